@@ -1,0 +1,29 @@
+# Every library comes from a Debian package (scripts/install-deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(CURL REQUIRED)
+find_package(JPEG REQUIRED)
+
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
+pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo-pdf cairo-png)
+find_library(CUPS_LIBRARY cups REQUIRED)
+find_library(FBCLIENT_LIBRARY fbclient REQUIRED)
+
+find_path(SOCI_INCLUDE_DIR soci/soci.h REQUIRED)
+find_library(SOCI_CORE_LIBRARY soci_core REQUIRED)
+find_library(SOCI_FIREBIRD_LIBRARY soci_firebird REQUIRED)
+add_library(soci_firebird_backend INTERFACE)
+target_include_directories(soci_firebird_backend INTERFACE ${SOCI_INCLUDE_DIR})
+target_link_libraries(soci_firebird_backend INTERFACE
+  ${SOCI_FIREBIRD_LIBRARY} ${SOCI_CORE_LIBRARY} ${FBCLIENT_LIBRARY} ${CMAKE_DL_LIBS})
+
+find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
+find_library(ZINT_LIBRARY zint REQUIRED)
+add_library(zint_barcode INTERFACE)
+target_include_directories(zint_barcode INTERFACE ${ZINT_INCLUDE_DIR})
+target_link_libraries(zint_barcode INTERFACE ${ZINT_LIBRARY})
