@@ -1,1 +1,47 @@
-int main() { return 0; }
+// tarvik-tool: the library's pieces for support staff and black-box tests.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iterator>
+
+#include "tool/command.h"
+
+namespace tarvik::tool {
+namespace {
+
+// One line per subcommand, in the order --help lists them.
+const Command kCommands[] = {
+};
+
+int PrintHelp(std::FILE* out) {
+  std::fprintf(out, "uso: tarvik-tool COMANDO [ARGUMENTOS]\n\ncomandos:\n");
+  for (const Command& command : kCommands)
+    std::fprintf(out, "  %s %s\n      %s\n", command.name, command.usage, command.summary);
+  return out == stdout ? 0 : 2;
+}
+
+}  // namespace
+
+int UsageError(const Command& command) {
+  std::fprintf(stderr, "uso: tarvik-tool %s %s\n", command.name, command.usage);
+  return 2;
+}
+
+}  // namespace tarvik::tool
+
+int main(int argc, char** argv) {
+  using namespace tarvik::tool;
+  if (argc < 2) return PrintHelp(stderr);
+  if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) return PrintHelp(stdout);
+  for (const Command& command : kCommands) {
+    if (std::strcmp(argv[1], command.name) != 0) continue;
+    try {
+      return command.run(Args(argv + 2, argv + argc));
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "erro: %s\n", error.what());
+      return 1;
+    }
+  }
+  std::fprintf(stderr, "comando desconhecido: %s\n", argv[1]);
+  return PrintHelp(stderr);
+}

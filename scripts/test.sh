@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The test command: installs dependencies, builds, starts the real servers the tests
+# talk to (on loopback), runs every test through CTest and stops the servers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+
+servers=tests/scripts
+env_file=$(mktemp)
+cleanup() {
+  "$servers/firebird-server.sh" stop || true
+  rm -f "$env_file"
+}
+trap cleanup EXIT
+"$servers/firebird-server.sh" start "$env_file"
+# shellcheck disable=SC1090
+. "$env_file"
+
+ctest --test-dir build --output-on-failure -j2
