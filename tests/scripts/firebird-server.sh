@@ -2,7 +2,7 @@
 # Starts or stops a real Firebird 3 server on loopback for the tests.
 #   firebird-server.sh start ENV_FILE   starts it, creates a fresh ERP database and
 #                                       writes TARVIK_FB_* variables to ENV_FILE
-#   firebird-server.sh stop             stops the server started here
+#   firebird-server.sh stop             stops the server if start launched it
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 state=/tmp/tarvik-firebird
@@ -29,8 +29,9 @@ start() {
   fi
   local db_dir=$state/db
   install -d -o firebird -g firebird "$db_dir"
-  local db=$db_dir/erp.fdb
-  rm -f "$db"
+  # A fresh database per start, so runs that share the server do not meet.
+  local db
+  db=$db_dir/erp-$(date +%s%N).fdb
   local pw
   pw=$(password)
   "$here/../../scripts/create-erp-db.sh" "127.0.0.1/$port:$db" SYSDBA "$pw"
@@ -52,7 +53,7 @@ stop() {
   fi
   for _ in $(seq 1 50); do listening || break; sleep 0.1; done
   pkill -x firebird 2>/dev/null || true
-  rm -f "$state/started-here" "$state/fbguard.pid"
+  rm -rf "$state"
 }
 
 case "${1:-}" in
