@@ -111,6 +111,7 @@ HttpServer::HttpServer(HttpServerOptions options) : impl_(std::make_unique<Impl>
   httplib::Server& server = impl_->server;
   server.new_task_queue = [] { return new ThreadPerConnection; };
   server.set_payload_max_length(options.MaxBodyBytes);
+  server.set_tcp_nodelay(true);  // answers go out in two writes; no 40 ms stall
   // Exclusive use of the port (no SO_REUSEPORT): a second process must fail to listen.
   server.set_socket_options([impl = impl_.get()](int socket) {
     int yes = 1;
