@@ -278,17 +278,16 @@ const TPdvIBPTaxRegistro* TPdvIBPTax::Localizar(std::string_view codigo, bool pa
   codigo = base::TrimView(codigo);
   if (codigo.empty()) return nullptr;
   for (const TPdvIBPTaxRegistro& row : itens_) {
-    bool match = parcial ? row.NCM.find(codigo) != std::string::npos
-                         : base::SameText(row.NCM, codigo);
+    bool match =
+        parcial ? row.NCM.find(codigo) != std::string::npos : base::SameText(row.NCM, codigo);
     if (match) return &row;
   }
   return nullptr;
 }
 
 bool TPdvIBPTax::Procurar(std::string_view ACodigo, std::string& ex, std::string& descricao,
-                          int& tabela, double& aliqFedNac, double& aliqFedImp,
-                          double& aliqEstadual, double& aliqMunicipal,
-                          bool BuscaParcial) const {
+                          int& tabela, double& aliqFedNac, double& aliqFedImp, double& aliqEstadual,
+                          double& aliqMunicipal, bool BuscaParcial) const {
   const TPdvIBPTaxRegistro* row = Localizar(ACodigo, BuscaParcial);
   if (!row) return false;
   ex = std::string(row->Excecao);

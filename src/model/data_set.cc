@@ -22,9 +22,7 @@ namespace {
 
 using Kind = TValue::Kind;
 
-bool is_name_start(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9') || c == '$'; }
 
 // The SQL with every ":NAME" outside literals and comments replaced by "?", and the
@@ -215,9 +213,8 @@ TValue read_slot(IntoSlot& slot) {
       break;
     case IntoSlot::Type::kDate:
       value.kind = Kind::kDateTime;
-      value.number =
-          base::EncodeDate(slot.tm.tm_year + 1900, slot.tm.tm_mon + 1, slot.tm.tm_mday) +
-          base::EncodeTime(slot.tm.tm_hour, slot.tm.tm_min, slot.tm.tm_sec);
+      value.number = base::EncodeDate(slot.tm.tm_year + 1900, slot.tm.tm_mon + 1, slot.tm.tm_mday) +
+                     base::EncodeTime(slot.tm.tm_hour, slot.tm.tm_min, slot.tm.tm_sec);
       break;
     case IntoSlot::Type::kTime:
       value.kind = Kind::kDateTime;
@@ -326,9 +323,7 @@ base::TDateTime TField::AsDateTime() const {
 
 const std::string& TField::AsBytes() const { return value_->text; }
 
-void TParam::SetAsInteger(int64_t value) {
-  value_ = TValue{TValue::Kind::kInteger, "", value, 0};
-}
+void TParam::SetAsInteger(int64_t value) { value_ = TValue{TValue::Kind::kInteger, "", value, 0}; }
 void TParam::SetAsFloat(double value) { value_ = TValue{TValue::Kind::kFloat, "", 0, value}; }
 void TParam::SetAsString(std::string value) {
   value_ = TValue{TValue::Kind::kText, std::move(value), 0, 0};
@@ -363,9 +358,10 @@ std::vector<TValue> TDataSet::BoundValues(const std::vector<std::string>& names)
   for (const std::string& name : names) {
     if (master_ && master_->Active() && master_->HasField(name)) {
       const TDataSet& master = *master_;
-      values.push_back(master.Eof() ? TValue()
-                                    : master.rows_[master.current_][static_cast<size_t>(
-                                          master.ColumnIndex(name))]);
+      values.push_back(
+          master.Eof()
+              ? TValue()
+              : master.rows_[master.current_][static_cast<size_t>(master.ColumnIndex(name))]);
       continue;
     }
     auto param = params_.find(upper(name));
