@@ -230,6 +230,23 @@ TValue read_slot(IntoSlot& slot) {
   return value;
 }
 
+// The value as a number; nullopt for text, which must be converted. Null is zero.
+std::optional<double> numeric(const TValue& value) {
+  switch (value.kind) {
+    case Kind::kNull:
+      return 0;
+    case Kind::kInteger:
+      return static_cast<double>(value.integer);
+    case Kind::kFloat:
+    case Kind::kDateTime:
+      return value.number;
+    case Kind::kText:
+    case Kind::kBytes:
+      break;
+  }
+  return std::nullopt;
+}
+
 std::string upper(std::string_view name) { return base::UpperCase(name); }
 
 [[noreturn]] void conversion_error(const std::string& text, const char* what) {
@@ -263,24 +280,12 @@ std::string TField::AsString() const {
 }
 
 int32_t TField::AsInteger() const {
-  auto checked = [&](double number) {
-    double rounded = std::nearbyint(number);  // to nearest, halves to even
+  if (std::optional<double> number = numeric(*value_)) {
+    double rounded = std::nearbyint(*number);  // to nearest, halves to even
     if (!(rounded >= std::numeric_limits<int32_t>::min() &&
           rounded <= std::numeric_limits<int32_t>::max()))
       conversion_error(AsString(), "não é um valor inteiro válido");
     return static_cast<int32_t>(rounded);
-  };
-  switch (value_->kind) {
-    case Kind::kNull:
-      return 0;
-    case Kind::kInteger:
-      return checked(static_cast<double>(value_->integer));
-    case Kind::kFloat:
-    case Kind::kDateTime:
-      return checked(value_->number);
-    case Kind::kText:
-    case Kind::kBytes:
-      break;
   }
   std::optional<int> parsed = base::ParseInt(value_->text);
   if (!parsed) conversion_error(value_->text, "não é um valor inteiro válido");
@@ -288,36 +293,14 @@ int32_t TField::AsInteger() const {
 }
 
 double TField::AsFloat() const {
-  switch (value_->kind) {
-    case Kind::kNull:
-      return 0;
-    case Kind::kInteger:
-      return static_cast<double>(value_->integer);
-    case Kind::kFloat:
-    case Kind::kDateTime:
-      return value_->number;
-    case Kind::kText:
-    case Kind::kBytes:
-      break;
-  }
+  if (std::optional<double> number = numeric(*value_)) return *number;
   std::optional<double> parsed = base::ParseDecimalLenient(value_->text);
   if (!parsed) conversion_error(value_->text, "não é um valor de ponto flutuante válido");
   return *parsed;
 }
 
 base::TDateTime TField::AsDateTime() const {
-  switch (value_->kind) {
-    case Kind::kNull:
-      return 0;
-    case Kind::kInteger:
-      return static_cast<double>(value_->integer);
-    case Kind::kFloat:
-    case Kind::kDateTime:
-      return value_->number;
-    case Kind::kText:
-    case Kind::kBytes:
-      break;
-  }
+  if (std::optional<double> number = numeric(*value_)) return *number;
   conversion_error(value_->text, "não é uma data e hora válida");
 }
 

@@ -244,6 +244,21 @@ TEST(DataModuleTest, ErrorsOfNamesAndConversions) {
   EXPECT_THROW(module->IBQ_PesqAux.Open(), EDatabaseError);
 }
 
+// Parameters are ":NAME" outside literals and comments.
+TEST(DataModuleTest, ParametersOutsideLiterals) {
+  TARVIK_REQUIRE_ERP_DATABASE();
+  auto module = OpenErpModule();
+  TDataSet& query = module->IBQ_PesqAux;
+  query.SetSQL({"SELECT ':NAO' AS A, 'it''s :NAO' AS B, CAST(:SIM AS VARCHAR(10)) AS C",
+                "FROM RDB$DATABASE /* :NAO */ -- :NAO"});
+  EXPECT_THROW(query.ParamByName("NAO"), EDatabaseError);
+  query.ParamByName("sim").SetAsString("ação");
+  query.Open();
+  EXPECT_EQ(query.FieldByName("A").AsString(), ":NAO");
+  EXPECT_EQ(query.FieldByName("B").AsString(), "it's :NAO");
+  EXPECT_EQ(query.FieldByName("C").AsString(), "ação");
+}
+
 // The update an accepted coupon writes, with :DATA used twice, seen after reopening
 // (on a sale of its own, not committed, so that other tests never meet its lock).
 TEST(DataModuleTest, UpdateOfTheSaleRow) {
