@@ -11,6 +11,7 @@ namespace {
 
 // One line per subcommand, in the order --help lists them.
 const Command kCommands[] = {
+    {"ibpt", "TABELA NCM", "mostra a linha da tabela IBPT em que o NCM é encontrado", RunIbpt},
 };
 
 int PrintHelp(std::FILE* out) {
