@@ -1,18 +1,15 @@
 #include "testutil/erp_database.h"
 
-#include <cstdlib>
+#include "model/connection.h"
+#include "testutil/firebird.h"
 
 namespace tarvik::testutil {
 
 std::optional<ErpDatabase> TestErpDatabase() {
-  auto env = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value ? value : "");
-  };
-  if (env("TARVIK_FB_DATABASE").empty()) return std::nullopt;
-  return ErpDatabase{
-      env("TARVIK_FB_HOST") + "/" + env("TARVIK_FB_PORT") + ":" + env("TARVIK_FB_DATABASE"),
-      env("TARVIK_FB_USER"), env("TARVIK_FB_PASSWORD")};
+  std::optional<FirebirdServer> server = TestFirebird();
+  if (!server) return std::nullopt;
+  return ErpDatabase{model::FirebirdDatabaseName(server->Host, server->Port, server->Database),
+                     server->User, server->Password};
 }
 
 std::unique_ptr<model::TDataModule1> OpenErpModule(const std::string& sAssinatura) {
