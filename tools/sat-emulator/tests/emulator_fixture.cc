@@ -82,7 +82,7 @@ std::string Copy(const char* answer) { return answer ? answer : "<null>"; }
 
 }  // namespace
 
-Emulator::Emulator() {
+Emulator::Emulator() : library_(std::make_unique<Library>()) {
   std::random_device random;
   dir_ = fs::temp_directory_path() / ("sat-emulador-test-" + std::to_string(random()));
   fs::create_directories(dir_);
@@ -104,6 +104,11 @@ Emulator::~Emulator() {
   fs::remove_all(dir_, ec);
 }
 
+void Emulator::Reload() {
+  library_.reset();
+  library_ = std::make_unique<Library>();
+}
+
 void Emulator::Set(const std::string& section, const std::string& key, const std::string& value) {
   ini_[section][key] = value;
   WriteIni();
@@ -120,38 +125,38 @@ void Emulator::WriteIni() {
 
 std::string Emulator::EnviarDadosVenda(int session, const std::string& dados,
                                        const std::string& code) {
-  return Copy(Get<WithText>(library_, "EnviarDadosVenda")(session, code.c_str(), dados.c_str()));
+  return Copy(Get<WithText>(*library_, "EnviarDadosVenda")(session, code.c_str(), dados.c_str()));
 }
 
 std::string Emulator::CancelarUltimaVenda(int session, const std::string& chave,
                                           const std::string& dados, const std::string& code) {
-  return Copy(Get<WithTwoTexts>(library_, "CancelarUltimaVenda")(session, code.c_str(),
+  return Copy(Get<WithTwoTexts>(*library_, "CancelarUltimaVenda")(session, code.c_str(),
                                                                   chave.c_str(), dados.c_str()));
 }
 
 std::string Emulator::ConsultarSAT(int session) {
-  return Copy(Get<Session>(library_, "ConsultarSAT")(session));
+  return Copy(Get<Session>(*library_, "ConsultarSAT")(session));
 }
 
 std::string Emulator::ConsultarStatusOperacional(int session, const std::string& code) {
-  return Copy(Get<WithCode>(library_, "ConsultarStatusOperacional")(session, code.c_str()));
+  return Copy(Get<WithCode>(*library_, "ConsultarStatusOperacional")(session, code.c_str()));
 }
 
 std::string Emulator::ConsultarNumeroSessao(int session, int queried, const std::string& code) {
-  return Copy(Get<WithInt>(library_, "ConsultarNumeroSessao")(session, code.c_str(), queried));
+  return Copy(Get<WithInt>(*library_, "ConsultarNumeroSessao")(session, code.c_str(), queried));
 }
 
 std::string Emulator::ConsultarUltimaSessaoFiscal(int session, const std::string& code) {
-  return Copy(Get<WithCode>(library_, "ConsultarUltimaSessaoFiscal")(session, code.c_str()));
+  return Copy(Get<WithCode>(*library_, "ConsultarUltimaSessaoFiscal")(session, code.c_str()));
 }
 
 std::string Emulator::TesteFimAFim(int session, const std::string& dados,
                                    const std::string& code) {
-  return Copy(Get<WithText>(library_, "TesteFimAFim")(session, code.c_str(), dados.c_str()));
+  return Copy(Get<WithText>(*library_, "TesteFimAFim")(session, code.c_str(), dados.c_str()));
 }
 
 std::string Emulator::ExtrairLogs(int session, const std::string& code) {
-  return Copy(Get<WithCode>(library_, "ExtrairLogs")(session, code.c_str()));
+  return Copy(Get<WithCode>(*library_, "ExtrairLogs")(session, code.c_str()));
 }
 
 std::string SaleInput::xml() const {
@@ -164,7 +169,9 @@ std::string SaleInput::xml() const {
   }
   x += "<total>" + total + "</total><pgto>";
   for (const std::string& p : payments) x += "<MP>" + p + "</MP>";
-  return x + "</pgto></infCFe></CFe>";
+  x += "</pgto>";
+  if (!inf_adic.empty()) x += "<infAdic>" + inf_adic + "</infAdic>";
+  return x + "</infCFe></CFe>";
 }
 
 std::string Item(const std::string& qCom, const std::string& vUnCom,

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,11 +68,13 @@ class Emulator {
   std::string ConsultarUltimaSessaoFiscal(int session, const std::string& code = kCode);
   std::string TesteFimAFim(int session, const std::string& dados, const std::string& code = kCode);
   std::string ExtrairLogs(int session, const std::string& code = kCode);
-  const Library& library() const { return library_; }
+  const Library& library() const { return *library_; }
+  // Unloads and loads the library again, as a restarted service does.
+  void Reload();
 
  private:
   void WriteIni();
-  Library library_;
+  std::unique_ptr<Library> library_;
   std::filesystem::path dir_;
   std::map<std::string, std::map<std::string, std::string>> ini_;
 };
@@ -86,6 +89,7 @@ struct SaleInput {
   std::vector<std::string> items; // inner XML of each det
   std::string total;              // inner XML of total
   std::vector<std::string> payments = {"<cMP>01</cMP><vMP>1000.00</vMP>"};
+  std::string inf_adic;           // inner XML of infAdic, none when empty
   std::string xml() const;
 };
 
