@@ -173,7 +173,7 @@ std::string Device::EnviarDadosVenda(const std::string& cod, std::string_view da
     return CodedAnswer(session_, p.return_code, 0, ReturnMessage(p.return_code));
   }
   std::string error;
-  std::unique_ptr<Signer> signer =
+  std::shared_ptr<const Signer> signer =
       Signer::Open(state_->dir(), settings_.serial, settings_.cnpj, &error);
   if (!signer) return UnknownErrorAnswer(session_, 6, error);
   int nCFe = NextCouponNumber(*state_);
@@ -199,7 +199,6 @@ std::string Device::EnviarDadosVenda(const std::string& cod, std::string_view da
   state_->Set("ultimo_cfe.destValor", Consumer(sale));
   state_->SetInt("ultimo_cfe.cancelado", 0);
   state_->SetInt("ultima_sessao_fiscal", session_);
-  state_->WriteFile("ultimo-cfe.xml", d.xml);
   return answer;
 }
 
@@ -231,7 +230,7 @@ std::string Device::CancelarUltimaVenda(const std::string& cod, const std::strin
   if (!input.numeroCaixa || input.numeroCaixa->size() != 3 || !AllDigits(*input.numeroCaixa)) {
     return Refuse(7, 1999, 0, "numeroCaixa inválido");
   }
-  std::unique_ptr<Signer> signer =
+  std::shared_ptr<const Signer> signer =
       Signer::Open(state_->dir(), settings_.serial, settings_.cnpj, &error);
   if (!signer) return UnknownErrorAnswer(session_, 7, error);
 
@@ -271,7 +270,7 @@ std::string Device::TesteFimAFim(const std::string& cod, std::string_view dados)
     return UnknownErrorAnswer(session_, 9, message);
   }
   std::string error;
-  std::unique_ptr<Signer> signer =
+  std::shared_ptr<const Signer> signer =
       Signer::Open(state_->dir(), settings_.serial, settings_.cnpj, &error);
   if (!signer) return UnknownErrorAnswer(session_, 9, error);
   // The test coupon carries number 000000 and does not count as an issue.

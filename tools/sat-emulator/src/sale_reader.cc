@@ -114,6 +114,9 @@ bool ReadSale(const XmlDocument& document, Sale* sale) {
     ForEachElement(entrega, [&](xmlNode* e) { fields.emplace_back(Name(e), Text(e)); });
     sale->entrega = fields;
   }
+  size_t items = 0;
+  ForEachElement(inf, [&](xmlNode* e) { items += IsElement(e, "det"); });
+  sale->items.reserve(items);
   ForEachElement(inf, [&](xmlNode* e) {
     if (IsElement(e, "det")) sale->items.push_back(ReadItem(e));
   });
