@@ -57,6 +57,7 @@ size_t Base64Field(int return_code) {
 std::string Truncate(const std::string& answer) {
   std::vector<std::string> fields = SplitFields(answer);
   size_t index = Base64Field(ReturnCode(answer));
+  if (index == 0 || index >= fields.size()) return answer;
   std::string& base64 = fields[index];
   size_t keep = base64.size() / 2;
   if (keep % 4 == 0 && keep > 0) --keep;  // never a decodable length

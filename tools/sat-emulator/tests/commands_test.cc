@@ -1,4 +1,6 @@
 // The device's other commands through the loaded library.
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "emulator_fixture.h"
@@ -149,6 +151,23 @@ TEST(Commands, AdministrativeCommandsCheckTheirArguments) {
   EXPECT_EQ(Fields(emulator.EnviarDadosVenda(16, sale.xml())).at(1), "06006");
   EXPECT_EQ(simple("DesbloquearSAT", 17), "17000");
   EXPECT_EQ(Fields(emulator.EnviarDadosVenda(18, sale.xml())).at(1), "06000");
+}
+
+}  // namespace
+}  // namespace satemu::test
+
+namespace satemu::test {
+namespace {
+
+TEST(Commands, AnswerTextStaysValidUntilTheNextCallOnItsThread) {
+  Emulator emulator;
+  auto consultar = reinterpret_cast<const char* (*)(int)>(emulator.library().Symbol("ConsultarSAT"));
+  const char* mine = consultar(1);
+  std::string theirs;
+  std::thread other([&] { theirs = consultar(2); });
+  other.join();
+  EXPECT_EQ(std::string(mine), "000001|08000|SAT em operação.||");
+  EXPECT_EQ(theirs, "000002|08000|SAT em operação.||");
 }
 
 }  // namespace

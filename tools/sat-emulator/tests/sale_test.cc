@@ -184,6 +184,12 @@ TEST(Sale, RejectsWithTheValidationCodeAndItsMessage) {
       {"discount above the sale",
        [](SaleInput& s) { s.total = "<DescAcrEntr><vDescSubtot>6.00</vDescSubtot></DescAcrEntr>"; },
        "1220"},
+      {"service deduction above the item", [&](SaleInput& s) {
+         s.emit = replace(s.emit, "</IE>", "</IE><IM>123</IM>");
+         s.items[0] = replace(s.items[0], "<ICMS>" + icms00 + "</ICMS>",
+                              "<ISSQN><vDeducISSQN>6.00</vDeducISSQN><vAliq>002.00</vAliq>"
+                              "<cNatOp>01</cNatOp><indIncFisc>1</indIncFisc></ISSQN>");
+       }, "1998"},
       {"payment code", [](SaleInput& s) { s.payments = {"<cMP>14</cMP><vMP>5.00</vMP>"}; }, "1527"},
       {"payment value", [](SaleInput& s) { s.payments = {"<cMP>01</cMP><vMP>0.00</vMP>"}; }, "1528"},
       {"payments short", [](SaleInput& s) { s.payments = {"<cMP>01</cMP><vMP>4.99</vMP>"}; }, "1408"},
