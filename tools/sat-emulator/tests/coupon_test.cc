@@ -184,6 +184,38 @@ TEST(Coupon, SignaturesVerifyAgainstTheCertificate) {
   }
 }
 
+TEST(Coupon, KeyPairIsMadeOnFirstUseAndNamesTheEmulator) {
+  Emulator emulator(false);
+  EXPECT_FALSE(fs::exists(emulator.state_dir() / "certificado.pem"));
+  EXPECT_EQ(Fields(emulator.ConsultarSAT(1)).at(1), "08000");
+  SaleInput sale;
+  sale.items = {Item("1.0000", "5.00")};
+  std::vector<std::string> fields = Fields(emulator.EnviarDadosVenda(2, sale.xml()));
+  ASSERT_EQ(fields.at(1), "06000");
+  FILE* file = std::fopen((emulator.state_dir() / "certificado.pem").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  X509* cert = PEM_read_X509(file, nullptr, nullptr, nullptr);
+  std::fclose(file);
+  ASSERT_NE(cert, nullptr);
+  char subject[256];
+  X509_NAME_oneline(X509_get_subject_name(cert), subject, sizeof subject);
+  char issuer[256];
+  X509_NAME_oneline(X509_get_issuer_name(cert), issuer, sizeof issuer);
+  X509_free(cert);
+  EXPECT_NE(std::string(subject).find("CN=EMULADOR SAT:11222333000181"), std::string::npos)
+      << subject;
+  EXPECT_NE(std::string(subject).find("serialNumber=900000001"), std::string::npos) << subject;
+  EXPECT_STREQ(subject, issuer);
+  // The coupon carries that certificate.
+  std::string coupon = DecodeBase64(fields[6]);
+  std::string pem = ReadFile(emulator.state_dir() / "certificado.pem");
+  std::string body;
+  for (char c : pem.substr(pem.find('\n') + 1, pem.find("-----END") - pem.find('\n') - 1)) {
+    if (c != '\n') body += c;
+  }
+  EXPECT_EQ(ElementText(coupon, "X509Certificate"), body);
+}
+
 TEST(Coupon, DerivedSaleGivesTheRealCouponsValues) {
   const std::string real_name = "cfe-samples/CFe35241260892858000130590014453640106945747522.xml";
   const std::string input_name =

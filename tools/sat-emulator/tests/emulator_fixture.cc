@@ -82,7 +82,26 @@ std::string Copy(const char* answer) { return answer ? answer : "<null>"; }
 
 }  // namespace
 
-Emulator::Emulator() : library_(std::make_unique<Library>()) {
+namespace {
+
+const char* const kKeyFiles[] = {"chave.pem", "certificado.pem"};
+
+// Copies both files of a key pair, each through a temporary name.
+void CopyKeys(const fs::path& from, const fs::path& to) {
+  for (const char* name : kKeyFiles) {
+    if (!fs::exists(from / name)) return;
+  }
+  fs::create_directories(to);
+  for (const char* name : kKeyFiles) {
+    fs::path temporary = to / (std::string(name) + ".copia");
+    fs::copy_file(from / name, temporary, fs::copy_options::overwrite_existing);
+    fs::rename(temporary, to / name);
+  }
+}
+
+}  // namespace
+
+Emulator::Emulator(bool shared_keys) : library_(std::make_unique<Library>()) {
   std::random_device random;
   dir_ = fs::temp_directory_path() / ("sat-emulador-test-" + std::to_string(random()));
   fs::create_directories(dir_);
@@ -96,10 +115,14 @@ Emulator::Emulator() : library_(std::make_unique<Library>()) {
   ini_["Fisco"] = {{"ObsFisco1", "06.07.05.04|Comete crime quem sonega"}};
   WriteIni();
   setenv("SAT_EMULADOR_CONFIG", (dir_ / "sat-emulador.ini").c_str(), 1);
+  if (shared_keys) CopyKeys(SAT_EMULADOR_TEST_KEYS, state_dir());
 }
 
 Emulator::~Emulator() {
   unsetenv("SAT_EMULADOR_CONFIG");
+  if (!fs::exists(fs::path(SAT_EMULADOR_TEST_KEYS) / kKeyFiles[1])) {
+    CopyKeys(state_dir(), SAT_EMULADOR_TEST_KEYS);
+  }
   std::error_code ec;
   fs::remove_all(dir_, ec);
 }

@@ -49,7 +49,9 @@ class Emulator {
   static constexpr const char* kCnpj = "11222333000181";
   static constexpr const char* kIe = "110042490114";
 
-  Emulator();
+  // `shared_keys`: start with the key pair the tests share (made once, kept in the
+  // build tree) instead of making a new one on the first issue.
+  explicit Emulator(bool shared_keys = true);
   ~Emulator();
 
   // Changes one INI value and rewrites the file.
