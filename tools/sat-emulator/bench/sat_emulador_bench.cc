@@ -1,13 +1,12 @@
 // EnviarDadosVenda through the loaded library: a 10-item and a 100-item sale with
 // no delay. Goals: under 5 ms and 20 ms.
+#include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -21,8 +20,7 @@ std::string Sale(int items) {
       "<numeroCaixa>001</numeroCaixa></ide><emit><CNPJ>11222333000181</CNPJ>"
       "<IE>110042490114</IE><indRatISSQN>N</indRatISSQN></emit><dest/>";
   for (int i = 1; i <= items; ++i) {
-    xml += "<det nItem=\"" + std::to_string(i) +
-           "\"><prod><cProd>" + std::to_string(1000 + i) +
+    xml += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" + std::to_string(1000 + i) +
            "</cProd><xProd>PRODUTO DE TESTE NUMERO " + std::to_string(i) +
            "</xProd><NCM>73181500</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.5000</qCom>"
            "<vUnCom>3.99</vUnCom><indRegra>A</indRegra></prod><imposto>"

@@ -1,10 +1,10 @@
 #include "crypto.h"
 
+#include <openssl/bn.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
-#include <openssl/bn.h>
 #include <sys/stat.h>
 
 #include <cctype>

@@ -48,9 +48,14 @@ bool Fire(StateFolder& state, const Settings& settings, const char* name, int co
 // Index of the Base64 field of an answer, 0 when it has none.
 size_t Base64Field(int return_code) {
   switch (return_code) {
-    case 6000: case 7000: return 6;
-    case 9000: case 15000: return 5;
-    default: return 0;
+    case 6000:
+    case 7000:
+      return 6;
+    case 9000:
+    case 15000:
+      return 5;
+    default:
+      return 0;
   }
 }
 
@@ -121,7 +126,8 @@ std::string RunCommand(const std::string& command, int family, int session,
     answer = body(device);
     note = device.detail();
     int code = ReturnCode(answer);
-    bool own_answer = command != "ConsultarNumeroSessao" && command != "ConsultarUltimaSessaoFiscal";
+    bool own_answer =
+        command != "ConsultarNumeroSessao" && command != "ConsultarUltimaSessaoFiscal";
     if (own_answer) state->StoreAnswer(session, answer);
     if (faulty && Fiscal(command) && (code == 6000 || code == 7000) &&
         Fire(*state, settings, "resposta_perdida", faults.lost_answer)) {
@@ -133,8 +139,7 @@ std::string RunCommand(const std::string& command, int family, int session,
       answer = Truncate(answer);
       note = "falha simulada: Base64 truncado";
     }
-    if (faulty && !answer.empty() &&
-        Fire(*state, settings, "outra_sessao", faults.other_session)) {
+    if (faulty && !answer.empty() && Fire(*state, settings, "outra_sessao", faults.other_session)) {
       answer = OtherSession(answer, session);
       note = "falha simulada: outra sessão";
     }
@@ -171,8 +176,7 @@ SAT_EXPORT const char* AtivarSAT(int numeroSessao, int subComando, const char* c
   });
 }
 
-SAT_EXPORT const char* ComunicarCertificadoICPBRASIL(int numeroSessao,
-                                                     const char* codigoDeAtivacao,
+SAT_EXPORT const char* ComunicarCertificadoICPBRASIL(int numeroSessao, const char* codigoDeAtivacao,
                                                      const char* certificado) {
   return Run("ComunicarCertificadoICPBRASIL", 5, numeroSessao, [&](Device& d) {
     return d.ComunicarCertificadoICPBRASIL(Str(codigoDeAtivacao), Str(certificado));
@@ -181,9 +185,8 @@ SAT_EXPORT const char* ComunicarCertificadoICPBRASIL(int numeroSessao,
 
 SAT_EXPORT const char* EnviarDadosVenda(int numeroSessao, const char* codigoDeAtivacao,
                                         const char* dadosVenda) {
-  return Run("EnviarDadosVenda", 6, numeroSessao, [&](Device& d) {
-    return d.EnviarDadosVenda(Str(codigoDeAtivacao), Str(dadosVenda));
-  });
+  return Run("EnviarDadosVenda", 6, numeroSessao,
+             [&](Device& d) { return d.EnviarDadosVenda(Str(codigoDeAtivacao), Str(dadosVenda)); });
 }
 
 SAT_EXPORT const char* CancelarUltimaVenda(int numeroSessao, const char* codigoDeAtivacao,
@@ -199,16 +202,13 @@ SAT_EXPORT const char* ConsultarSAT(int numeroSessao) {
 
 SAT_EXPORT const char* TesteFimAFim(int numeroSessao, const char* codigoDeAtivacao,
                                     const char* dadosVenda) {
-  return Run("TesteFimAFim", 9, numeroSessao, [&](Device& d) {
-    return d.TesteFimAFim(Str(codigoDeAtivacao), Str(dadosVenda));
-  });
+  return Run("TesteFimAFim", 9, numeroSessao,
+             [&](Device& d) { return d.TesteFimAFim(Str(codigoDeAtivacao), Str(dadosVenda)); });
 }
 
-SAT_EXPORT const char* ConsultarStatusOperacional(int numeroSessao,
-                                                  const char* codigoDeAtivacao) {
-  return Run("ConsultarStatusOperacional", 10, numeroSessao, [&](Device& d) {
-    return d.ConsultarStatusOperacional(Str(codigoDeAtivacao));
-  });
+SAT_EXPORT const char* ConsultarStatusOperacional(int numeroSessao, const char* codigoDeAtivacao) {
+  return Run("ConsultarStatusOperacional", 10, numeroSessao,
+             [&](Device& d) { return d.ConsultarStatusOperacional(Str(codigoDeAtivacao)); });
 }
 
 SAT_EXPORT const char* ConsultarNumeroSessao(int numeroSessao, const char* codigoDeAtivacao,
@@ -218,11 +218,9 @@ SAT_EXPORT const char* ConsultarNumeroSessao(int numeroSessao, const char* codig
   });
 }
 
-SAT_EXPORT const char* ConsultarUltimaSessaoFiscal(int numeroSessao,
-                                                   const char* codigoDeAtivacao) {
-  return Run("ConsultarUltimaSessaoFiscal", 11, numeroSessao, [&](Device& d) {
-    return d.ConsultarUltimaSessaoFiscal(Str(codigoDeAtivacao));
-  });
+SAT_EXPORT const char* ConsultarUltimaSessaoFiscal(int numeroSessao, const char* codigoDeAtivacao) {
+  return Run("ConsultarUltimaSessaoFiscal", 11, numeroSessao,
+             [&](Device& d) { return d.ConsultarUltimaSessaoFiscal(Str(codigoDeAtivacao)); });
 }
 
 SAT_EXPORT const char* ConfigurarInterfaceDeRede(int numeroSessao, const char* codigoDeAtivacao,
@@ -260,9 +258,8 @@ SAT_EXPORT const char* DesbloquearSAT(int numeroSessao, const char* codigoDeAtiv
 }
 
 SAT_EXPORT const char* TrocarCodigoDeAtivacao(int numeroSessao,
-                                              const char* codigoDeAtivacaoOuEmergencia,
-                                              int opcao, const char* novoCodigo,
-                                              const char* confNovoCodigo) {
+                                              const char* codigoDeAtivacaoOuEmergencia, int opcao,
+                                              const char* novoCodigo, const char* confNovoCodigo) {
   return Run("TrocarCodigoDeAtivacao", 18, numeroSessao, [&](Device& d) {
     return d.TrocarCodigoDeAtivacao(Str(codigoDeAtivacaoOuEmergencia), opcao, Str(novoCodigo),
                                     Str(confNovoCodigo));

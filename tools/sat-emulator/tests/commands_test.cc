@@ -1,7 +1,7 @@
 // The device's other commands through the loaded library.
-#include <thread>
-
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "emulator_fixture.h"
 
@@ -52,11 +52,13 @@ TEST(Commands, CancelsOnlyTheLastCouponOnce) {
   Emulator emulator;
   std::string first = IssueOne(emulator, 1);
   std::string last = IssueOne(emulator, 2, "<CPF>52998224725</CPF>");
-  std::vector<std::string> wrong = Fields(emulator.CancelarUltimaVenda(3, first, CancellationInput(first)));
+  std::vector<std::string> wrong =
+      Fields(emulator.CancelarUltimaVenda(3, first, CancellationInput(first)));
   EXPECT_EQ(wrong.at(1), "07007");
   EXPECT_EQ(wrong.at(2), "1999");
 
-  std::vector<std::string> done = Fields(emulator.CancelarUltimaVenda(4, last, CancellationInput(last)));
+  std::vector<std::string> done =
+      Fields(emulator.CancelarUltimaVenda(4, last, CancellationInput(last)));
   ASSERT_EQ(done.size(), 12u) << ::testing::PrintToString(done);
   EXPECT_EQ(done[1], "07000");
   EXPECT_EQ(done[9], "5.00");
@@ -67,12 +69,14 @@ TEST(Commands, CancelsOnlyTheLastCouponOnce) {
   EXPECT_EQ(ElementText(coupon, "nCFe"), "000003");
   EXPECT_EQ(ElementText(coupon, "CPF"), "52998224725");
 
-  std::vector<std::string> again = Fields(emulator.CancelarUltimaVenda(5, last, CancellationInput(last)));
+  std::vector<std::string> again =
+      Fields(emulator.CancelarUltimaVenda(5, last, CancellationInput(last)));
   EXPECT_EQ(again.at(1), "07007");
   EXPECT_EQ(again.at(2), "1218");
   EXPECT_EQ(Fields(emulator.ConsultarUltimaSessaoFiscal(6)).at(1), "07000");
-  EXPECT_EQ(Fields(emulator.CancelarUltimaVenda(7, last, CancellationInput(last), "errado00")).at(1),
-            "07001");
+  EXPECT_EQ(
+      Fields(emulator.CancelarUltimaVenda(7, last, CancellationInput(last), "errado00")).at(1),
+      "07001");
 }
 
 TEST(Commands, CancellationWindowIsThirtyMinutes) {
@@ -85,7 +89,8 @@ TEST(Commands, CancellationWindowIsThirtyMinutes) {
   long long issued = std::stoll(state.substr(at, end - at));
   state.replace(at, end - at, std::to_string(issued - 31 * 60));
   WriteFile(emulator.state_dir() / "estado.txt", state);
-  std::vector<std::string> late = Fields(emulator.CancelarUltimaVenda(2, key, CancellationInput(key)));
+  std::vector<std::string> late =
+      Fields(emulator.CancelarUltimaVenda(2, key, CancellationInput(key)));
   EXPECT_EQ(late.at(1), "07007");
 }
 
@@ -161,7 +166,8 @@ namespace {
 
 TEST(Commands, AnswerTextStaysValidUntilTheNextCallOnItsThread) {
   Emulator emulator;
-  auto consultar = reinterpret_cast<const char* (*)(int)>(emulator.library().Symbol("ConsultarSAT"));
+  auto consultar =
+      reinterpret_cast<const char* (*)(int)>(emulator.library().Symbol("ConsultarSAT"));
   const char* mine = consultar(1);
   std::string theirs;
   std::thread other([&] { theirs = consultar(2); });

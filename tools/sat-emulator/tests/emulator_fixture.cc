@@ -173,8 +173,7 @@ std::string Emulator::ConsultarUltimaSessaoFiscal(int session, const std::string
   return Copy(Get<WithCode>(*library_, "ConsultarUltimaSessaoFiscal")(session, code.c_str()));
 }
 
-std::string Emulator::TesteFimAFim(int session, const std::string& dados,
-                                   const std::string& code) {
+std::string Emulator::TesteFimAFim(int session, const std::string& dados, const std::string& code) {
   return Copy(Get<WithText>(*library_, "TesteFimAFim")(session, code.c_str(), dados.c_str()));
 }
 
@@ -197,15 +196,15 @@ std::string SaleInput::xml() const {
   return x + "</infCFe></CFe>";
 }
 
-std::string Item(const std::string& qCom, const std::string& vUnCom,
-                 const std::string& extra_prod, const std::string& vbc,
-                 const std::string& indRegra) {
+std::string Item(const std::string& qCom, const std::string& vUnCom, const std::string& extra_prod,
+                 const std::string& vbc, const std::string& indRegra) {
   return "<prod><cProd>P1</cProd><xProd>PRODUTO DE TESTE</xProd><NCM>73181500</NCM>"
-         "<CFOP>5102</CFOP><uCom>UN</uCom><qCom>" + qCom + "</qCom><vUnCom>" + vUnCom +
-         "</vUnCom><indRegra>" + indRegra + "</indRegra>" + extra_prod +
+         "<CFOP>5102</CFOP><uCom>UN</uCom><qCom>" +
+         qCom + "</qCom><vUnCom>" + vUnCom + "</vUnCom><indRegra>" + indRegra + "</indRegra>" +
+         extra_prod +
          "</prod><imposto><ICMS><ICMS00><Orig>0</Orig><CST>00</CST><pICMS>18.00</pICMS>"
-         "</ICMS00></ICMS><PIS><PISAliq><CST>01</CST><vBC>" + vbc +
-         "</vBC><pPIS>0.0165</pPIS></PISAliq></PIS><COFINS><COFINSAliq><CST>01</CST><vBC>" +
+         "</ICMS00></ICMS><PIS><PISAliq><CST>01</CST><vBC>" +
+         vbc + "</vBC><pPIS>0.0165</pPIS></PISAliq></PIS><COFINS><COFINSAliq><CST>01</CST><vBC>" +
          vbc + "</vBC><pCOFINS>0.0760</pCOFINS></COFINSAliq></COFINS></imposto>";
 }
 
