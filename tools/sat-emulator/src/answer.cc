@@ -37,7 +37,11 @@ std::string BusyAnswer(int session, int family) {
   return CodedAnswer(session, code, 0, ReturnMessage(code));
 }
 
-std::string UnknownErrorAnswer(int session, int family, const std::string& message) {
+std::string UnknownErrorAnswer(int session, int family, std::string message) {
+  // A free text (a path, a library's message) must not add fields.
+  for (char& c : message) {
+    if (c == '|' || c == '\r' || c == '\n') c = ' ';
+  }
   int code = family * 1000 + 99;
   if (HasValidationField(family)) return CodedAnswer(session, code, 0, message);
   return Answer(session, code, {message, "", ""});

@@ -90,13 +90,15 @@ bool Fiscal(const std::string& command) {
   return command == "EnviarDadosVenda" || command == "CancelarUltimaVenda";
 }
 
+// The answer in UTF-8; *utf8 tells whether it goes out so or in Windows-1252.
 std::string RunCommand(const std::string& command, int family, int session,
-                       const std::function<std::string(Device&)>& body) {
+                       const std::function<std::string(Device&)>& body, bool* utf8) {
   Settings settings;
   std::string error;
   if (!LoadSettings(ConfigPath(), &settings, &error)) {
     return UnknownErrorAnswer(session, family, error);
   }
+  *utf8 = settings.answer_utf8;
   bool busy = false;
   std::unique_ptr<StateFolder> state = StateFolder::Lock(settings.state_dir, &busy, &error);
   if (busy) return BusyAnswer(session, family);
@@ -147,18 +149,20 @@ std::string RunCommand(const std::string& command, int family, int session,
   state->AppendLog(Timestamp(now) + "|" + std::to_string(session) + "|" + command + "|" +
                    std::to_string(ReturnCode(answer)) + (note.empty() ? "" : "|" + note));
   state->Save();
-  return settings.answer_utf8 ? answer : ToWindows1252(answer);
+  return answer;
 }
 
 const char* Run(const char* command, int family, int session,
                 const std::function<std::string(Device&)>& body) {
+  bool utf8 = false;
   try {
-    tls_answer = RunCommand(command, family, session, body);
+    tls_answer = RunCommand(command, family, session, body, &utf8);
   } catch (const std::exception& e) {
-    tls_answer = ToWindows1252(UnknownErrorAnswer(session, family, e.what()));
+    tls_answer = UnknownErrorAnswer(session, family, e.what());
   } catch (...) {
     tls_answer = UnknownErrorAnswer(session, family, "Erro desconhecido.");
   }
+  if (!utf8) tls_answer = ToWindows1252(tls_answer);
   return tls_answer.c_str();
 }
 

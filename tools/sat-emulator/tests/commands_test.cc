@@ -164,6 +164,18 @@ TEST(Commands, AdministrativeCommandsCheckTheirArguments) {
 namespace satemu::test {
 namespace {
 
+TEST(Commands, MissingConfigurationIsAnUnknownError) {
+  Emulator emulator;
+  setenv("SAT_EMULADOR_CONFIG", (emulator.dir() / "nao|existe.ini").c_str(), 1);
+  std::vector<std::string> fields = Fields(emulator.ConsultarSAT(3));
+  ASSERT_EQ(fields.size(), 5u) << ::testing::PrintToString(fields);
+  EXPECT_EQ(fields[1], "08099");
+  EXPECT_NE(fields[2].find("configura\xE7\xE3o"), std::string::npos) << fields[2];  // Windows-1252
+  fields = Fields(emulator.EnviarDadosVenda(4, "<CFe/>"));
+  ASSERT_EQ(fields.size(), 6u);
+  EXPECT_EQ(fields[1], "06099");
+}
+
 TEST(Commands, AnswerTextStaysValidUntilTheNextCallOnItsThread) {
   Emulator emulator;
   auto consultar =
