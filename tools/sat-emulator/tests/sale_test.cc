@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "emulator_fixture.h"
@@ -309,6 +311,33 @@ TEST(Sale, AnyBadInputGetsAWellFormedRefusal) {
     EXPECT_EQ(fields[0], "000003");
     EXPECT_EQ(fields[1], c.code);
     EXPECT_EQ(fields[2], c.validation);
+  }
+}
+
+TEST(Sale, MangledInputsNeverBreakTheAnswer) {
+  Emulator emulator;
+  SaleInput sale;
+  sale.items = {Item("2.0000", "3.50", "<vDesc>0.10</vDesc>", "6.90"), Item("1.0000", "1.99")};
+  sale.dest = "<CPF>52998224725</CPF>";
+  sale.total = "<DescAcrEntr><vDescSubtot>0.50</vDescSubtot></DescAcrEntr>";
+  const std::string original = sale.xml();
+  std::mt19937 random(20241228);
+  const std::string pieces[] = {"<", ">", "</det>", "-", "9999999999999.99", "&amp;", "\xC3",
+                                "\x00", "<det nItem=\"2\">", "", "0", ".", "<ICMS/>"};
+  for (int round = 0; round < 300; ++round) {
+    std::string mangled = original;
+    for (int edits = 1 + round % 4; edits > 0; --edits) {
+      size_t at = random() % mangled.size();
+      size_t length = random() % 12;
+      mangled.replace(at, length, pieces[random() % std::size(pieces)]);
+    }
+    std::vector<std::string> fields = Fields(emulator.EnviarDadosVenda(round, mangled));
+    ASSERT_GE(fields.size(), 6u) << mangled;
+    EXPECT_TRUE(fields[1] == "06000" || fields[1] == "06010" || fields[1] == "06004") << mangled;
+    if (fields[1] == "06000") {
+      EXPECT_EQ(fields.size(), 12u);
+      EXPECT_NE(DecodeBase64(fields[6]).find("</CFe>"), std::string::npos);
+    }
   }
 }
 
