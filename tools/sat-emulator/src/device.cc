@@ -9,6 +9,7 @@
 #include "coupon_writer.h"
 #include "crypto.h"
 #include "ini.h"
+#include "local_time.h"
 #include "messages.h"
 #include "sale_calc.h"
 #include "sale_reader.h"
@@ -80,13 +81,8 @@ struct Document {
 
 Issue NewIssue(const Settings& s, const std::string& cnpj, int nCFe, time_t now) {
   Issue issue;
-  struct tm local {};
-  localtime_r(&now, &local);
-  char date[16], time[16];
-  std::strftime(date, sizeof date, "%Y%m%d", &local);
-  std::strftime(time, sizeof time, "%H%M%S", &local);
-  issue.dEmi = date;
-  issue.hEmi = time;
+  issue.dEmi = FormatLocalTime(now, "%Y%m%d");
+  issue.hEmi = FormatLocalTime(now, "%H%M%S");
   issue.nCFe = Format("%06d", nCFe);
   issue.cNF = RandomDigits(6);
   issue.key = AccessKey(s.cuf, issue.dEmi, cnpj, s.serial, issue.nCFe, issue.cNF);
@@ -121,14 +117,6 @@ int LockoutMinutes(int wrong_attempts) {
 
 Device::Device(const Settings& settings, StateFolder* state, int session, time_t now)
     : settings_(settings), state_(state), session_(session), now_(now) {}
-
-std::string Device::Timestamp() const {
-  struct tm local {};
-  localtime_r(&now_, &local);
-  char text[20];
-  std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
-  return text;
-}
 
 std::string Device::Refuse(int family, int validation_code, int item, const std::string& detail) {
   detail_ = detail;
@@ -290,7 +278,7 @@ std::string Device::ConsultarStatusOperacional(const std::string& cod) {
   if (std::string refusal = CheckCode(cod, 10); !refusal.empty()) return refusal;
   std::string key = state_->Get("ultimo_cfe.chave");
   std::string last_date = state_->Get("ultimo_cfe.dEmi") + state_->Get("ultimo_cfe.hEmi");
-  std::string today = Timestamp();
+  std::string today = FormatLocalTime(now_, "%Y%m%d%H%M%S");
   return Answer(session_, 10000,
                 {ReturnMessage(10000),
                  "",

@@ -50,7 +50,6 @@ class Device {
   // Empty when the activation code is right; else the refusal (wrong code or lockout).
   std::string CheckCode(const std::string& cod, int family);
   std::string Refuse(int family, int validation_code, int item, const std::string& detail);
-  std::string Timestamp() const;
 
   const Settings& settings_;
   StateFolder* state_;

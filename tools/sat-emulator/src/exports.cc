@@ -12,6 +12,7 @@
 #include "answer.h"
 #include "crypto.h"
 #include "device.h"
+#include "local_time.h"
 #include "settings.h"
 #include "state_folder.h"
 
@@ -76,14 +77,6 @@ std::string OtherSession(const std::string& answer, int session) {
   std::snprintf(text, sizeof text, "%06d", (session + 1) % 1000000);
   fields[0] = text;
   return JoinFields(fields);
-}
-
-std::string Timestamp(time_t now) {
-  struct tm local {};
-  localtime_r(&now, &local);
-  char text[20];
-  std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
-  return text;
 }
 
 bool Fiscal(const std::string& command) {
@@ -152,7 +145,7 @@ std::string RunCommand(const std::string& command, int family, int session,
     answer = UnknownErrorAnswer(session, family, "Falha ao gravar o estado do emulador.");
     note = "estado não gravado em " + settings.state_dir;
   }
-  state->AppendLog(Timestamp(now) + "|" + std::to_string(session) + "|" + command + "|" +
+  state->AppendLog(FormatLocalTime(now, "%Y%m%d%H%M%S") + "|" + std::to_string(session) + "|" + command + "|" +
                    std::to_string(ReturnCode(answer)) + (note.empty() ? "" : "|" + note));
   return answer;
 }
