@@ -78,15 +78,9 @@ void WriteObsFisco(Canonical& w, const Settings& s) {
   }
 }
 
-void WriteContribution(Canonical& w, const Contribution& c, const char* value_name,
-                       const char* rate_name, const char* st_group) {
-  bool st = st_group != nullptr;
-  if (st) {
-    w.Open(st_group);
-  } else {
-    w.Open(c.group);
-    w.Optional("CST", c.CST);
-  }
+// The base and rate (or quantity and value per unit) and the computed value.
+void WriteContributionValues(Canonical& w, const Contribution& c, const char* value_name,
+                             const char* rate_name) {
   if (c.vBC && c.rate) {
     w.Optional("vBC", c.vBC);
     w.Optional(rate_name, c.rate);
@@ -95,7 +89,28 @@ void WriteContribution(Canonical& w, const Contribution& c, const char* value_na
     w.Optional("vAliqProd", c.vAliqProd);
   }
   if (c.has_value) w.Money(value_name, c.value);
-  w.Close(st ? st_group : c.group);
+}
+
+// PIS or COFINS: the outer element, its situation group and, unless the group only
+// names the situation (NT, SN), the values.
+void WriteContribution(Canonical& w, const char* outer, const Contribution& c,
+                       const char* value_name, const char* rate_name) {
+  w.Open(outer);
+  w.Open(c.group);
+  w.Optional("CST", c.CST);
+  if (!c.group.ends_with("NT") && !c.group.ends_with("SN")) {
+    WriteContributionValues(w, c, value_name, rate_name);
+  }
+  w.Close(c.group);
+  w.Close(outer);
+}
+
+void WriteSubstitution(Canonical& w, const char* name, const std::optional<Contribution>& c,
+                       const char* value_name, const char* rate_name) {
+  if (!c) return;
+  w.Open(name);
+  WriteContributionValues(w, *c, value_name, rate_name);
+  w.Close(name);
 }
 
 void WriteTaxes(Canonical& w, const Item& item) {
@@ -128,33 +143,10 @@ void WriteTaxes(Canonical& w, const Item& item) {
     w.Optional("indIncFisc", i.indIncFisc);
     w.Close("ISSQN");
   }
-  auto simple = [&](const Contribution& c) {
-    return c.group.ends_with("NT") || c.group.ends_with("SN");
-  };
-  if (simple(*item.pis)) {
-    w.Open("PIS");
-    w.Open(item.pis->group);
-    w.Optional("CST", item.pis->CST);
-    w.Close(item.pis->group);
-    w.Close("PIS");
-  } else {
-    w.Open("PIS");
-    WriteContribution(w, *item.pis, "vPIS", "pPIS", nullptr);
-    w.Close("PIS");
-  }
-  if (item.pisst) WriteContribution(w, *item.pisst, "vPIS", "pPIS", "PISST");
-  if (simple(*item.cofins)) {
-    w.Open("COFINS");
-    w.Open(item.cofins->group);
-    w.Optional("CST", item.cofins->CST);
-    w.Close(item.cofins->group);
-    w.Close("COFINS");
-  } else {
-    w.Open("COFINS");
-    WriteContribution(w, *item.cofins, "vCOFINS", "pCOFINS", nullptr);
-    w.Close("COFINS");
-  }
-  if (item.cofinsst) WriteContribution(w, *item.cofinsst, "vCOFINS", "pCOFINS", "COFINSST");
+  WriteContribution(w, "PIS", *item.pis, "vPIS", "pPIS");
+  WriteSubstitution(w, "PISST", item.pisst, "vPIS", "pPIS");
+  WriteContribution(w, "COFINS", *item.cofins, "vCOFINS", "pCOFINS");
+  WriteSubstitution(w, "COFINSST", item.cofinsst, "vCOFINS", "pCOFINS");
   w.Close("imposto");
 }
 

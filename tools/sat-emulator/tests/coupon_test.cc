@@ -104,6 +104,11 @@ SaleInput RichSale() {
            "</xTextoDet></obsFiscoDet>",
            "9.99")};
   sale.items[0].insert(sale.items[0].find("<xProd>"), "<cEAN>7891000315507</cEAN>");
+  std::string& third = sale.items[2];
+  third.insert(third.find("<COFINS>"), "<PISST><qBCProd>2.0000</qBCProd>"
+                                       "<vAliqProd>0.1234</vAliqProd></PISST>");
+  third.insert(third.find("</imposto>"), "<COFINSST><vBC>9.99</vBC><pCOFINS>0.0300</pCOFINS>"
+                                         "</COFINSST>");
   sale.emit =
       "<CNPJ>11222333000181</CNPJ><IE>110042490114</IE><IM>12345</IM>"
       "<indRatISSQN>S</indRatISSQN>";
@@ -128,6 +133,10 @@ TEST(Coupon, ValidatesAgainstTheFullCouponSchema) {
     std::string coupon = DecodeBase64(fields[6]);
     EXPECT_EQ(SchemaErrors(SaleBatch(coupon), xsd), "") << coupon;
   }
+  // Substitution groups: 2.0000 x 0.1234 = 0.2468 and 9.99 x 0.03 = 0.2997.
+  std::string rich = DecodeBase64(Fields(emulator.EnviarDadosVenda(4, RichSale().xml())).at(6));
+  EXPECT_EQ(ElementText(rich, "vPISST"), "0.25");
+  EXPECT_EQ(ElementText(rich, "vCOFINSST"), "0.30");
   // Layout 0.07 writes obsFisco inside infAdic, where the schema wants it.
   emulator.Set("Equipamento", "VersaoLayout", "0.07");
   std::vector<std::string> old = Fields(emulator.EnviarDadosVenda(3, RichSale().xml()));
