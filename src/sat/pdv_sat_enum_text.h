@@ -4,10 +4,9 @@
 #include <cstddef>
 #include <string>
 
-namespace tarvik::sat {
+#include "base/text.h"
 
-// True when `a` equals `b` ignoring the case of ASCII letters.
-bool SameTextAscii(const std::string& a, const std::string& b);
+namespace tarvik::sat {
 
 template <typename Enum, size_t N>
 std::string EnumToText(Enum value, const char* const (&texts)[N]) {
@@ -19,7 +18,7 @@ std::string EnumToText(Enum value, const char* const (&texts)[N]) {
 template <typename Enum, size_t N>
 Enum TextToEnum(bool& ok, const std::string& text, const char* const (&texts)[N]) {
   for (size_t i = 0; i < N; ++i) {
-    if (SameTextAscii(text, texts[i])) {
+    if (base::SameText(text, texts[i])) {
       ok = true;
       return static_cast<Enum>(i);
     }

@@ -1,7 +1,5 @@
 #include "sat/pdv_sat_rede.h"
 
-#include <cctype>
-
 #include "sat/pdv_sat_enum_text.h"
 
 namespace tarvik::sat {
@@ -15,15 +13,6 @@ void Element(std::string& xml, const char* name, const std::string& value) {
 }
 
 }  // namespace
-
-bool SameTextAscii(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 std::string TipoLanToStr(TTipoLan value) { return EnumToText(value, kTipoLan); }
 

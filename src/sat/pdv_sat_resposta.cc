@@ -1,28 +1,9 @@
 #include "sat/pdv_sat_resposta.h"
 
-#include <cctype>
-#include <charconv>
+#include "base/number_parse.h"
+#include "base/text.h"
 
 namespace tarvik::sat {
-
-int StrToIntDef0(const std::string& text) {
-  size_t begin = 0;
-  while (begin < text.size() && text[begin] == ' ') ++begin;
-  if (begin < text.size() && text[begin] == '+') ++begin;
-  int value = 0;
-  const char* first = text.data() + begin;
-  const char* last = text.data() + text.size();
-  auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last || first == last) return 0;
-  return value;
-}
-
-std::string TrimText(const std::string& text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  return text.substr(begin, end - begin);
-}
 
 void TPdvSATResposta::Clear() {
   retorno_lst_.clear();
@@ -46,23 +27,21 @@ void TPdvSATResposta::SetRetornoStr(const std::string& answer) {
   }
   const auto& fields = retorno_lst_;
   if (fields.size() >= 2) {
-    numero_sessao_ = StrToIntDef0(fields[0]);
-    codigo_de_retorno_ = StrToIntDef0(fields[1]);
+    numero_sessao_ = base::StrToIntDef(fields[0], 0);
+    codigo_de_retorno_ = base::StrToIntDef(fields[1], 0);
   }
   size_t n = 2;
   if (fields.size() >= 3) {
-    std::string code = TrimText(fields[2]);
-    bool four_digits = code.size() == 4;
-    for (char c : code) four_digits = four_digits && std::isdigit(static_cast<unsigned char>(c));
-    if (four_digits) {
-      codigo_de_erro_ = StrToIntDef0(code);
+    std::string code = base::Trim(fields[2]);
+    if (code.size() == 4 && base::IsAllDigits(code)) {
+      codigo_de_erro_ = base::StrToIntDef(code, 0);
       n = 3;
     }
   }
   if (fields.size() > n + 2) {
-    mensagem_retorno_ = TrimText(fields[n]);
-    codigo_sefaz_ = StrToIntDef0(fields[n + 1]);
-    mensagem_sefaz_ = TrimText(fields[n + 2]);
+    mensagem_retorno_ = base::Trim(fields[n]);
+    codigo_sefaz_ = base::StrToIntDef(fields[n + 1], 0);
+    mensagem_sefaz_ = base::Trim(fields[n + 2]);
   } else {
     mensagem_retorno_ = answer;
   }

@@ -35,10 +35,4 @@ class TPdvSATResposta {
   std::string retorno_str_;
 };
 
-// A decimal integer with optional leading blanks and sign, nothing after; else 0.
-int StrToIntDef0(const std::string& text);
-
-// Leading and trailing blanks and control characters removed.
-std::string TrimText(const std::string& text);
-
 }  // namespace tarvik::sat

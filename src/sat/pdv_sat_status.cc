@@ -4,6 +4,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "base/number_parse.h"
+#include "base/text.h"
 #include "sat/pdv_sat_enum_text.h"
 #include "sat/pdv_sat_rede.h"
 #include "sat/pdv_sat_resposta.h"
@@ -23,11 +25,6 @@ int Part(const std::string& text, size_t first, size_t count) {
   if (!std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); }))
     return -1;
   return std::stoi(part);
-}
-
-bool AllDigits(const std::string& text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 // The list's own index error, as reading past the last field raises it.
@@ -68,7 +65,7 @@ std::string TPdvSATStatus::EstadoOperacaoToStr(TPdvSATEstadoOperacao value) {
 
 TPdvSATStatusLan TPdvSATStatus::StrToStatusLan(bool& ok, const std::string& text) {
   ok = true;
-  return SameTextAscii(text, kStatusLan[0]) ? TPdvSATStatusLan::lanCONECTADO
+  return base::SameText(text, kStatusLan[0]) ? TPdvSATStatusLan::lanCONECTADO
                                             : TPdvSATStatusLan::lanNAO_CONECTADO;
 }
 TPdvSATNivelBateria TPdvSATStatus::StrToNivelBateria(bool& ok, const std::string& text) {
@@ -79,7 +76,7 @@ TPdvSATEstadoOperacao TPdvSATStatus::StrToEstadoOperacao(bool& ok, const std::st
 }
 
 base::TDateTime SATStrToDateTime(const std::string& raw) {
-  std::string text = TrimText(raw);
+  std::string text = base::Trim(raw);
   if (text.size() < 8) return 0;
   int year = Part(text, 0, 4), month = Part(text, 4, 2), day = Part(text, 6, 2);
   int hour = Part(text, 8, 2), minute = Part(text, 10, 2), second = Part(text, 12, 2);
@@ -118,8 +115,8 @@ void LerStatus(const TPdvSATResposta& resposta, TPdvSATStatus& status, TPdvSATRe
   status.CERT_EMISSAO = SATStrToDateTime(Field(f, k + 2));
   status.CERT_VENCIMENTO = SATStrToDateTime(Field(f, k + 3));
   const std::string& estado = Field(f, k + 4);
-  status.ESTADO_OPERACAO = AllDigits(estado)
-                               ? static_cast<TPdvSATEstadoOperacao>(StrToIntDef0(estado))
+  status.ESTADO_OPERACAO = base::IsAllDigits(estado)
+                               ? static_cast<TPdvSATEstadoOperacao>(base::StrToIntDef(estado, 0))
                                : TPdvSATStatus::StrToEstadoOperacao(ok, estado);
 }
 
