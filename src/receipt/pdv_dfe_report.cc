@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/number_format.h"
 #include "platform/executable_path.h"
 
 namespace tarvik::receipt {
@@ -13,7 +14,23 @@ std::string WithTrailingSlash(std::string folder) {
   return folder;
 }
 
+// A mask such as ",0.00": a leading "," asks for thousands separators, the zeros after
+// the "." are the decimal places.
+std::string FormatWithMask(base::Currency value, const std::string& mask) {
+  const bool thousands = mask.find(',') != std::string::npos;
+  const auto point = mask.find('.');
+  int decimals = 0;
+  if (point != std::string::npos)
+    while (point + 1 + decimals < mask.size() && mask[point + 1 + decimals] == '0') ++decimals;
+  return base::FormatBR(value, std::min(decimals, 4), thousands);
+}
+
 }  // namespace
+
+std::string TCasasDecimais::FormatarqCom(base::Currency value) const {
+  if (Formato == TDetFormato::tdetMascara) return FormatWithMask(value, MaskqCom);
+  return base::FormatBR(value, fqCom);
+}
 
 void TCasasDecimais::SetqCom(int value) { fqCom = std::clamp(value, 0, 4); }
 void TCasasDecimais::SetvUnCom(int value) { fvUnCom = std::clamp(value, 0, 10); }
@@ -44,6 +61,13 @@ void TPdvDFeReport::SetNomeDocumento(const std::string& value) {
   std::string name = path.filename().string();
   if (!name.empty() && !path.has_extension()) name += ".pdf";
   fNomeDocumento = name;
+}
+
+std::string TPdvDFeReport::FormatarQuantidade(base::Currency quantidade,
+                                              bool forcar_decimais) const {
+  const bool whole = quantidade.raw() % base::Currency::kScale == 0;
+  if (whole && !forcar_decimais) return base::FormatDecimal(quantidade, 0);
+  return CasasDecimais.FormatarqCom(quantidade);
 }
 
 void TPdvDFeReport::SetNumCopias(int value) {

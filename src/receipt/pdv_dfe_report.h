@@ -3,16 +3,18 @@
 
 #include <string>
 
+#include "base/currency.h"
+
 namespace tarvik::receipt {
 
 // How numbers of the item lines are formatted.
-enum class TDetFormato { tdetInteger, tdetMascara };
+enum class TDetFormato { tdetCasasDecimais, tdetMascara };
 
 // Decimal places of the item quantity, unit price and rate, and their masks.
 // Quantity and rate places are kept within 0..4, unit price places within 0..10.
 class TCasasDecimais {
  public:
-  TDetFormato Formato = TDetFormato::tdetInteger;
+  TDetFormato Formato = TDetFormato::tdetCasasDecimais;
   std::string MaskqCom = ",0.00";
   std::string MaskvUnCom = ",0.00";
   std::string MaskAliquota = ",0.00";
@@ -20,6 +22,7 @@ class TCasasDecimais {
   int qCom() const { return fqCom; }
   int vUnCom() const { return fvUnCom; }
   int Aliquota() const { return fAliquota; }
+  std::string FormatarqCom(base::Currency value) const;
   void SetqCom(int value);
   void SetvUnCom(int value);
   void SetAliquota(int value);
@@ -51,6 +54,10 @@ class TPdvDFeReport {
   // Copies per print; negative values are refused.
   int NumCopias() const { return fNumCopias; }
   void SetNumCopias(int value);
+
+  // A quantity for the item lines: a whole quantity without forced decimals as plain
+  // digits ("2"), anything else with the quantity places or mask ("1,50").
+  std::string FormatarQuantidade(base::Currency quantidade, bool forcar_decimais = false) const;
 
   // Full name of the last PDF written.
   const std::string& ArquivoPDF() const { return fArquivoPDF; }

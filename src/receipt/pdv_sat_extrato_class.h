@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/currency.h"
+#include "base/date_time.h"
 #include "receipt/pdv_dfe_report.h"
 #include "receipt/picture.h"
 
@@ -27,6 +29,13 @@ class TPdvSATExtratoClass : public TPdvDFeReport {
   // empty MsgAppQRCode with the message for the coupon's state, selects the complete
   // layout and renders it (Imprimir).
   virtual void ImprimirExtrato(const cfe::TCFe* cfe = nullptr);
+
+  // The QR code content: the identifier, the date and time as "yyyymmddhhnnss", the
+  // value with a point and two decimals, the trimmed CPF or CNPJ and the QR signature,
+  // joined by "|".
+  static std::string CalcularConteudoQRCode(const std::string& id, const std::string& cpf_cnpj,
+                                            const std::string& assinatura_qrcode,
+                                            base::Currency valor, base::TDateTime data_hora);
 
   // The SAT component whose coupon is printed when ImprimirExtrato gets none.
   // Not owned; the SAT component sets and clears it.

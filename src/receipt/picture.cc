@@ -4,9 +4,9 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+
+#include "base/exceptions.h"
+#include "base/file_util.h"
 
 namespace tarvik::receipt {
 namespace {
@@ -28,7 +28,7 @@ void OnJpegError(j_common_ptr info) {
 void TPicture::LoadFromJpeg(const std::string& bytes) {
   if (bytes.size() < 3 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
       static_cast<unsigned char>(bytes[1]) != 0xD8)
-    throw std::runtime_error("Imagem do logotipo não é JPEG");
+    throw base::EPdvException("Imagem do logotipo não é JPEG");
 
   jpeg_decompress_struct info;
   ErrorManager errors;
@@ -39,7 +39,7 @@ void TPicture::LoadFromJpeg(const std::string& bytes) {
   std::vector<std::uint8_t> pixels;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
-    throw std::runtime_error(std::string("Imagem JPEG inválida: ") + errors.message);
+    throw base::EPdvException(std::string("Imagem JPEG inválida: ") + errors.message);
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
@@ -61,9 +61,7 @@ void TPicture::LoadFromJpeg(const std::string& bytes) {
 }
 
 void TPicture::LoadFromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Não foi possível abrir o arquivo \"" + path + "\"");
-  LoadFromJpeg(std::string(std::istreambuf_iterator<char>(in), {}));
+  LoadFromJpeg(base::ReadWholeFile(path));
 }
 
 void TPicture::Clear() {

@@ -2,14 +2,9 @@
 
 #include <cairo-pdf.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace tarvik::receipt {
 namespace {
@@ -109,33 +104,6 @@ std::string RenderPNG(const TBandReport& report, const TPaper& paper, double dpi
   Check(cairo_surface_write_to_png_stream(surface.get(), AppendToString, &png),
         "Falha ao gravar a imagem");
   return png;
-}
-
-void WriteFileAtomically(const std::string& path, const std::string& bytes) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"))
-                              .string();
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0)
-    throw std::runtime_error("Não foi possível criar o arquivo \"" + path +
-                             "\": " + std::strerror(errno));
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += std::size_t(n);
-  }
-  const int saved = errno;
-  const bool ok = written == bytes.size() && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = ok ? errno : saved;
-    ::unlink(temporary.c_str());
-    throw std::runtime_error("Não foi possível gravar o arquivo \"" + path +
-                             "\": " + std::strerror(error));
-  }
 }
 
 }  // namespace tarvik::receipt

@@ -33,8 +33,4 @@ std::string RenderPDF(const TBandReport& report, const TPaper& paper, const std:
 // The first (for a continuous roll, the only) page as a PNG image of `dpi` dots per inch.
 std::string RenderPNG(const TBandReport& report, const TPaper& paper, double dpi);
 
-// Writes `bytes` to `path` whole: into a temporary file beside it, then renamed, so
-// that no partial file ever carries the final name.
-void WriteFileAtomically(const std::string& path, const std::string& bytes);
-
 }  // namespace tarvik::receipt
