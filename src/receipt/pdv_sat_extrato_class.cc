@@ -3,6 +3,7 @@
 #include "base/exceptions.h"
 #include "base/number_format.h"
 #include "base/text.h"
+#include "cfe/cfe.h"
 
 namespace tarvik::receipt {
 
@@ -15,8 +16,15 @@ void TPdvSATExtratoClass::ImprimirExtrato(const cfe::TCFe* cfe) {
     // The SAT component's coupon is taken once its header is merged in.
     throw base::EPdvException("Componente PdvSAT não atribuído");
   }
+  if (MsgAppQRCode.empty()) MsgAppQRCode = MensagemAppQRCode(cfe->ide.cUF);
   LayOut = TLayOut::loCompleto;
   Imprimir(*cfe);
+}
+
+std::string TPdvSATExtratoClass::MensagemAppQRCode(int cUF) {
+  const char* app = cUF == 35 ? "De olho na nota" : "Sua Nota Tem Valor";
+  return std::string("Consulte o QR Code pelo aplicativo  \"") + app +
+         "\", disponível na AppStore (Apple) e PlayStore (Android)";
 }
 
 std::string TPdvSATExtratoClass::CalcularConteudoQRCode(const std::string& id,

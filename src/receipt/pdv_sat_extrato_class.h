@@ -37,6 +37,10 @@ class TPdvSATExtratoClass : public TPdvDFeReport {
                                             const std::string& assinatura_qrcode,
                                             base::Currency valor, base::TDateTime data_hora);
 
+  // The message under the QR code for a coupon of state `cUF`: the app "De olho na
+  // nota" for São Paulo (35), "Sua Nota Tem Valor" elsewhere.
+  static std::string MensagemAppQRCode(int cUF);
+
   // The SAT component whose coupon is printed when ImprimirExtrato gets none.
   // Not owned; the SAT component sets and clears it.
   sat::TPdvSAT* PdvSAT = nullptr;
