@@ -1,11 +1,11 @@
-// Where the running executable lies.
+// Where the running executable lives.
 #pragma once
 
 #include <filesystem>
 
 namespace tarvik::platform {
 
-// The full path of the running executable.
+// Full path of the running executable.
 std::filesystem::path ExecutablePath();
 
 }  // namespace tarvik::platform
