@@ -77,8 +77,8 @@ TEST_F(PdvSATFrameTest, ModelRules) {
   sat.SetModelo(TPdvSATModelo::satDinamico_stdcall);
   EXPECT_EQ(sat.ModeloStr(), "Emulador_SAT_Dinamico");
   sat.Inicializar();
-  Responder("7|08000|SAT em operação||");
-  EXPECT_EQ(sat.ConsultarSAT(), "7|08000|SAT em operação||");
+  Responder("7|08000|SAT em operacao||");
+  EXPECT_EQ(sat.ConsultarSAT(), "7|08000|SAT em operacao||");
 }
 
 TEST_F(PdvSATFrameTest, LibraryFailuresLeaveItUninitialised) {
@@ -136,22 +136,22 @@ TEST_F(PdvSATFrameTest, OneCommandLogsItsCommandAndAnswer) {
   std::vector<bool> mudancas;
   sat.OnAguardandoRespostaChange = [&](TPdvSAT& s) { mudancas.push_back(s.AguardandoResposta()); };
   sat.OnConsultarSAT = [&](std::string&) { aguardando_durante = sat.AguardandoResposta(); };
-  Responder("123|08000|SAT em operação||");
-  EXPECT_EQ(sat.ConsultarSAT(), "123|08000|SAT em operação||");
+  Responder("123|08000|SAT em operacao||");
+  EXPECT_EQ(sat.ConsultarSAT(), "123|08000|SAT em operacao||");
   EXPECT_TRUE(aguardando_durante);
   EXPECT_FALSE(sat.AguardandoResposta());
   EXPECT_EQ(mudancas, (std::vector<bool>{true, false}));
   EXPECT_EQ(LogLines(), (Lines{"NumeroSessao: 123 - Comando: ConsultarSAT",
-                               "NumeroSessao: 123 - Resposta:123|08000|SAT em operação||"}));
+                               "NumeroSessao: 123 - Resposta:123|08000|SAT em operacao||"}));
   EXPECT_EQ(Registro(), (Lines{"ConsultarSAT", "123", "", ""}));
   EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 8000);
-  EXPECT_EQ(sat.RespostaComando(), "123|08000|SAT em operação||");
+  EXPECT_EQ(sat.RespostaComando(), "123|08000|SAT em operacao||");
 }
 
 TEST_F(PdvSATFrameTest, LogFileIsAnsiWithCrLfAndGravarLogMaySuppressIt) {
   Iniciar();
   sessoes = {1, 2};
-  Responder("1|08000|Operação||");
+  Responder("1|08000|Opera\xE7\xE3o||");
   sat.ConsultarSAT();
   std::string bytes = testutil::read_file(log_path);
   EXPECT_NE(bytes.find("Resposta:1|08000|Opera\xE7\xE3o||\r\n"), std::string::npos);
@@ -183,7 +183,7 @@ TEST_F(PdvSATFrameTest, SessionMismatchWithValidationQueriesOnceThenFails) {
   Iniciar();
   sat.ValidarNumeroSessaoResposta = true;
   sessoes = {100, 101, 102};
-  Responder("999|08000|SAT em operação||");
+  Responder("999|08000|SAT em operacao||");
   EXPECT_EQ(ErroDe([&] { sat.ConsultarSAT(); }),
             "ERRO: Sessao retornada pelo SAT [999], diferente da enviada [101].");
   EXPECT_EQ(Registro(), (Lines{"ConsultarNumeroSessao", "101", "12345678", "100"}));
@@ -208,10 +208,10 @@ TEST_F(PdvSATFrameTest, SessionRecoveredByTheQuery) {
   sessoes = {500, 501};
   sat.OnConsultarSAT = [](std::string& retorno) { retorno = "|SAT sem resposta"; };
   sat.OnConsultarNumeroSessao = [](const std::string& numero, std::string& retorno) {
-    retorno = numero + "|08000|SAT em operação||";
+    retorno = numero + "|08000|SAT em operacao||";
   };
   EXPECT_EQ(sat.ConsultarSAT(), "|SAT sem resposta");
-  EXPECT_EQ(sat.RespostaComando(), "500|08000|SAT em operação||");
+  EXPECT_EQ(sat.RespostaComando(), "500|08000|SAT em operacao||");
   EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 8000);
   Lines log = LogLines();
   ASSERT_EQ(log.size(), 7u);
@@ -223,7 +223,7 @@ TEST_F(PdvSATFrameTest, QueriedSessionUnknownToTheDevice) {
   Iniciar();
   sat.ValidarNumeroSessaoResposta = true;
   sessoes = {500, 501};
-  sat.OnConsultarSAT = [](std::string& retorno) { retorno = "499|08000|SAT em operação||"; };
+  sat.OnConsultarSAT = [](std::string& retorno) { retorno = "499|08000|SAT em operacao||"; };
   sat.OnConsultarNumeroSessao = [](const std::string&, std::string& retorno) {
     retorno = "501|11003|Sessão não existe||";
   };
@@ -234,8 +234,8 @@ TEST_F(PdvSATFrameTest, QueriedSessionUnknownToTheDevice) {
 TEST_F(PdvSATFrameTest, MismatchWithoutValidationIsOnlyLogged) {
   Iniciar();
   sessoes = {5};
-  Responder("6|08000|SAT em operação||");
-  EXPECT_EQ(sat.ConsultarSAT(), "6|08000|SAT em operação||");
+  Responder("6|08000|SAT em operacao||");
+  EXPECT_EQ(sat.ConsultarSAT(), "6|08000|SAT em operacao||");
   EXPECT_EQ(LogLines().back(), "   ERRO: Sessao retornada pelo SAT [6], diferente da enviada [5].");
   EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 8000);
 }
@@ -266,7 +266,7 @@ TEST_F(PdvSATFrameTest, FailingLibraryCallStillFinishesTheFrame) {
   EXPECT_EQ(LogLines(), (Lines{"NumeroSessao: 9 - Comando: ConsultarUltimaSessaoFiscal",
                                "NumeroSessao: 9"}));
   // The last fiscal session may carry any session number.
-  sat.OnConsultarUltimaSessaoFiscal = [](std::string& r) { r = "4|08000|SAT em operação||"; };
+  sat.OnConsultarUltimaSessaoFiscal = [](std::string& r) { r = "4|08000|SAT em operacao||"; };
   sat.ConsultarUltimaSessaoFiscal();
   EXPECT_EQ(LogLines().size(), 4u);
 }
@@ -296,9 +296,9 @@ TEST_F(PdvSATFrameTest, SefazMessageEvent) {
   sessoes = {3, 4};
   std::vector<std::pair<int, std::string>> mensagens;
   sat.OnMensagemSEFAZ = [&](int cod, const std::string& msg) { mensagens.push_back({cod, msg}); };
-  Responder("3|08000|SAT em operação|002|Aviso ao contribuinte");
+  Responder("3|08000|SAT em operacao|002|Aviso ao contribuinte");
   sat.ConsultarSAT();
-  Responder("4|08000|SAT em operação||");
+  Responder("4|08000|SAT em operacao||");
   sat.ConsultarSAT();
   ASSERT_EQ(mensagens.size(), 1u);
   EXPECT_EQ(mensagens[0].first, 2);

@@ -2,6 +2,8 @@
 
 #include <regex>
 
+#include "base/code_page.h"
+
 namespace tarvik::sat::testing {
 
 SatFixture::SatFixture(const char* library) : log_path((dir / "PdvSAT.log").string()) {
@@ -35,7 +37,7 @@ std::vector<std::string> SatFixture::LogLines() const {
     std::string line = text.substr(start, end - start);
     std::smatch match;
     EXPECT_TRUE(std::regex_search(line, match, prefix)) << line;
-    lines.push_back(match.empty() ? line : line.substr(match.length()));
+    lines.push_back(base::AnsiToUtf8(match.empty() ? line : line.substr(match.length())));
     start = end + 2;
   }
   return lines;

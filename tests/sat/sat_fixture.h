@@ -27,7 +27,8 @@ class SatFixture : public ::testing::Test {
   // How many session numbers were drawn.
   int sorteios = 0;
 
-  // The log's lines without their date-time prefix (which every line must carry).
+  // The log's lines, decoded from the ANSI code page, without their date-time
+  // prefix (which every line must carry).
   std::vector<std::string> LogLines() const;
 
   testutil::TempDir dir;
