@@ -19,4 +19,6 @@ struct Command {
 // Prints "uso: tarvik-tool NAME USAGE" to stderr and returns 2.
 int UsageError(const Command& command);
 
+int RunSat(const Args& args);
+
 }  // namespace tarvik::tool

@@ -11,6 +11,10 @@ namespace {
 
 // One line per subcommand, in the order --help lists them.
 const Command kCommands[] = {
+    {"sat", "LIB COMANDO [ARG] [--ativacao CODIGO] [--log ARQUIVO]",
+     "executa um comando do SAT (ConsultarSAT, ConsultarStatusOperacional, EnviarDadosVenda "
+     "ARQUIVO, ConsultarNumeroSessao N, ExtrairLogs ARQUIVO) e mostra a resposta",
+     RunSat},
 };
 
 int PrintHelp(std::FILE* out) {
