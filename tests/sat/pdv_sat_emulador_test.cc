@@ -170,13 +170,7 @@ TEST_F(PdvSATEmuladorTest, FaultsOfTheDevice) {
     SCOPED_TRACE(c.falha);
     Falhas({{c.falha, "1"}});
     fs::remove(log_path);
-    bool raised = false;
-    try {
-      sat.EnviarDadosVenda(VendaDeTeste(1));
-    } catch (const std::exception& e) {
-      raised = true;
-    }
-    EXPECT_EQ(raised, c.raises);
+    EXPECT_EQ(Levanta([&] { sat.EnviarDadosVenda(VendaDeTeste(1)); }), c.raises);
     EXPECT_EQ(sat.Resposta().codigoDeRetorno(), c.codigo);
     EXPECT_FALSE(sat.AguardandoResposta());
   }
