@@ -198,7 +198,8 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
   std::string bare(closing ? TAG.substr(1) : TAG);
   std::string name = closing ? "/" + Prefixo + bare : Prefixo + bare;
 
-  if (!matches_list(FIgnorarTagNivel, bare)) {
+  bool self_closing = bare.ends_with('/');
+  if (!self_closing && !matches_list(FIgnorarTagNivel, bare)) {
     if (!closing) {
       FTagNivel += "<" + Prefixo + bare + ">";
     } else {
