@@ -78,10 +78,12 @@ std::string_view part(std::string_view text, size_t start, size_t length) {
   return text.substr(start, length);
 }
 
-int digits_of(std::string_view text, std::string_view tag) {
-  if (text.empty() || !base::IsAllDigits(text))
+// The number in `length` digits at `start` of a date or time content.
+int digits_of(std::string_view content, size_t start, size_t length, std::string_view tag) {
+  std::string_view text = part(content, start, length);
+  if (text.size() != length || !base::IsAllDigits(text))
     throw base::EConvertError("Tag <" + base::UpperCase(tag) + "> com conteúdo inválido. " +
-                              std::string(text));
+                              std::string(content));
   return std::stoi(std::string(text));
 }
 
@@ -211,15 +213,15 @@ double TLeitor::rCampoDecimal(std::string_view TAG) const {
 base::TDateTime TLeitor::rCampoDatCFe(std::string_view TAG) const {
   std::string_view text = rConteudo(TAG);
   if (text.empty()) return 0;
-  return base::EncodeDate(digits_of(part(text, 0, 4), TAG), digits_of(part(text, 4, 2), TAG),
-                          digits_of(part(text, 6, 2), TAG));
+  return base::EncodeDate(digits_of(text, 0, 4, TAG), digits_of(text, 4, 2, TAG),
+                          digits_of(text, 6, 2, TAG));
 }
 
 base::TDateTime TLeitor::rCampoHorCFe(std::string_view TAG) const {
   std::string_view text = rConteudo(TAG);
   if (text.empty()) return 0;
-  return base::EncodeTime(digits_of(part(text, 0, 2), TAG), digits_of(part(text, 2, 2), TAG),
-                          digits_of(part(text, 4, 2), TAG), 0);
+  return base::EncodeTime(digits_of(text, 0, 2, TAG), digits_of(text, 2, 2, TAG),
+                          digits_of(text, 4, 2, TAG), 0);
 }
 
 TLeitor::TValorLido TLeitor::rCampo(TTipoCampo Tipo, std::string_view TAG) const {
