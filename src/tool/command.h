@@ -16,6 +16,8 @@ struct Command {
   int (*run)(const Args& args);
 };
 
+int RunExtrato(const Args& args);
+
 // Prints "uso: tarvik-tool NAME USAGE" to stderr and returns 2.
 int UsageError(const Command& command);
 

@@ -11,6 +11,8 @@ namespace {
 
 // One line per subcommand, in the order --help lists them.
 const Command kCommands[] = {
+    {"extrato", "CUPOM.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME] [--logo ARQUIVO.jpg]",
+     "extrato de um cupom em PDF ou PNG, ou impresso (sem saída: impressora padrão)", RunExtrato},
 };
 
 int PrintHelp(std::FILE* out) {
