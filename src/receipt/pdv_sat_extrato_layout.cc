@@ -60,10 +60,15 @@ std::string TPdvSATExtratoLayout::NomeArquivoPDF(const cfe::TCFe& cfe) const {
 
 void TPdvSATExtratoLayout::Imprimir(const cfe::TCFe& cfe) {
   switch (Filtro) {
-    case TPdvSATExtratoFiltro::fiNenhum:
+    case TPdvSATExtratoFiltro::fiNenhum: {
       // No dialog and no preview on a service: the job goes straight to the printer.
-      platform::PrintPDF(Impressora, Titulo(cfe), GerarPDF(cfe), NumCopias());
+      const TPaper paper = Papel(*this);
+      TBandReport report(PrintableWidth(paper));
+      MontarExtrato(cfe, *this, report);
+      platform::PrintPDF(Impressora, Titulo(cfe), RenderPDF(report, paper, Titulo(cfe)),
+                         {paper.WidthMm, PageHeightMm(report, paper)}, NumCopias());
       return;
+    }
     case TPdvSATExtratoFiltro::fiPDF: {
       const std::string file = NomeArquivoPDF(cfe);
       const std::string pdf = GerarPDF(cfe);

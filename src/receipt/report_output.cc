@@ -64,6 +64,10 @@ double PrintableWidth(const TPaper& paper) {
   return (paper.WidthMm - paper.MargemEsquerda - paper.MargemDireita) * kPixelsPerMm;
 }
 
+double PageHeightMm(const TBandReport& report, const TPaper& paper) {
+  return Paginate(report, paper).height / kPixelsPerMm;
+}
+
 std::string RenderPDF(const TBandReport& report, const TPaper& paper, const std::string& title) {
   const Pages pages = Paginate(report, paper);
   const double width = paper.WidthMm * kPixelsPerMm;
