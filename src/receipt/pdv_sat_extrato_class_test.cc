@@ -4,6 +4,7 @@
 
 #include "base/exceptions.h"
 #include "cfe/cfe.h"
+#include "sat/pdv_sat.h"
 #include "testutil/cfe_fixture.h"
 
 namespace tarvik::receipt {
@@ -63,6 +64,21 @@ TEST(TPdvSATExtratoClassTest, NoCouponAndNoSatComponent) {
     EXPECT_STREQ(error.what(), "Componente PdvSAT não atribuído");
   }
   EXPECT_EQ(extrato.printed, nullptr);
+}
+
+TEST(TPdvSATExtratoClassTest, NoCouponTakesTheSatComponentsCoupon) {
+  sat::TPdvSAT sat;
+  {
+    RecordingExtrato extrato;
+    sat.SetExtrato(&extrato);
+    EXPECT_EQ(extrato.PdvSAT, &sat);
+    sat.CFe().ide.cUF = 33;
+    extrato.ImprimirExtrato();
+    EXPECT_EQ(extrato.printed, &sat.CFe());
+    EXPECT_NE(extrato.message.find("Sua Nota Tem Valor"), std::string::npos);
+  }
+  // The receipt component went away: the SAT component no longer links to it.
+  EXPECT_EQ(sat.Extrato(), nullptr);
 }
 
 }  // namespace

@@ -21,4 +21,6 @@ int RunExtrato(const Args& args);
 // Prints "uso: tarvik-tool NAME USAGE" to stderr and returns 2.
 int UsageError(const Command& command);
 
+int RunSat(const Args& args);
+
 }  // namespace tarvik::tool

@@ -13,6 +13,10 @@ namespace {
 const Command kCommands[] = {
     {"extrato", "CUPOM.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME] [--logo ARQUIVO.jpg]",
      "extrato de um cupom em PDF ou PNG, ou impresso (sem saída: impressora padrão)", RunExtrato},
+    {"sat", "LIB COMANDO [ARG] [--ativacao CODIGO] [--log ARQUIVO]",
+     "executa um comando do SAT (ConsultarSAT, ConsultarStatusOperacional, EnviarDadosVenda "
+     "ARQUIVO, ConsultarNumeroSessao N, ExtrairLogs ARQUIVO) e mostra a resposta",
+     RunSat},
 };
 
 int PrintHelp(std::FILE* out) {
