@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   # libraries
   libcpp-httplib-dev nlohmann-json3-dev libinih-dev
-  libsoci-dev firebird-dev libfbclient2
+  libsoci-dev libboost-dev firebird-dev libfbclient2
   libcurl4-openssl-dev libssl-dev libxml2-dev libxml2-utils
   libqrencode-dev libzint-dev libcairo2-dev libpango1.0-dev fonts-liberation
   libjpeg-dev libcups2-dev

@@ -1,1 +1,12 @@
-int main() { return 0; }
+// tarvik: the CF-e-SAT service. No arguments; configured by DudezeRuduz.ini in the
+// working directory; answers HTTP on port 9000.
+#include <filesystem>
+#include <iostream>
+
+#include "service/startup.h"
+
+int main() {
+  using namespace tarvik::service;
+  ServiceContext context{std::filesystem::current_path()};
+  return RunService(context, StartupOptions{}, std::cin, std::cout);
+}

@@ -11,6 +11,8 @@ namespace {
 
 // One line per subcommand, in the order --help lists them.
 const Command kCommands[] = {
+    {"extrato", "CUPOM.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME] [--logo ARQUIVO.jpg]",
+     "extrato de um cupom em PDF ou PNG, ou impresso (sem saída: impressora padrão)", RunExtrato},
     {"ler", "ARQUIVO", "mostra o modelo de um cupom CF-e como JSON", RunLer},
     {"reescrever", "ARQUIVO [--venda] [--identar]",
      "lê um cupom CF-e e o escreve de novo (cupom completo ou dados de venda)", RunReescrever},

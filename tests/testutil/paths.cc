@@ -11,6 +11,9 @@ std::filesystem::path source_dir() { return TARVIK_SOURCE_DIR; }
 std::filesystem::path binary_dir() { return TARVIK_BINARY_DIR; }
 std::filesystem::path fixtures_dir() { return source_dir() / "tests" / "fixtures"; }
 
+std::filesystem::path service_binary() { return binary_dir() / "src" / "tarvik"; }
+std::filesystem::path tool_binary() { return binary_dir() / "src" / "tarvik-tool"; }
+
 std::filesystem::path data_dir() {
   if (const char* dir = std::getenv("TARVIK_DATA_DIR"); dir && *dir) return dir;
   return source_dir().parent_path() / "shared" / "data";

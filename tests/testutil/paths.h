@@ -12,6 +12,8 @@ namespace tarvik::testutil {
 std::filesystem::path source_dir();
 std::filesystem::path binary_dir();
 std::filesystem::path fixtures_dir();  // tests/fixtures
+std::filesystem::path service_binary();  // the built tarvik
+std::filesystem::path tool_binary();     // the built tarvik-tool
 
 // The public reference data: $TARVIK_DATA_DIR, else ../shared/data beside the sources.
 std::filesystem::path data_dir();

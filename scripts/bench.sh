@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds in release mode and runs every benchmark, with the Firebird server the
+# service benchmarks talk to.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVIK_TESTS=OFF >/dev/null
+cmake --build build-bench
+env_file=$(mktemp)
+trap 'tests/scripts/firebird-server.sh stop || true; rm -f "$env_file"' EXIT
+tests/scripts/firebird-server.sh start "$env_file"
+# shellcheck disable=SC1090
+. "$env_file"
+for bench in build-bench/bench/*_bench build-bench/tools/*/*_bench; do
+  [ -x "$bench" ] || continue
+  echo "== $(basename "$bench")"
+  "$bench" "$@"
+done

@@ -1,0 +1,75 @@
+// The HTTP framework adapter: routes by method and path, the JSON middleware, the
+// framework's own answers (400 "Invalid JSON", 404, 405, 413, 500) and Listen.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace tarvik::service {
+
+struct HttpRequest {
+  std::string Method;
+  std::string Path;
+  std::string ContentType;
+  std::string Body;  // the bytes received, UTF-8 by contract
+};
+
+class HttpResponse {
+ public:
+  // A bare text answer (failures): the text as it stands.
+  void Send(std::string text);
+  void Send(const char* text) { Send(std::string(text)); }
+  // A JSON answer (successes), written compactly with the JSON content type.
+  void Send(nlohmann::json content);
+  void Status(int status) { status_ = status; }
+
+  int StatusCode() const { return status_; }
+  const std::string& BodyText() const { return body_; }
+  const std::string& ContentType() const { return content_type_; }
+
+ private:
+  int status_ = 200;
+  std::string body_;
+  std::string content_type_ = "text/plain; charset=UTF-8";
+};
+
+using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
+
+struct HttpServerOptions {
+  int Backlog = 15;
+  size_t MaxBodyBytes = 1 << 20;  // larger bodies get 413 and are never parsed
+  std::string Charset = "UTF-8";  // of the JSON middleware
+};
+
+// Serves each client connection on a thread of its own.
+class HttpServer {
+ public:
+  explicit HttpServer(HttpServerOptions options = {});
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  void Get(const std::string& path, HttpHandler handler);
+  void Post(const std::string& path, HttpHandler handler);
+
+  // Binds host:port (port 0 picks a free one) and starts listening. Returns false
+  // with ListenError() set ("kind: message") when that fails.
+  bool Bind(const std::string& host, int port);
+  int BoundPort() const;
+  // Serves until Stop(); returns when the server ends.
+  void Serve();
+  // Bind then Serve; false when binding failed.
+  bool Listen(int port, const std::string& host);
+  void Stop();
+
+  const std::string& ListenError() const { return listen_error_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string listen_error_;
+};
+
+}  // namespace tarvik::service

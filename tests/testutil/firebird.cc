@@ -1,0 +1,27 @@
+#include "testutil/firebird.h"
+
+#include <cstdlib>
+
+namespace tarvik::testutil {
+namespace {
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+std::string FirebirdServer::IniSection() const {
+  return "[Banco de Dados]\r\nDriverID=FB\r\nDatabase=" + Database + "\r\nUser_name=" + User +
+         "\r\nPassword=" + Password + "\r\nServer=" + Host + "\r\nPort=" + Port + "\r\n";
+}
+
+std::optional<FirebirdServer> TestFirebird() {
+  FirebirdServer server{env("TARVIK_FB_HOST"), env("TARVIK_FB_PORT"), env("TARVIK_FB_DATABASE"),
+                        env("TARVIK_FB_USER"), env("TARVIK_FB_PASSWORD")};
+  if (server.Host.empty() || server.Database.empty()) return std::nullopt;
+  return server;
+}
+
+}  // namespace tarvik::testutil

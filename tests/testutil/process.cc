@@ -1,0 +1,113 @@
+#include "testutil/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace tarvik::testutil {
+
+ChildProcess::ChildProcess(const std::filesystem::path& program,
+                           const std::vector<std::string>& args,
+                           const std::filesystem::path& working_folder) {
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    if (chdir(working_folder.c_str()) != 0) _exit(126);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  input_ = in[1];
+  output_ = out[0];
+  fcntl(output_, F_SETFL, O_NONBLOCK);
+}
+
+ChildProcess::~ChildProcess() {
+  Kill();
+  if (input_ >= 0) close(input_);
+  if (output_ >= 0) close(output_);
+}
+
+void ChildProcess::WriteInput(const std::string& text) {
+  if (write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    throw std::runtime_error("write to child failed");
+}
+
+void ChildProcess::CloseInput() {
+  if (input_ >= 0) close(input_);
+  input_ = -1;
+}
+
+std::string ChildProcess::ReadOutput(std::chrono::milliseconds wait) {
+  auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(output_, buffer, sizeof buffer)) > 0) captured_.append(buffer, n);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || n == 0) break;
+    pollfd fd{output_, POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(left.count()));
+  }
+  return captured_;
+}
+
+std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!status_) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status_;
+}
+
+bool ChildProcess::Running() { return !Wait(std::chrono::milliseconds(0)); }
+
+void ChildProcess::Kill() {
+  if (pid_ > 0 && Running()) {
+    kill(pid_, SIGKILL);
+    Wait(std::chrono::seconds(5));
+  }
+}
+
+CommandResult RunCommand(const std::filesystem::path& program,
+                         const std::vector<std::string>& args,
+                         const std::filesystem::path& working_folder,
+                         std::chrono::milliseconds timeout) {
+  ChildProcess child(program, args, working_folder);
+  child.CloseInput();
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::optional<int> status;
+  while (!(status = child.Wait(std::chrono::milliseconds(0))) &&
+         std::chrono::steady_clock::now() < deadline)
+    child.ReadOutput(std::chrono::milliseconds(20));
+  std::string output = child.ReadOutput(std::chrono::milliseconds(0));
+  if (!status) {
+    child.Kill();
+    return {-1, output + "\n[killed after time-out]"};
+  }
+  return {*status, output};
+}
+
+}  // namespace tarvik::testutil

@@ -1,0 +1,51 @@
+// A child process for black-box tests: arguments, working folder, pipes to its
+// standard input and from its standard output and error (merged).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvik::testutil {
+
+class ChildProcess {
+ public:
+  ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+               const std::filesystem::path& working_folder);
+  ~ChildProcess();  // kills the process if it still runs
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  void WriteInput(const std::string& text);
+  void CloseInput();
+  // Output read so far plus whatever arrives within `wait`.
+  std::string ReadOutput(std::chrono::milliseconds wait);
+  // Exit status once the process ends within `timeout`; nullopt if it still runs.
+  std::optional<int> Wait(std::chrono::milliseconds timeout);
+  bool Running();
+  void Kill();
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::string captured_;
+  std::optional<int> status_;
+};
+
+struct CommandResult {
+  int status;
+  std::string output;  // standard output and error, merged
+};
+
+// Runs a program to its end (killed after `timeout`).
+CommandResult RunCommand(const std::filesystem::path& program,
+                         const std::vector<std::string>& args,
+                         const std::filesystem::path& working_folder,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+}  // namespace tarvik::testutil
