@@ -1,11 +1,11 @@
 // The device commands of TPdvSAT, each inside the command frame.
 #include <chrono>
 #include <exception>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
 #include "base/code_page.h"
+#include "base/file_util.h"
 #include "base/number_format.h"
 #include "base/number_parse.h"
 #include "base/text.h"
@@ -153,9 +153,7 @@ void TPdvSAT::ExtrairLogs(const std::string& NomeArquivo) {
   ExtrairLogs(lines);
   std::string bytes;
   for (const std::string& line : lines) bytes += base::Utf8ToAnsi(line) + "\r\n";
-  std::ofstream file(NomeArquivo, std::ios::binary | std::ios::trunc);
-  file << bytes;
-  if (!file.flush()) throw EPdvSATErro("Erro ao gravar o arquivo: " + NomeArquivo);
+  base::WriteFileAtomic(NomeArquivo, bytes);
 }
 
 std::string TPdvSAT::TesteFimAFim(const std::string& dadosVenda) {
@@ -190,9 +188,7 @@ bool TPdvSAT::ValidarDadosVenda(const std::string& dadosVenda, std::string& msgE
   msgErro.clear();
   if (fsConfig.ArqSchema.empty()) throw EPdvSATErro("Config.ArqSchema não informado");
   std::string dados = base::Trim(dadosVenda);
-  fsComandoLog = "ValidarDadosVenda( " + base::AnsiToUtf8(dados) + " )";
   ExigirDados(dados);
-  fsComandoLog.clear();
   return TXmlSeguranca().Validar(dados, fsConfig.ArqSchema, msgErro);
 }
 
