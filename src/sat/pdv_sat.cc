@@ -198,7 +198,7 @@ bool TPdvSAT::VerificarSessao() {
   const int r = fsResposta.numeroSessao(), s = fsnumeroSessao, v = fsSessaoAVerificar;
   if (r == s) {
     if (fsResposta.codigoDeRetorno() == 11003 && v > 0 && fsErrosSessaoCount > 0) {
-      fsErrosSessaoCount = 0;  // the next command starts its own count
+      fsErrosSessaoCount = 0;
       throw EPdvSATErro("ERRO: SAT nao respondeu a sessao [" + std::to_string(v) + "]");
     }
     return true;
@@ -213,13 +213,18 @@ bool TPdvSAT::VerificarSessao() {
   DoLog("   " + erro);
   if (!ValidarNumeroSessaoResposta) return true;
   if (++fsErrosSessaoCount > NumeroTentativasValidarSessao) {
-    fsErrosSessaoCount = 0;
+    fsErrosSessaoCount = 0;  // the next command starts its own count
     throw EPdvSATErro(erro);
   }
   int consultar = v == 0 ? s : v;
   DoLog("   Consultando Sessao [" + std::to_string(consultar) +
         "], tentativa: " + std::to_string(fsErrosSessaoCount));
-  ConsultarNumeroSessao(consultar);
+  try {
+    ConsultarNumeroSessao(consultar);
+  } catch (...) {
+    fsErrosSessaoCount = 0;
+    throw;
+  }
   return false;
 }
 
