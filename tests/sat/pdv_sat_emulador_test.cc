@@ -236,6 +236,12 @@ TEST_F(PdvSATEmuladorTest, ImprimirExtrato) {
   EXPECT_EQ(extrato.PdvSAT, nullptr);
   EXPECT_EQ(outro.PdvSAT, &sat);
   sat.SetExtrato(nullptr);
+  EXPECT_EQ(outro.PdvSAT, nullptr);
+  {
+    ExtratoDeTeste breve;
+    sat.SetExtrato(&breve);
+  }
+  EXPECT_EQ(sat.Extrato(), nullptr);  // a freed receipt unlinks itself
 }
 
 TEST_F(PdvSATEmuladorTest, InicializaCFeCopiesTheSettings) {
