@@ -1,0 +1,43 @@
+#include "receipt/pdv_sat_extrato_class.h"
+
+#include "base/exceptions.h"
+#include "base/number_format.h"
+#include "base/text.h"
+#include "cfe/cfe.h"
+#include "sat/pdv_sat.h"
+
+namespace tarvik::receipt {
+
+TPdvSATExtratoClass::TPdvSATExtratoClass() = default;
+
+TPdvSATExtratoClass::~TPdvSATExtratoClass() {
+  // The SAT component forgets a receipt component that goes away.
+  if (PdvSAT && PdvSAT->Extrato() == this) PdvSAT->SetExtrato(nullptr);
+}
+
+void TPdvSATExtratoClass::ImprimirExtrato(const cfe::TCFe* cfe) {
+  if (cfe == nullptr) {
+    if (PdvSAT == nullptr) throw base::EPdvException("Componente PdvSAT não atribuído");
+    cfe = &PdvSAT->CFe();
+  }
+  if (MsgAppQRCode.empty()) MsgAppQRCode = MensagemAppQRCode(cfe->ide.cUF);
+  LayOut = TLayOut::loCompleto;
+  Imprimir(*cfe);
+}
+
+std::string TPdvSATExtratoClass::MensagemAppQRCode(int cUF) {
+  const char* app = cUF == 35 ? "De olho na nota" : "Sua Nota Tem Valor";
+  return std::string("Consulte o QR Code pelo aplicativo  \"") + app +
+         "\", disponível na AppStore (Apple) e PlayStore (Android)";
+}
+
+std::string TPdvSATExtratoClass::CalcularConteudoQRCode(const std::string& id,
+                                                        const std::string& cpf_cnpj,
+                                                        const std::string& assinatura_qrcode,
+                                                        base::Currency valor,
+                                                        base::TDateTime data_hora) {
+  return id + "|" + base::FormatDateTime("yyyymmddhhnnss", data_hora) + "|" +
+         base::FormatDecimal(valor, 2) + "|" + base::Trim(cpf_cnpj) + "|" + assinatura_qrcode;
+}
+
+}  // namespace tarvik::receipt
