@@ -1,0 +1,102 @@
+#include "base/currency.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+namespace tarvik::base {
+namespace {
+
+constexpr int64_t kPowers[] = {10000, 1000, 100, 10, 1};  // ten-thousandths per step
+
+int64_t step_for(int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 4) decimals = 4;
+  return kPowers[decimals];
+}
+
+// value / divisor rounded to an integer; `half_even` picks the tie rule.
+__int128 divide_rounded(__int128 value, __int128 divisor, bool half_even) {
+  __int128 quotient = value / divisor;
+  __int128 remainder = value % divisor;
+  if (remainder < 0) remainder = -remainder;
+  __int128 twice = remainder * 2;
+  bool away = twice > divisor || (twice == divisor && (!half_even || (quotient % 2) != 0));
+  if (away) quotient += value < 0 ? -1 : 1;
+  return quotient;
+}
+
+}  // namespace
+
+Currency Currency::FromDouble(double value) {
+  if (std::isnan(value)) return Currency();
+  if (value * kScale >= 9.2e18) return FromRaw(std::numeric_limits<int64_t>::max());
+  if (value * kScale <= -9.2e18) return FromRaw(std::numeric_limits<int64_t>::min());
+  // Decide on the shortest decimal text of the double, so 0.00015 (held as
+  // 0.000149999...) is the halfway case it was written as.
+  char text[64];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+  if (ec != std::errc()) return Currency();
+  std::string_view s(text, end - text);
+  size_t e = s.find('e');
+  int exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
+  bool negative = s[0] == '-';
+  __int128 digits = 0;
+  int count = 0;  // significant digits read
+  for (char c : s.substr(0, e)) {
+    if (c < '0' || c > '9') continue;
+    digits = digits * 10 + (c - '0');
+    ++count;
+  }
+  // value = digits * 10^(exponent - count + 1); in ten-thousandths: shift by 4 more.
+  int shift = exponent - count + 1 + 4;
+  if (shift >= 0) {
+    for (int i = 0; i < shift; ++i) digits *= 10;
+  } else if (shift < -30) {
+    digits = 0;
+  } else {
+    __int128 divisor = 1;
+    for (int i = 0; i < -shift; ++i) divisor *= 10;
+    digits = divide_rounded(digits, divisor, true);
+  }
+  return FromRaw(static_cast<int64_t>(negative ? -digits : digits));
+}
+
+Currency Currency::RoundedHalfEven(int decimals) const {
+  int64_t step = step_for(decimals);
+  return FromRaw(static_cast<int64_t>(divide_rounded(raw_, step, true) * step));
+}
+
+Currency Currency::RoundedHalfUp(int decimals) const {
+  int64_t step = step_for(decimals);
+  return FromRaw(static_cast<int64_t>(divide_rounded(raw_, step, false) * step));
+}
+
+std::string Currency::ToFixed(int decimals) const {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 4) decimals = 4;
+  int64_t step = step_for(decimals);
+  __int128 units = divide_rounded(raw_, step, false);  // in steps of 10^-decimals
+  bool negative = units < 0;
+  unsigned __int128 magnitude = negative ? -units : units;
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (decimals > 0) {
+    if (digits.size() <= static_cast<size_t>(decimals))
+      digits.insert(0, decimals + 1 - digits.size(), '0');
+    digits.insert(digits.size() - decimals, 1, '.');
+  }
+  return negative ? "-" + digits : digits;
+}
+
+Currency operator*(Currency a, Currency b) {
+  __int128 product = static_cast<__int128>(a.raw_) * b.raw_;
+  return Currency::FromRaw(static_cast<int64_t>(divide_rounded(product, Currency::kScale, true)));
+}
+
+}  // namespace tarvik::base

@@ -1,0 +1,53 @@
+#include "base/currency.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvik::base {
+namespace {
+
+TEST(Currency, FromDoubleRoundsHalvesToEven) {
+  struct Case {
+    double value;
+    int64_t raw;
+  } cases[] = {
+      {1.0, 10000},       {0.00005, 0},       {0.00015, 2},       {0.00025, 2},
+      {-0.00015, -2},     {1.04505, 10450},   {1.04515, 10452},   {12.1, 121000},
+      {0.0165, 165},      {-1.5, -15000},     {1e-9, 0},          {123456.78905, 1234567890},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Currency::FromDouble(c.value).raw(), c.raw) << c.value;
+}
+
+TEST(Currency, SumsAreExact) {
+  Currency sum;
+  for (int i = 0; i < 1000; ++i) sum += Currency::FromDouble(0.1);
+  EXPECT_EQ(sum, Currency(100));
+  EXPECT_EQ(Currency::FromDouble(0.3) - Currency::FromDouble(0.1), Currency::FromDouble(0.2));
+}
+
+TEST(Currency, ProductRoundsHalvesToEven) {
+  // 0.0165 * 9.92 = 0.16368 -> 0.1637; 0.5 * 0.0005 = 0.00025 -> 0.0002
+  EXPECT_EQ((Currency::FromDouble(0.0165) * Currency::FromDouble(9.92)).raw(), 1637);
+  EXPECT_EQ((Currency::FromDouble(0.5) * Currency::FromDouble(0.0005)).raw(), 2);
+  EXPECT_EQ((Currency::FromDouble(-0.5) * Currency::FromDouble(0.0015)).raw(), -8);
+}
+
+TEST(Currency, RoundingAndFixedText) {
+  Currency half = Currency::FromDouble(1.045);
+  EXPECT_EQ(half.RoundedHalfEven(2), Currency::FromDouble(1.04));
+  EXPECT_EQ(half.RoundedHalfUp(2), Currency::FromDouble(1.05));
+  EXPECT_EQ(Currency::FromDouble(10.545).RoundedHalfEven(2), Currency::FromDouble(10.54));
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {1, 4, "1.0000"},    {2.5, 2, "2.50"},   {2.5, 3, "2.500"},    {-1, 2, "-1.00"},
+      {1.045, 2, "1.05"},  {-1.045, 2, "-1.05"}, {0.0049, 2, "0.00"}, {-0.004, 2, "0.00"},
+      {999.995, 2, "1000.00"}, {7.5, 0, "8"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Currency::FromDouble(c.value).ToFixed(c.decimals), c.text) << c.value;
+}
+
+}  // namespace
+}  // namespace tarvik::base

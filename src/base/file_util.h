@@ -1,0 +1,17 @@
+// Whole-file reads and writes. Failures raise EFileError naming the file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tarvik::base {
+
+std::string ReadWholeFile(const std::filesystem::path& path);
+
+// Writes `bytes` to a temporary name in the same folder, flushes it to disk and
+// renames it over `path`, so a reader sees the old file or the new one, never a part.
+// The folder must exist.
+void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace tarvik::base

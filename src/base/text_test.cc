@@ -1,0 +1,54 @@
+#include "base/text.h"
+
+#include <gtest/gtest.h>
+
+#include "base/accents.h"
+#include "base/code_page.h"
+
+namespace tarvik::base {
+namespace {
+
+TEST(Text, TrimCaseAndReplace) {
+  EXPECT_EQ(Trim(" \t a b \r\n"), "a b");
+  EXPECT_EQ(TrimLeft("  a "), "a ");
+  EXPECT_EQ(TrimRight("  a "), "  a");
+  EXPECT_EQ(UpperCase("vProd-ç"), "VPROD-ç");
+  EXPECT_TRUE(SameText("10PART", "10part"));
+  EXPECT_FALSE(SameText("10part", "10par"));
+  EXPECT_EQ(ReplaceAll("a&b&&c", "&", "&amp;"), "a&amp;b&amp;&amp;c");
+}
+
+TEST(Text, DigitsAndPadding) {
+  EXPECT_EQ(Somente_Numeros("12.345.678/0001-95"), "12345678000195");
+  EXPECT_EQ(Somente_Numeros("abc"), "");
+  EXPECT_TRUE(IsAllDigits("0123"));
+  EXPECT_FALSE(IsAllDigits(""));
+  EXPECT_FALSE(IsAllDigits("12a"));
+  EXPECT_EQ(PadLeft("7", 3, '0'), "007");
+  EXPECT_EQ(PadLeft("1234", 3, '0'), "1234");
+  EXPECT_EQ(PadRight("ção", 5), "ção  ");
+  EXPECT_EQ(Utf8Length("ção"), 3u);
+}
+
+TEST(Accents, StripsLatinLetters) {
+  EXPECT_EQ(StripAccents("Ação Ênfase ÀÉÎÕÜ ñÑ çÇ ý ÿ"), "Acao Enfase AEIOU nN cC y y");
+  EXPECT_EQ(StripAccents("× Ø ø Þ þ ß ÷"), "x 0 0 b b B /");
+  EXPECT_EQ(StripAccents("€ 日本"), "€ 日本");
+}
+
+TEST(CodePage, Windows1252RoundTrip) {
+  EXPECT_EQ(AnsiToUtf8("A\xe7\xe3o \x80"), "Ação €");
+  EXPECT_EQ(Utf8ToAnsi("Ação €"), "A\xe7\xe3o \x80");
+  EXPECT_EQ(Utf8ToAnsi("日"), "?");                // lacking in the code page
+  EXPECT_EQ(AnsiToUtf8("\x81"), "\xc2\x81");        // undefined byte keeps its value
+  EXPECT_EQ(Utf8ToAnsi("\xc2\x81"), "\x81");
+  EXPECT_EQ(Utf8ToAnsi("a\xe7z"), "a\xe7z");        // not UTF-8: taken as a code-page byte
+  EXPECT_EQ(ThroughAnsi("Ação 日"), "Ação ?");
+  EXPECT_EQ(DecodeUtf8OrAnsi("\xe7"), "ç");
+  EXPECT_EQ(DecodeUtf8OrAnsi("ç"), "ç");
+  EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));        // a surrogate
+  EXPECT_FALSE(IsValidUtf8("\xc3"));
+}
+
+}  // namespace
+}  // namespace tarvik::base
