@@ -1,0 +1,276 @@
+#include "receipt/band_report.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <strings.h>
+
+#include "receipt/picture.h"
+#include "receipt/qr_code.h"
+
+namespace tarvik::receipt {
+namespace {
+
+template <typename T>
+struct GObjectDeleter {
+  void operator()(T* object) const { g_object_unref(object); }
+};
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectDeleter<T>>;
+
+struct FontDescriptionDeleter {
+  void operator()(PangoFontDescription* description) const {
+    pango_font_description_free(description);
+  }
+};
+using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, FontDescriptionDeleter>;
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+FontDescriptionPtr Describe(const TFont& font) {
+  FontDescriptionPtr description(pango_font_description_new());
+  pango_font_description_set_family_static(description.get(), font.Family);
+  pango_font_description_set_weight(description.get(),
+                                    font.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_absolute_size(description.get(), font.Pixels * PANGO_SCALE);
+  return description;
+}
+
+// Fills the runs of dark modules of one row, `module` wide each, from `x`.
+template <typename IsDark>
+void FillRow(cairo_t* cr, int count, IsDark dark, double x, double y, double module,
+             double height) {
+  for (int i = 0; i < count;) {
+    if (!dark(i)) {
+      ++i;
+      continue;
+    }
+    int end = i;
+    while (end < count && dark(end)) ++end;
+    cairo_rectangle(cr, x + i * module, y, (end - i) * module, height);
+    i = end;
+  }
+}
+
+}  // namespace
+
+struct TBandReport::TImpl {
+  GObjectPtr<PangoContext> context;
+};
+
+struct TBandElement {
+  virtual ~TBandElement() = default;
+  virtual void Draw(cairo_t* cr) const = 0;
+  double x = 0, y = 0;
+};
+
+namespace {
+
+struct TextElement : TBandElement {
+  GObjectPtr<PangoLayout> layout;
+  void Draw(cairo_t* cr) const override {
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout.get());
+  }
+};
+
+struct PictureElement : TBandElement {
+  SurfacePtr surface;
+  double scale = 1;
+  void Draw(cairo_t* cr) const override {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, surface.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+};
+
+struct BarsElement : TBandElement {
+  std::vector<bool> modules;
+  double width = 0, height = 0;
+  void Draw(cairo_t* cr) const override {
+    const double module = width / double(modules.size());
+    FillRow(cr, int(modules.size()), [&](int i) { return bool(modules[std::size_t(i)]); }, x, y,
+            module, height);
+    cairo_fill(cr);
+  }
+};
+
+struct QRCodeElement : TBandElement {
+  std::vector<bool> modules;  // row after row
+  int size = 0;
+  double side = 0;
+  void Draw(cairo_t* cr) const override {
+    const double module = side / size;
+    for (int row = 0; row < size; ++row)
+      FillRow(cr, size, [&](int i) { return bool(modules[std::size_t(row * size + i)]); }, x,
+              y + row * module, module, module);
+    cairo_fill(cr);
+  }
+};
+
+struct LineElement : TBandElement {
+  double width = 0;
+  TLineStyle style = TLineStyle::lsSolid;
+  void Draw(cairo_t* cr) const override {
+    cairo_save(cr);
+    cairo_set_line_width(cr, 1);
+    if (style == TLineStyle::lsDotted) {
+      const double dash[] = {1, 2};
+      cairo_set_dash(cr, dash, 2, 0);
+    }
+    cairo_move_to(cr, x, y + 0.5);
+    cairo_line_to(cr, x + width, y + 0.5);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+  }
+};
+
+}  // namespace
+
+TBand::TBand(TBandReport& report) : fReport(report) {}
+TBand::~TBand() = default;
+TBand::TBand(TBand&&) noexcept = default;
+
+void TBand::Add(std::unique_ptr<TBandElement> element, double bottom) {
+  fElements.push_back(std::move(element));
+  fHeight = std::max(fHeight, bottom);
+}
+
+void TBand::Reserve(double height) { fHeight = std::max(fHeight, height); }
+
+double TBand::Text(double x, double y, double width, const std::string& text, const TFont& font,
+                   TAlign align) {
+  auto element = std::make_unique<TextElement>();
+  element->x = x;
+  element->y = y;
+  element->layout.reset(pango_layout_new(fReport.fImpl->context.get()));
+  PangoLayout* layout = element->layout.get();
+  pango_layout_set_font_description(layout, Describe(font).get());
+  pango_layout_set_width(layout, int(width * PANGO_SCALE));
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_alignment(layout, align == TAlign::taLeft     ? PANGO_ALIGN_LEFT
+                                     : align == TAlign::taCenter ? PANGO_ALIGN_CENTER
+                                                                 : PANGO_ALIGN_RIGHT);
+  pango_layout_set_text(layout, text.data(), int(text.size()));
+  int layout_width = 0, layout_height = 0;
+  pango_layout_get_size(layout, &layout_width, &layout_height);
+  const double height = double(layout_height) / PANGO_SCALE;
+  Add(std::move(element), y + height);
+  return height;
+}
+
+void TBand::Picture(double x, double y, double width, double height, const TPicture& picture) {
+  if (picture.Empty()) return;
+  auto element = std::make_unique<PictureElement>();
+  element->surface.reset(
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.Width(), picture.Height()));
+  cairo_surface_t* surface = element->surface.get();
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const std::uint8_t* source = picture.Pixels().data();
+  for (int row = 0; row < picture.Height(); ++row) {
+    auto* target = reinterpret_cast<std::uint32_t*>(data + row * stride);
+    for (int column = 0; column < picture.Width(); ++column, source += 3)
+      target[column] = (std::uint32_t(source[0]) << 16) | (std::uint32_t(source[1]) << 8) | source[2];
+  }
+  cairo_surface_mark_dirty(surface);
+  element->scale =
+      std::min({1.0, width / picture.Width(), height / picture.Height()});
+  element->x = x + (width - picture.Width() * element->scale) / 2;
+  element->y = y + (height - picture.Height() * element->scale) / 2;
+  Add(std::move(element), y + height);
+}
+
+void TBand::Bars(double x, double y, double width, double height,
+                 const std::vector<bool>& modules) {
+  auto element = std::make_unique<BarsElement>();
+  element->x = x;
+  element->y = y;
+  element->modules = modules;
+  element->width = width;
+  element->height = height;
+  Add(std::move(element), y + height);
+}
+
+void TBand::QRCode(double x, double y, double width, double height, const TQRCode& code) {
+  auto element = std::make_unique<QRCodeElement>();
+  element->size = code.Size();
+  element->modules.resize(std::size_t(code.Size()) * std::size_t(code.Size()));
+  for (int row = 0; row < code.Size(); ++row)
+    for (int column = 0; column < code.Size(); ++column)
+      element->modules[std::size_t(row * code.Size() + column)] = code.Dark(row, column);
+  element->side = std::min(width, height);
+  element->x = x + (width - element->side) / 2;
+  element->y = y + (height - element->side) / 2;
+  Add(std::move(element), y + height);
+}
+
+void TBand::Line(double y, TLineStyle style) {
+  auto element = std::make_unique<LineElement>();
+  element->y = y;
+  element->width = fReport.Width();
+  element->style = style;
+  Add(std::move(element), y + 1);
+}
+
+TBandReport::TBandReport(double width) : fImpl(std::make_unique<TImpl>()), fWidth(width) {
+  PangoFontMap* fonts = pango_cairo_font_map_get_default();
+  fImpl->context.reset(pango_font_map_create_context(fonts));
+  // Unhinted metrics keep the layout the same at every output resolution.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  pango_cairo_context_set_font_options(fImpl->context.get(), options);
+  cairo_font_options_destroy(options);
+
+  for (const char* family : {kArial, kCourierNew}) {
+    TFont font{family, 9, false};
+    GObjectPtr<PangoFont> loaded(
+        pango_font_map_load_font(fonts, fImpl->context.get(), Describe(font).get()));
+    FontDescriptionPtr found(loaded ? pango_font_describe(loaded.get()) : nullptr);
+    const char* found_family = found ? pango_font_description_get_family(found.get()) : nullptr;
+    if (!found_family || strcasecmp(found_family, family) != 0)
+      throw std::runtime_error(std::string("Fonte não encontrada: ") + family);
+  }
+}
+
+TBandReport::~TBandReport() = default;
+
+void TBandReport::Append(TBand&& band) {
+  for (auto& element : band.fElements) {
+    element->y += fHeight;
+    fElements.push_back(std::move(element));
+  }
+  fHeight += band.fHeight;
+  band.fElements.clear();
+  band.fHeight = 0;
+}
+
+double TBandReport::TextWidth(const std::string& text, const TFont& font) const {
+  GObjectPtr<PangoLayout> layout(pango_layout_new(fImpl->context.get()));
+  pango_layout_set_font_description(layout.get(), Describe(font).get());
+  pango_layout_set_text(layout.get(), text.data(), int(text.size()));
+  int width = 0, height = 0;
+  pango_layout_get_size(layout.get(), &width, &height);
+  return double(width) / PANGO_SCALE;
+}
+
+void TBandReport::Draw(cairo_t* cr) const {
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  // Bars and modules snap to whole device pixels on raster outputs.
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  for (const auto& element : fElements) element->Draw(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace tarvik::receipt

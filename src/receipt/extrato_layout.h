@@ -1,0 +1,33 @@
+// The sale receipt laid out as bands: company, title, items, totals, payments,
+// observations, delivery address, access key with bar codes and QR code, footer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "receipt/band_report.h"
+
+namespace tarvik::cfe {
+class TCFe;
+}
+
+namespace tarvik::receipt {
+
+class TPdvSATExtratoReportClass;
+
+// The fiscal observations printed on the receipt: the Simples Nacional note for such
+// an emitter, then each obsFisco as xCampo "-" xTexto.
+std::vector<std::string> ObservacoesFisco(const cfe::TCFe& cfe);
+
+// The item line between the item number and its value; `largura` is the room in
+// characters (the "*" that fit, minus 2).
+std::string LinhaItem(const cfe::TCFe& cfe, int index, const TPdvSATExtratoReportClass& config,
+                      int largura);
+
+// Lays the receipt of `cfe` out into `report` (whose width is the printable width)
+// with the settings of `config`. Raises EPdvException for a coupon without a 44-digit
+// access key.
+void MontarExtrato(const cfe::TCFe& cfe, const TPdvSATExtratoReportClass& config,
+                   TBandReport& report);
+
+}  // namespace tarvik::receipt

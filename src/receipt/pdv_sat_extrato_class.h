@@ -1,0 +1,66 @@
+// The SAT receipt: which coupon to print, the print options and the QR code content.
+#pragma once
+
+#include <string>
+
+#include "base/currency.h"
+#include "base/date_time.h"
+#include "receipt/pdv_dfe_report.h"
+#include "receipt/picture.h"
+
+namespace tarvik::cfe {
+class TCFe;
+}
+namespace tarvik::sat {
+class TPdvSAT;
+}
+
+namespace tarvik::receipt {
+
+enum class TLayOut { loCompleto, loResumido, loCancelamento };
+enum class TPdvSATExtratoFiltro { fiNenhum, fiPDF, fiHTML };
+
+class TPdvSATExtratoClass : public TPdvDFeReport {
+ public:
+  TPdvSATExtratoClass();
+  ~TPdvSATExtratoClass() override;
+
+  // Prints `cfe`, or the SAT component's current coupon when none is given. Fills an
+  // empty MsgAppQRCode with the message for the coupon's state, selects the complete
+  // layout and renders it (Imprimir).
+  virtual void ImprimirExtrato(const cfe::TCFe* cfe = nullptr);
+
+  // The QR code content: the identifier, the date and time as "yyyymmddhhnnss", the
+  // value with a point and two decimals, the trimmed CPF or CNPJ and the QR signature,
+  // joined by "|".
+  static std::string CalcularConteudoQRCode(const std::string& id, const std::string& cpf_cnpj,
+                                            const std::string& assinatura_qrcode,
+                                            base::Currency valor, base::TDateTime data_hora);
+
+  // The message under the QR code for a coupon of state `cUF`: the app "De olho na
+  // nota" for São Paulo (35), "Sua Nota Tem Valor" elsewhere.
+  static std::string MensagemAppQRCode(int cUF);
+
+  // The SAT component whose coupon is printed when ImprimirExtrato gets none.
+  // Not owned; the SAT component sets and clears it.
+  sat::TPdvSAT* PdvSAT = nullptr;
+
+  TLayOut LayOut = TLayOut::loCompleto;
+  TPdvSATExtratoFiltro Filtro = TPdvSATExtratoFiltro::fiNenhum;
+  bool ImprimeQRCode = true;
+  bool ImprimeQRCodeLateral = true;
+  bool ImprimeLogoLateral = true;
+  bool ImprimeEmUmaLinha = true;
+  bool ImprimeDescAcrescItem = true;
+  bool ImprimeCodigoEan = false;
+  bool ImprimeCPFNaoInformado = true;
+  bool ImprimeMsgOlhoNoImposto = true;
+  std::string MsgAppQRCode;
+  TPicture PictureLogo;
+
+ protected:
+  // Renders `cfe` with the current settings; `cfe` outlives the call.
+  virtual void Imprimir(const cfe::TCFe& cfe) = 0;
+};
+
+}  // namespace tarvik::receipt

@@ -1,0 +1,75 @@
+#include "receipt/pdv_sat_extrato_layout.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "base/exceptions.h"
+#include "base/file_util.h"
+#include "cfe/cfe.h"
+#include "platform/printer.h"
+#include "receipt/band_report.h"
+#include "receipt/extrato_formats.h"
+#include "receipt/extrato_layout.h"
+
+namespace tarvik::receipt {
+
+TPdvSATExtratoLayout::TPdvSATExtratoLayout() = default;
+TPdvSATExtratoLayout::~TPdvSATExtratoLayout() = default;
+
+TPaper TPdvSATExtratoLayout::Papel() const {
+  TPaper paper;
+  paper.WidthMm = std::round(LarguraBobina / kPixelsPerMm);
+  paper.MargemSuperior = MargemSuperior;
+  paper.MargemInferior = MargemInferior;
+  paper.MargemEsquerda = MargemEsquerda;
+  paper.MargemDireita = MargemDireita;
+  paper.Continuo = FormularioContinuo;
+  return paper;
+}
+
+std::string TPdvSATExtratoLayout::Titulo(const cfe::TCFe& cfe) {
+  return "CFe-" + FormatarChave(cfe.infCFe.ID, '_');
+}
+
+std::string TPdvSATExtratoLayout::GerarPDF(const cfe::TCFe& cfe) const {
+  const TPaper paper = Papel();
+  TBandReport report(LarguraBobina - (MargemEsquerda + MargemDireita) * kPixelsPerMm);
+  MontarExtrato(cfe, *this, report);
+  return RenderPDF(report, paper, Titulo(cfe));
+}
+
+std::string TPdvSATExtratoLayout::GerarPNG(const cfe::TCFe& cfe, double dpi) const {
+  const TPaper paper = Papel();
+  TBandReport report(LarguraBobina - (MargemEsquerda + MargemDireita) * kPixelsPerMm);
+  MontarExtrato(cfe, *this, report);
+  return RenderPNG(report, paper, dpi);
+}
+
+std::string TPdvSATExtratoLayout::NomeArquivoPDF(const cfe::TCFe& cfe) const {
+  std::filesystem::path name(NomeDocumento().empty() ? Titulo(cfe) : NomeDocumento());
+  if (!name.has_parent_path()) name = std::filesystem::path(PathPDF()) / name;
+  name.replace_extension(".pdf");
+  return name.string();
+}
+
+void TPdvSATExtratoLayout::Imprimir(const cfe::TCFe& cfe) {
+  switch (Filtro) {
+    case TPdvSATExtratoFiltro::fiNenhum:
+      // No dialog and no preview on a service: the job goes straight to the printer.
+      platform::PrintPDF(Impressora, Titulo(cfe), GerarPDF(cfe), NumCopias());
+      return;
+    case TPdvSATExtratoFiltro::fiPDF: {
+      const std::string file = NomeArquivoPDF(cfe);
+      const std::string pdf = GerarPDF(cfe);
+      std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+      base::WriteFileAtomic(file, pdf);
+      SetArquivoPDF(file);
+      return;
+    }
+    case TPdvSATExtratoFiltro::fiHTML:
+      break;
+  }
+  throw base::EPdvException("Saída HTML do extrato não suportada");
+}
+
+}  // namespace tarvik::receipt

@@ -1,0 +1,298 @@
+// TPdvSAT: lifecycle, settings, the command frame, the log and the coupon files.
+// The commands themselves are in pdv_sat_comandos.cc.
+#include "sat/pdv_sat.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "base/base64.h"
+#include "base/code_page.h"
+#include "base/currency.h"
+#include "base/file_util.h"
+#include "base/text.h"
+#include "cfe/cfe.h"
+#include "receipt/pdv_sat_extrato_class.h"
+#include "sat/pdv_sat_cfe_canc.h"
+#include "sat/pdv_sat_erro.h"
+
+namespace tarvik::sat {
+namespace {
+
+// Bytes in `code_page` to UTF-8; a byte that does not decode becomes "?". An unknown
+// code page decodes as the ANSI one.
+std::string DecodeCodePage(const std::string& bytes, unsigned code_page) {
+  std::string name = code_page == 65001 ? "UTF-8" : "CP" + std::to_string(code_page);
+  iconv_t cd = iconv_open("UTF-8", name.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return base::AnsiToUtf8(bytes);
+  std::string out;
+  char buffer[4096];
+  char* in = const_cast<char*>(bytes.data());
+  size_t in_left = bytes.size();
+  while (in_left > 0) {
+    char* dst = buffer;
+    size_t dst_left = sizeof buffer;
+    size_t done = iconv(cd, &in, &in_left, &dst, &dst_left);
+    out.append(buffer, dst - buffer);
+    if (done == static_cast<size_t>(-1) && errno != E2BIG) {
+      out += '?';
+      ++in;
+      --in_left;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+}  // namespace
+
+TPdvSAT::TPdvSAT()
+    : fsCFe(std::make_unique<cfe::TCFe>()),
+      fsCFeCanc(std::make_unique<TCFeCanc>()),
+      fsConfig(this),
+      fsConfigArquivos(this),
+      fsSATClass(CriarDriverSAT(TPdvSATModelo::satNenhum)) {}
+
+TPdvSAT::~TPdvSAT() {
+  if (fsExtrato) fsExtrato->PdvSAT = nullptr;
+}
+
+void TPdvSAT::SetNomeDLL(const std::string& value) {
+  if (value == fsNomeDLL) return;
+  std::string nome = base::Trim(value);
+  if (nome.empty() || nome.back() == '/') nome += "SAT.DLL";
+  fsNomeDLL = nome;
+}
+
+void TPdvSAT::SetModelo(TPdvSATModelo value) {
+  if (value == fsModelo) return;
+  if (fsInicializado) throw EPdvSATErro("Não é possível mudar o Modelo com o SAT Inicializado");
+  // No integrator component exists in this system.
+  if (value == TPdvSATModelo::mfe_Integrador_XML)
+    throw EPdvSATErro("Componente PdvIntegrador não atribuido a PdvSAT");
+  fsSATClass.reset();
+  fsSATClass = CriarDriverSAT(value);
+  fsModelo = value;
+}
+
+void TPdvSAT::SetExtrato(receipt::TPdvSATExtratoClass* value) {
+  if (value == fsExtrato) return;
+  if (fsExtrato) fsExtrato->PdvSAT = nullptr;
+  fsExtrato = value;
+  if (fsExtrato) fsExtrato->PdvSAT = this;
+}
+
+std::string TPdvSAT::codigoDeAtivacao() const {
+  std::string chave;
+  if (OnGetcodigoDeAtivacao) OnGetcodigoDeAtivacao(chave);
+  return chave;
+}
+
+std::string TPdvSAT::signAC() const {
+  std::string chave;
+  if (OnGetsignAC) OnGetsignAC(chave);
+  return chave;
+}
+
+void TPdvSAT::Inicializar() {
+  if (fsInicializado) return;
+  if (fsModelo == TPdvSATModelo::satNenhum) throw EPdvSATErro("Modelo de SAT não definido");
+  fsSATClass->LoadDLLFunctions(fsNomeDLL);
+  fsGerador.seed(static_cast<std::mt19937::result_type>(
+      std::chrono::system_clock::now().time_since_epoch().count()));
+  DoLog("PdvSAT.Inicializado");
+  fsInicializado = true;
+  fsAguardandoResposta = false;
+  PrefixoCFe = "CFe";
+  if (fsConfig.infCFe_versaoDadosEnt <= 0) fsConfig.infCFe_versaoDadosEnt = VerificarVersaoSAT(0);
+}
+
+void TPdvSAT::DesInicializar() {
+  if (!fsInicializado) return;
+  fsSATClass->UnLoadDLLFunctions();
+  DoLog("PdvSAT.DesInicializado");
+  fsInicializado = false;
+  fsStatus.Clear();
+  fsResposta.Clear();
+  fsRede.Clear();
+}
+
+void TPdvSAT::InicializaCFe(cfe::TCFe* cfe) {
+  cfe::TCFe& c = cfe ? *cfe : *fsCFe;
+  c.Clear();
+  c.ide.CNPJ = fsConfig.ide_CNPJ;
+  c.ide.tpAmb = fsConfig.ide_tpAmb;
+  c.ide.numeroCaixa = fsConfig.ide_numeroCaixa;
+  c.ide.signAC = signAC();
+  c.ide.modelo = 59;
+  c.Emit.CNPJ = fsConfig.emit_CNPJ;
+  c.Emit.IE = fsConfig.emit_IE;
+  c.Emit.IM = fsConfig.emit_IM;
+  c.Emit.cRegTrib = fsConfig.emit_cRegTrib;
+  c.Emit.cRegTribISSQN = fsConfig.emit_cRegTribISSQN;
+  c.Emit.indRatISSQN = fsConfig.emit_indRatISSQN;
+  c.infCFe.versaoDadosEnt = base::Currency::FromDouble(fsConfig.infCFe_versaoDadosEnt);
+}
+
+void TPdvSAT::SetAguardandoResposta(bool value) {
+  if (value == fsAguardandoResposta) return;
+  fsAguardandoResposta = value;
+  if (OnAguardandoRespostaChange) OnAguardandoRespostaChange(*this);
+}
+
+void TPdvSAT::DoLog(const std::string& ALogLine) {
+  bool tratado = false;
+  if (OnGravarLog) OnGravarLog(ALogLine, tratado);
+  if (tratado || ArqLOG.empty()) return;
+  std::string line = base::FormatDateTime("dd/mm/yy hh:nn:ss:zzz", base::Now()) + " - " + ALogLine;
+  std::ofstream log(ArqLOG, std::ios::binary | std::ios::app);
+  log << base::Utf8ToAnsi(line) << "\r\n";  // a log that cannot be written is ignored
+}
+
+// --- The command frame
+
+void TPdvSAT::IniciaComando() {
+  if (!fsInicializado) throw EPdvSATErro("PdvSAT não foi inicializado corretamente");
+  if (fsAguardandoResposta)
+    throw EPdvSATErro("SAT ocupado!\r\nAguardando resposta da sessão " +
+                      std::to_string(fsnumeroSessao));
+  fsSessaoAVerificar = 0;
+  fsnumeroSessao = std::uniform_int_distribution<int>(0, 999998)(fsGerador);
+  if (OnGetNumeroSessao) OnGetNumeroSessao(fsnumeroSessao);
+  fsRespostaComando.clear();
+  std::string line = "NumeroSessao: " + std::to_string(fsnumeroSessao);
+  if (!fsComandoLog.empty()) line += " - Comando: " + fsComandoLog;
+  DoLog(line);
+  SetAguardandoResposta(true);
+}
+
+std::string TPdvSAT::DecodificarResposta(const std::string& bytes) const {
+  if (fsConfig.PaginaDeCodigo == 0) return base::AnsiToUtf8(bytes);
+  return base::ThroughAnsi(DecodeCodePage(bytes, fsConfig.PaginaDeCodigo));
+}
+
+std::string TPdvSAT::FinalizaComando(const std::string& retorno) {
+  std::string texto = DecodificarResposta(retorno);
+  fsRespostaComando = texto;
+  SetAguardandoResposta(false);
+  fsComandoLog.clear();
+  std::string line = "NumeroSessao: " + std::to_string(fsnumeroSessao);
+  if (!texto.empty()) line += " - Resposta:" + texto;
+  DoLog(line);
+  fsResposta.SetRetornoStr(texto);
+  if (!VerificarSessao()) return texto;
+  fsErrosSessaoCount = 0;
+  if (OnMensagemSEFAZ && (fsResposta.codigoSEFAZ() > 0 || !fsResposta.mensagemSEFAZ().empty()))
+    OnMensagemSEFAZ(fsResposta.codigoSEFAZ(), fsResposta.mensagemSEFAZ());
+  return texto;
+}
+
+bool TPdvSAT::VerificarSessao() {
+  const int r = fsResposta.numeroSessao(), s = fsnumeroSessao, v = fsSessaoAVerificar;
+  if (r == s) {
+    if (fsResposta.codigoDeRetorno() == 11003 && v > 0 && fsErrosSessaoCount > 0) {
+      fsErrosSessaoCount = 0;  // the next command starts its own count
+      throw EPdvSATErro("ERRO: SAT nao respondeu a sessao [" + std::to_string(v) + "]");
+    }
+    return true;
+  }
+  if (v < 0 || r == v) {
+    if (v > 0) DoLog("   Sessao [" + std::to_string(v) + "] recuperada com sucesso");
+    return true;
+  }
+  std::string erro = "ERRO: Sessao retornada pelo SAT [" + std::to_string(r) +
+                     "], diferente da enviada [" + std::to_string(s) + "].";
+  DoLog("   " + erro);
+  if (!ValidarNumeroSessaoResposta) return true;
+  if (++fsErrosSessaoCount > NumeroTentativasValidarSessao) {
+    fsErrosSessaoCount = 0;
+    throw EPdvSATErro(erro);
+  }
+  int consultar = v == 0 ? s : v;
+  DoLog("   Consultando Sessao [" + std::to_string(consultar) +
+        "], tentativa: " + std::to_string(fsErrosSessaoCount));
+  ConsultarNumeroSessao(consultar);
+  return false;
+}
+
+// --- Returned coupons and files
+
+std::string TPdvSAT::CampoBase64(size_t campo) const {
+  const auto& fields = fsResposta.RetornoLst();
+  if (campo >= fields.size())
+    throw std::out_of_range("List index out of bounds (" + std::to_string(campo) + ")");
+  std::optional<std::string> bytes = base::Base64Decode(fields[campo]);
+  if (!bytes) throw EPdvSATErro("Conteúdo Base64 inválido na resposta do SAT (campo " +
+                                std::to_string(campo) + ")");
+  return *bytes;
+}
+
+void TPdvSAT::DecodificarCFeRetornado() {
+  const int codigo = fsResposta.codigoDeRetorno();
+  if (codigo != 6000 && codigo != 7000) return;
+  std::string xml = CampoBase64(6);
+  size_t open = xml.find("<?");
+  if (open == std::string::npos || xml.find("?>", open + 2) == std::string::npos)
+    xml = kDeclaracaoXML + xml;
+  if (codigo == 6000) {
+    fsCFe->SetXMLString(xml);
+    if (fsConfigArquivos.SalvarCFe)
+      SalvarCFe(CalcCFeNomeArq(fsConfigArquivos.PastaCFeVenda()), "  Gravando XML Venda recebido: ");
+  } else {
+    fsCFeCanc->SetXMLString(xml);
+    if (fsConfigArquivos.SalvarCFeCanc) {
+      std::string path = CalcCFeCancNomeArq(fsConfigArquivos.PastaCFeCancelamento());
+      fsCFeCanc->SaveToFile(path);
+      DoLog("  Gravando XML Cancelamento recebido: " + path);
+    }
+  }
+}
+
+void TPdvSAT::SalvarCFe(const std::string& path, const char* log) {
+  fsCFe->SaveToFile(path);
+  DoLog(log + path);
+}
+
+void TPdvSAT::SalvarEnvio(const std::string& dados, const std::string& sufixo, const char* log) {
+  char sessao[16];
+  std::snprintf(sessao, sizeof sessao, "%06d", fsnumeroSessao);
+  std::string nome = fsConfigArquivos.PrefixoArqCFe +
+                     base::FormatDateTime("yyyymmddhhnnss", base::Now()) + "-" + sessao;
+  std::string path = CalcCFeNomeArq(fsConfigArquivos.PastaEnvio(), nome, sufixo, ".xml");
+  if (!(dados.empty() && std::filesystem::exists(path))) base::WriteFileAtomic(path, dados);
+  DoLog(log + path);
+}
+
+namespace {
+
+std::string NomeArq(TPdvSATConfigArquivos& arquivos, const std::string& pasta,
+                    const std::string& cnpj, base::TDateTime data, std::string nome,
+                    const std::string& prefixo, const std::string& chave,
+                    const std::string& sufixo, const std::string& extensao) {
+  std::string dir = arquivos.CalcPath(pasta, cnpj, data);
+  std::filesystem::create_directories(dir);
+  if (nome.empty()) nome = prefixo + chave;
+  return dir + nome + sufixo + extensao;
+}
+
+}  // namespace
+
+std::string TPdvSAT::CalcCFeNomeArq(const std::string& Pasta, const std::string& NomeArquivo,
+                                    const std::string& Sufixo, const std::string& Extensao) {
+  return NomeArq(fsConfigArquivos, Pasta, fsCFe->Emit.CNPJ, fsCFe->ide.dEmi(), NomeArquivo,
+                 fsConfigArquivos.PrefixoArqCFe, fsCFe->infCFe.ID, Sufixo, Extensao);
+}
+
+std::string TPdvSAT::CalcCFeCancNomeArq(const std::string& Pasta, const std::string& NomeArquivo,
+                                        const std::string& Sufixo, const std::string& Extensao) {
+  return NomeArq(fsConfigArquivos, Pasta, fsCFeCanc->CNPJ(), 0, NomeArquivo,
+                 fsConfigArquivos.PrefixoArqCFeCanc, fsCFeCanc->ID, Sufixo, Extensao);
+}
+
+}  // namespace tarvik::sat

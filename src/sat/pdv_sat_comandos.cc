@@ -1,0 +1,279 @@
+// The device commands of TPdvSAT, each inside the command frame.
+#include <chrono>
+#include <exception>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "base/base64.h"
+#include "base/code_page.h"
+#include "base/number_format.h"
+#include "base/number_parse.h"
+#include "base/text.h"
+#include "cfe/cfe.h"
+#include "receipt/pdv_sat_extrato_class.h"
+#include "sat/pdv_sat.h"
+#include "sat/pdv_sat_cfe_canc.h"
+#include "sat/pdv_sat_erro.h"
+#include "sat/xml_seguranca.h"
+
+namespace tarvik::sat {
+namespace {
+
+// True when the first 50 bytes declare an encoding and name UTF-8 after it.
+bool DeclaraUtf8(const std::string& dados) {
+  std::string inicio = base::LowerCase(dados.substr(0, 50));
+  size_t encoding = inicio.find("encoding");
+  if (encoding == std::string::npos) return false;
+  size_t utf8 = inicio.find("utf-8");
+  return utf8 != std::string::npos && utf8 > encoding;
+}
+
+void ExigirDados(const std::string& dados) {
+  if (dados.empty()) throw EPdvSATErro("Parâmetro: \"dadosVenda\" não informado");
+}
+
+}  // namespace
+
+template <typename Call>
+std::string TPdvSAT::ExecutarComando(const std::string& descricao, Call&& call,
+                                     int sessao_a_verificar) {
+  fsComandoLog = descricao;
+  IniciaComando();
+  fsSessaoAVerificar = sessao_a_verificar;
+  std::string retorno;
+  std::exception_ptr erro;
+  try {
+    call(retorno);
+  } catch (...) {
+    erro = std::current_exception();
+  }
+  std::string texto = FinalizaComando(erro ? std::string() : retorno);
+  if (erro) std::rethrow_exception(erro);
+  return texto;
+}
+
+std::string TPdvSAT::ConsultarSAT() {
+  return ExecutarComando("ConsultarSAT", [&](std::string& retorno) {
+    if (OnConsultarSAT) OnConsultarSAT(retorno);
+    if (retorno.empty()) retorno = fsSATClass->ConsultarSAT(fsnumeroSessao);
+  });
+}
+
+std::string TPdvSAT::ConsultarStatusOperacional() {
+  std::string texto = ExecutarComando("ConsultarStatusOperacional", [&](std::string& retorno) {
+    if (OnConsultaStatusOperacional) OnConsultaStatusOperacional(retorno);
+    if (retorno.empty())
+      retorno = fsSATClass->ConsultarStatusOperacional(fsnumeroSessao, codigoDeAtivacao());
+  });
+  if (fsResposta.codigoDeRetorno() == 10000) LerStatus(fsResposta, fsStatus, fsRede);
+  return texto;
+}
+
+std::string TPdvSAT::EnviarDadosVenda(const std::string& dadosVenda) {
+  std::string dados = base::Trim(dadosVenda);
+  std::string descricao = "EnviarDadosVenda( " + base::AnsiToUtf8(dados) + " )";
+  ExigirDados(dados);
+  if (!DeclaraUtf8(dados)) dados = kDeclaracaoXML + base::AnsiToUtf8(dados);
+
+  std::string texto = ExecutarComando(descricao, [&](std::string& retorno) {
+    if (fsConfigArquivos.SalvarEnvio)
+      SalvarEnvio(dados, "-env", "  Gravando XML Venda enviado: ");
+    DoLog("  Inicio do Envio");
+    auto inicio = std::chrono::steady_clock::now();
+    if (OnEnviarDadosVenda) OnEnviarDadosVenda(base::AnsiToUtf8(dados), retorno);
+    if (retorno.empty())
+      retorno = fsSATClass->EnviarDadosVenda(fsnumeroSessao, codigoDeAtivacao(), dados);
+    std::chrono::duration<double> tempo = std::chrono::steady_clock::now() - inicio;
+    DoLog("  Tempo de Processamento: " + base::FormatBR(tempo.count(), 3, false) + " segundos");
+  });
+  if (fsResposta.codigoDeRetorno() == 6000) DecodificarCFeRetornado();
+  return texto;
+}
+
+std::string TPdvSAT::EnviarDadosVenda() { return EnviarDadosVenda(fsCFe->GerarXML(true)); }
+
+std::string TPdvSAT::ConsultarNumeroSessao(int cNumeroDeSessao) {
+  std::string numero = std::to_string(cNumeroDeSessao);
+  std::string texto = ExecutarComando(
+      "ConsultarNumeroSessao( " + numero + " )",
+      [&](std::string& retorno) {
+        if (OnConsultarNumeroSessao) OnConsultarNumeroSessao(numero, retorno);
+        if (retorno.empty())
+          retorno = fsSATClass->ConsultarNumeroSessao(fsnumeroSessao, codigoDeAtivacao(),
+                                                      cNumeroDeSessao);
+      },
+      cNumeroDeSessao);
+  DecodificarCFeRetornado();
+  return texto;
+}
+
+std::string TPdvSAT::ConsultarUltimaSessaoFiscal() {
+  std::string texto = ExecutarComando(
+      "ConsultarUltimaSessaoFiscal",
+      [&](std::string& retorno) {
+        if (OnConsultarUltimaSessaoFiscal) OnConsultarUltimaSessaoFiscal(retorno);
+        if (retorno.empty())
+          retorno = fsSATClass->ConsultarUltimaSessaoFiscal(fsnumeroSessao, codigoDeAtivacao());
+      },
+      -1);
+  DecodificarCFeRetornado();
+  return texto;
+}
+
+void TPdvSAT::ExtrairLogs(std::ostream& AStream) {
+  ExecutarComando("ExtrairLogs", [&](std::string& retorno) {
+    if (OnExtrairLogs) OnExtrairLogs(retorno);
+    if (retorno.empty()) retorno = fsSATClass->ExtrairLogs(fsnumeroSessao, codigoDeAtivacao());
+  });
+  if (fsResposta.RetornoLst().size() >= 6 && fsResposta.codigoDeRetorno() == 15000) {
+    std::string bytes = CampoBase64(5);
+    AStream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+}
+
+void TPdvSAT::ExtrairLogs(std::vector<std::string>& AStringList) {
+  std::ostringstream stream;
+  ExtrairLogs(stream);
+  std::string text = base::AnsiToUtf8(stream.str());
+  AStringList.clear();
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    AStringList.push_back(text.substr(start, end - start));
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+      ++end;
+    start = end + 1;
+  }
+}
+
+void TPdvSAT::ExtrairLogs(const std::string& NomeArquivo) {
+  if (NomeArquivo.empty()) throw EPdvSATErro("Nome para Arquivo de Log não especificado");
+  std::vector<std::string> lines;
+  ExtrairLogs(lines);
+  std::string bytes;
+  for (const std::string& line : lines) bytes += base::Utf8ToAnsi(line) + "\r\n";
+  std::ofstream file(NomeArquivo, std::ios::binary | std::ios::trunc);
+  file << bytes;
+  if (!file.flush()) throw EPdvSATErro("Erro ao gravar o arquivo: " + NomeArquivo);
+}
+
+std::string TPdvSAT::TesteFimAFim(const std::string& dadosVenda) {
+  std::string texto = ExecutarComando(
+      "TesteFimAFim(" + base::AnsiToUtf8(dadosVenda) + " )", [&](std::string& retorno) {
+        if (fsConfigArquivos.SalvarEnvio)
+          SalvarEnvio(dadosVenda, "-teste-env", "  Gravando XML TesteFimAFim enviado: ");
+        retorno = fsSATClass->TesteFimAFim(fsnumeroSessao, codigoDeAtivacao(), dadosVenda);
+      });
+  if (fsResposta.codigoDeRetorno() == 9000) {
+    fsCFe->SetXMLString(CampoBase64(5));
+    if (fsConfigArquivos.SalvarCFe)
+      SalvarCFe(CalcCFeNomeArq(fsConfigArquivos.PastaCFeVenda(), "", "-teste", ".xml"),
+                "  Gravando XML TesteFimAFim recebido: ");
+  }
+  return texto;
+}
+
+double TPdvSAT::VerificarVersaoSAT(double VersaoLayout) {
+  ConsultarStatusOperacional();
+  if (fsResposta.codigoDeRetorno() != 10000)
+    throw EPdvSATErro("VerificarVersaoSAT: Erro ao ConsultarStatusOperacional");
+  double versao = base::StrToFloatDef(fsStatus.VER_LAYOUT, -1);
+  if (versao <= 0) throw EPdvSATErro("VerificarVersaoSAT: Falha ao ler versão do SAT");
+  if (VersaoLayout > 0 && versao < VersaoLayout)
+    throw EPdvSATErro("VerificarVersaoSAT: SAT não suporta a versão [" +
+                      base::FormatBR(VersaoLayout, 2, false) + "]");
+  return versao;
+}
+
+bool TPdvSAT::ValidarDadosVenda(const std::string& dadosVenda, std::string& msgErro) {
+  msgErro.clear();
+  if (fsConfig.ArqSchema.empty()) throw EPdvSATErro("Config.ArqSchema não informado");
+  std::string dados = base::Trim(dadosVenda);
+  fsComandoLog = "ValidarDadosVenda( " + base::AnsiToUtf8(dados) + " )";
+  ExigirDados(dados);
+  fsComandoLog.clear();
+  return TXmlSeguranca().Validar(dados, fsConfig.ArqSchema, msgErro);
+}
+
+void TPdvSAT::ImprimirExtrato() {
+  if (!fsExtrato) throw EPdvSATErro("Nenhum componente \"PdvSATExtrato\" associado");
+  if (fsCFe->infCFe.ID.empty()) throw EPdvSATErro("Nenhum CFe carregado na memória");
+  fsExtrato->ImprimirExtrato(fsCFe.get());
+}
+
+// --- Commands outside the issue workflow: the library's answer, parsed.
+
+std::string TPdvSAT::AssociarAssinatura(const std::string& CNPJvalue,
+                                        const std::string& assinaturaCNPJs) {
+  return ExecutarComando("", [&](std::string& retorno) {
+    retorno = fsSATClass->AssociarAssinatura(fsnumeroSessao, codigoDeAtivacao(),
+                                             base::Somente_Numeros(CNPJvalue), assinaturaCNPJs);
+  });
+}
+
+std::string TPdvSAT::AtivarSAT(int subComando, const std::string& CNPJ, int cUF) {
+  return ExecutarComando("", [&](std::string& retorno) {
+    retorno = fsSATClass->AtivarSAT(fsnumeroSessao, subComando, codigoDeAtivacao(), CNPJ, cUF);
+  });
+}
+
+std::string TPdvSAT::AtualizarSoftwareSAT() {
+  return ExecutarComando("", [&](std::string& retorno) {
+    retorno = fsSATClass->AtualizarSoftwareSAT(fsnumeroSessao, codigoDeAtivacao());
+  });
+}
+
+std::string TPdvSAT::BloquearSAT() {
+  return ExecutarComando("", [&](std::string& retorno) {
+    retorno = fsSATClass->BloquearSAT(fsnumeroSessao, codigoDeAtivacao());
+  });
+}
+
+std::string TPdvSAT::DesbloquearSAT() {
+  return ExecutarComando("", [&](std::string& retorno) {
+    retorno = fsSATClass->DesbloquearSAT(fsnumeroSessao, codigoDeAtivacao());
+  });
+}
+
+std::string TPdvSAT::CancelarUltimaVenda() {
+  return CancelarUltimaVenda("CFe" + fsCFe->infCFe.ID, TCFeCanc::DadosCancelamento(*fsCFe));
+}
+
+std::string TPdvSAT::CancelarUltimaVenda(const std::string& chave,
+                                         const std::string& dadosCancelamento) {
+  std::string texto = ExecutarComando("", [&](std::string& retorno) {
+    if (OnCancelarUltimaVenda) OnCancelarUltimaVenda(base::AnsiToUtf8(dadosCancelamento), retorno);
+    if (retorno.empty())
+      retorno = fsSATClass->CancelarUltimaVenda(fsnumeroSessao, codigoDeAtivacao(), chave,
+                                                dadosCancelamento);
+  });
+  if (fsResposta.codigoDeRetorno() == 7000) DecodificarCFeRetornado();
+  return texto;
+}
+
+std::string TPdvSAT::ComunicarCertificadoICPBRASIL(const std::string& certificado) {
+  return ExecutarComando("", [&](std::string& retorno) {
+    retorno = fsSATClass->ComunicarCertificadoICPBRASIL(fsnumeroSessao, codigoDeAtivacao(),
+                                                        certificado);
+  });
+}
+
+std::string TPdvSAT::ConfigurarInterfaceDeRede(const std::string& dadosConfiguracao) {
+  std::string dados = dadosConfiguracao.empty() ? fsRede.AsXMLString() : dadosConfiguracao;
+  return ExecutarComando("", [&](std::string& retorno) {
+    retorno = fsSATClass->ConfigurarInterfaceDeRede(fsnumeroSessao, codigoDeAtivacao(), dados);
+  });
+}
+
+std::string TPdvSAT::TrocarCodigoDeAtivacao(const std::string& codigoDeAtivacaoOuEmergencia,
+                                            int opcao, const std::string& novoCodigo) {
+  return ExecutarComando("", [&](std::string& retorno) {
+    std::string codigo = codigoDeAtivacaoOuEmergencia.empty() ? codigoDeAtivacao()
+                                                              : codigoDeAtivacaoOuEmergencia;
+    retorno = fsSATClass->TrocarCodigoDeAtivacao(fsnumeroSessao, codigo, opcao, novoCodigo);
+  });
+}
+
+}  // namespace tarvik::sat

@@ -1,0 +1,131 @@
+// The vendor-library binding, against small test libraries loaded by path.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "sat/pdv_sat_class.h"
+#include "sat/pdv_sat_dinamico.h"
+#include "sat/pdv_sat_erro.h"
+#include "testutil/paths.h"
+
+namespace tarvik::sat {
+namespace {
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EPdvSATErro& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+class BindingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("SAT_TESTE_RESPOSTA", "123|08000|SAT em operação||", 1); }
+  void TearDown() override { unsetenv("SAT_TESTE_RESPOSTA"); }
+};
+
+TEST_F(BindingTest, ModelsAndTheirNames) {
+  EXPECT_EQ(CriarDriverSAT(TPdvSATModelo::satNenhum)->ModeloStr(), "Não Definido");
+  EXPECT_EQ(CriarDriverSAT(TPdvSATModelo::satDinamico_cdecl)->ModeloStr(),
+            "Emulador_SAT_Dinamico_cdecl");
+  EXPECT_EQ(CriarDriverSAT(TPdvSATModelo::satDinamico_stdcall)->ModeloStr(),
+            "Emulador_SAT_Dinamico");
+}
+
+TEST_F(BindingTest, BaseDriverRefusesEveryCommand) {
+  auto driver = CriarDriverSAT(TPdvSATModelo::satNenhum);
+  std::string message = ErrorOf([&] { driver->ConsultarSAT(1); });
+  EXPECT_EQ(message.rfind("Procedure: ConsultarSAT \r\n não implementada para o SAT: Não Definido", 0),
+            0u)
+      << message;
+  EXPECT_NE(ErrorOf([&] { driver->EnviarDadosVenda(1, "x", "<CFe/>"); }).find("EnviarDadosVenda"),
+            std::string::npos);
+}
+
+TEST_F(BindingTest, MissingFileInAFolder) {
+  TPdvSATDinamico_cdecl driver;
+  testutil::TempDir dir;
+  std::string path = (dir / "SAT.DLL").string();
+  EXPECT_EQ(ErrorOf([&] { driver.LoadDLLFunctions(path); }), "Arquivo não encontrado: " + path);
+}
+
+TEST_F(BindingTest, BareNameThatCannotLoadNamesTheFirstExport) {
+  TPdvSATDinamico_stdcall driver;
+  EXPECT_EQ(ErrorOf([&] { driver.LoadDLLFunctions("libsat-que-nao-existe.so"); }),
+            "Erro ao carregar a função: AssociarAssinatura na Biblioteca: "
+            "libsat-que-nao-existe.so");
+}
+
+TEST_F(BindingTest, FileThatIsNoLibrary) {
+  testutil::TempDir dir;
+  std::string path = (dir / "SAT.DLL").string();
+  testutil::write_file(path, "not a library");
+  TPdvSATDinamico_cdecl driver;
+  EXPECT_EQ(ErrorOf([&] { driver.LoadDLLFunctions(path); }),
+            "Erro ao carregar a função: AssociarAssinatura na Biblioteca: " + path);
+}
+
+TEST_F(BindingTest, MissingExportAbortsTheLoad) {
+  TPdvSATDinamico_cdecl driver;
+  EXPECT_EQ(ErrorOf([&] { driver.LoadDLLFunctions(SAT_TESTE_SEM_VENDA_LIB); }),
+            std::string("Erro ao carregar a função: EnviarDadosVenda na Biblioteca: ") +
+                SAT_TESTE_SEM_VENDA_LIB);
+  // Nothing stays bound after the failed load.
+  EXPECT_NE(ErrorOf([&] { driver.ConsultarSAT(1); }).find("Erro ao carregar a função: ConsultarSAT"),
+            std::string::npos);
+}
+
+TEST_F(BindingTest, MissingLastSessionQueryIsToleratedUntilCalled) {
+  TPdvSATDinamico_cdecl driver;
+  driver.LoadDLLFunctions(SAT_TESTE_SEM_ULTIMA_LIB);
+  EXPECT_EQ(driver.ConsultarSAT(1), "123|08000|SAT em operação||");
+  EXPECT_EQ(ErrorOf([&] { driver.ConsultarUltimaSessaoFiscal(1, "cod"); }),
+            std::string("Erro ao carregar a função: ConsultarUltimaSessaoFiscal na Biblioteca: ") +
+                SAT_TESTE_SEM_ULTIMA_LIB);
+}
+
+TEST_F(BindingTest, EveryExportIsCalledAndItsAnswerCopied) {
+  TPdvSATDinamico_cdecl driver;
+  driver.LoadDLLFunctions(SAT_TESTE_LIB);
+  const std::string expected = "123|08000|SAT em operação||";
+  std::string answers[] = {
+      driver.AssociarAssinatura(1, "c", "v", "a"),
+      driver.AtivarSAT(1, 1, "c", "n", 35),
+      driver.AtualizarSoftwareSAT(1, "c"),
+      driver.BloquearSAT(1, "c"),
+      driver.CancelarUltimaVenda(1, "c", "k", "d"),
+      driver.ComunicarCertificadoICPBRASIL(1, "c", "d"),
+      driver.ConfigurarInterfaceDeRede(1, "c", "d"),
+      driver.ConsultarNumeroSessao(1, "c", 2),
+      driver.ConsultarSAT(1),
+      driver.ConsultarStatusOperacional(1, "c"),
+      driver.ConsultarUltimaSessaoFiscal(1, "c"),
+      driver.DesbloquearSAT(1, "c"),
+      driver.EnviarDadosVenda(1, "c", "d"),
+      driver.ExtrairLogs(1, "c"),
+      driver.TesteFimAFim(1, "c", "d"),
+      driver.TrocarCodigoDeAtivacao(1, "c", 1, "n"),
+  };
+  for (const std::string& answer : answers) EXPECT_EQ(answer, expected);
+
+  std::string kept = driver.ConsultarSAT(1);
+  setenv("SAT_TESTE_RESPOSTA", "outra", 1);
+  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(driver.ConsultarSAT(1), "outra");
+}
+
+TEST_F(BindingTest, UnloadClearsEveryEntry) {
+  TPdvSATDinamico_cdecl driver;
+  driver.LoadDLLFunctions(SAT_TESTE_LIB);
+  driver.UnLoadDLLFunctions();
+  EXPECT_EQ(ErrorOf([&] { driver.ConsultarSAT(1); }),
+            std::string("Erro ao carregar a função: ConsultarSAT na Biblioteca: ") + SAT_TESTE_LIB);
+  driver.LoadDLLFunctions(SAT_TESTE_LIB);
+  EXPECT_EQ(driver.ConsultarSAT(1), "123|08000|SAT em operação||");
+}
+
+}  // namespace
+}  // namespace tarvik::sat
