@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -103,7 +104,7 @@ std::string AnsiToUtf8(std::string_view ansi) {
   std::string out;
   out.reserve(ansi.size() + ansi.size() / 4);
   Iconv iconv("UTF-8", "WINDOWS-1252");
-  while (!iconv.Convert(ansi, out)) {
+  while (!iconv.Convert(ansi, out) && !ansi.empty()) {
     append_utf8(out, static_cast<unsigned char>(ansi.front()));  // an undefined byte
     ansi.remove_prefix(1);
   }
@@ -115,7 +116,7 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   Iconv iconv("WINDOWS-1252", "UTF-8");
-  while (!iconv.Convert(utf8, out)) {
+  while (!iconv.Convert(utf8, out) && !utf8.empty()) {
     size_t length = utf8_sequence_length(utf8);
     if (length == 0) {
       out += utf8.front();  // not UTF-8: already a code-page byte
@@ -128,6 +129,17 @@ std::string Utf8ToAnsi(std::string_view utf8) {
     bool undefined = code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D;
     out += undefined ? static_cast<char>(code) : '?';
     utf8.remove_prefix(length);
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool little_endian) {
+  std::string out;
+  out.reserve(bytes.size());
+  Iconv iconv("UTF-8", little_endian ? "UTF-16LE" : "UTF-16BE");
+  while (!iconv.Convert(bytes, out) && !bytes.empty()) {
+    out += "\xEF\xBF\xBD";
+    bytes.remove_prefix(std::min<size_t>(2, bytes.size()));
   }
   return out;
 }

@@ -15,6 +15,9 @@ std::string AnsiToUtf8(std::string_view ansi);
 // Windows-1252 bytes.
 std::string Utf8ToAnsi(std::string_view utf8);
 
+// UTF-16 bytes (without byte-order mark) as UTF-8; invalid units become U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, bool little_endian);
+
 // True when every byte is below 0x80.
 bool IsAscii(std::string_view text);
 bool IsValidUtf8(std::string_view text);

@@ -11,6 +11,10 @@ namespace {
 
 // One line per subcommand, in the order --help lists them.
 const Command kCommands[] = {
+    {"ler", "ARQUIVO", "mostra o modelo de um cupom CF-e como JSON", RunLer},
+    {"reescrever", "ARQUIVO [--venda] [--identar]",
+     "lê um cupom CF-e e o escreve de novo (cupom completo ou dados de venda)", RunReescrever},
+    {"validar", "ARQUIVO XSD", "valida um arquivo XML contra um schema XSD", RunValidar},
 };
 
 int PrintHelp(std::FILE* out) {

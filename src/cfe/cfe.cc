@@ -1,0 +1,160 @@
+#include "cfe/cfe.h"
+
+
+#include "base/code_page.h"
+#include "base/file_util.h"
+#include "base/text.h"
+#include "cfe/cfe_reader.h"
+#include "cfe/cfe_writer.h"
+
+namespace tarvik::cfe {
+namespace {
+
+constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+}  // namespace
+
+TDateTime Tide::dEmi() const { return base::DateOf(FDataHoraEmissao); }
+TDateTime Tide::hEmi() const { return base::TimeOf(FDataHoraEmissao); }
+
+void Tide::SetdEmi(TDateTime value) {
+  FDataHoraEmissao = base::DateOf(value) + base::TimeOf(FDataHoraEmissao);
+}
+
+void Tide::SethEmi(TDateTime value) {
+  FDataHoraEmissao = base::DateOf(FDataHoraEmissao) + base::TimeOf(value);
+}
+
+void TMPCollection::Clear() {
+  TPdvObjectList::Clear();
+  vTroco = Currency();
+}
+
+TCFe::TCFe() { Clear(); }
+TCFe::~TCFe() = default;
+
+void TCFe::Clear() {
+  infCFe = TInfCFe();
+  ide.cUF = 0;
+  ide.modelo = 0;
+  ide.nserieSAT = 0;
+  ide.numeroCaixa = 0;
+  ide.tpAmb = taHomologacao;
+  ide.CNPJ.clear();
+  ide.signAC.clear();
+  Emit.CNPJ.clear();
+  Emit.xNome.clear();
+  Emit.xFant.clear();
+  Emit.EnderEmit = TenderEmit();
+  Emit.IE.clear();
+  Emit.IM.clear();
+  Emit.cRegTrib = RTSimplesNacional;
+  Emit.cRegTribISSQN = RTISSNenhum;
+  Emit.indRatISSQN = irSim;
+  ClearSessao();
+}
+
+void TCFe::ClearSessao() {
+  FXMLOriginal.clear();
+  FNomeArquivo.clear();
+  ide.cNF = 0;
+  ide.nCFe = 0;
+  ide.SetDataHoraEmissao(0);
+  ide.cDV = 0;
+  ide.assinaturaQRCODE.clear();
+  Dest = TDest();
+  Entrega = TEntrega();
+  Det.Clear();
+  Pagto.Clear();
+  InfAdic.obsFisco.Clear();
+  obsFisco.Clear();
+  InfAdic.infCpl.clear();
+  Total = TTotal();
+  signature.Clear();
+}
+
+std::string TCFe::GerarXML(bool ApenasTagsAplicacao) {
+  TCFeW writer(*this);
+  writer.Gerador.Opcoes.RetirarAcentos = RetirarAcentos;
+  writer.Gerador.Opcoes.RetirarEspacos = RetirarEspacos;
+  writer.Gerador.Opcoes.IdentarXML = IdentarXML;
+  writer.Gerador.Opcoes.TamanhoIdentacao = TamanhoIdentacao;
+  writer.Opcoes.AjustarTagNro = AjustarTagNro;
+  writer.GerarXml(ApenasTagsAplicacao);  // alerts are not consulted
+  std::string xml(kDeclaracao);
+  xml += base::ThroughAnsi(writer.Gerador.ArquivoFormatoXML);
+  FXMLOriginal = xml;
+  return xml;
+}
+
+std::string TCFe::GetAsXMLString() {
+  if (!FXMLOriginal.empty()) return FXMLOriginal;
+  return GerarXML(false);
+}
+
+void TCFe::SetXMLString(const std::string& AValue) {
+  std::string_view head = std::string_view(AValue).substr(0, 50);
+  std::string lower = base::LowerCase(head);
+  size_t encoding = lower.find("encoding");
+  std::string text;
+  if (encoding != std::string::npos && lower.find("utf-8", encoding) != std::string::npos) {
+    text = base::DecodeUtf8OrAnsi(AValue);
+    size_t start = text.find("<?");
+    if (start != std::string::npos) {
+      size_t end = text.find("?>", start);
+      if (end != std::string::npos) text.erase(start, end + 2 - start);
+    }
+  } else {
+    // Devices return UTF-8 without a declaration: valid UTF-8 is taken as such, any
+    // other text in the ANSI code page.
+    text = base::DecodeUtf8OrAnsi(AValue);
+  }
+  // A device's coupon clears the document before it is read; a failed read still
+  // leaves XMLOriginal and NomeArquivo as they were.
+  std::string original = FXMLOriginal;
+  std::string nome = FNomeArquivo;
+  try {
+    TCFeR reader(*this);
+    reader.Leitor.SetArquivo(std::move(text));
+    reader.LerXml();
+  } catch (...) {
+    FXMLOriginal = std::move(original);
+    FNomeArquivo = std::move(nome);
+    throw;
+  }
+  FXMLOriginal = AValue;
+}
+
+bool TCFe::LoadFromFile(const std::string& AFileName) {
+  std::string bytes = base::ReadWholeFile(AFileName);
+  // A byte-order mark selects UTF-8 or UTF-16, whose text then travels in the ANSI
+  // code page; without one the file's own bytes go on.
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    bytes = base::Utf8ToAnsi(base::DecodeUtf8OrAnsi(std::string_view(bytes).substr(3)));
+  } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    bytes = base::Utf8ToAnsi(base::Utf16ToUtf8(std::string_view(bytes).substr(2), bytes[0] == '\xFF'));
+  }
+  // Lines joined again, each followed by CR LF.
+  std::string joined;
+  joined.reserve(bytes.size() + 2);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' || bytes[i] == '\n') {
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      joined += "\r\n";
+    } else {
+      joined += bytes[i];
+    }
+  }
+  if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') joined += "\r\n";
+  SetXMLString(joined);
+  FNomeArquivo = AFileName;
+  return true;
+}
+
+bool TCFe::SaveToFile(const std::string& AFileName) {
+  base::WriteFileAtomic(AFileName, GetAsXMLString());
+  FNomeArquivo = AFileName;
+  return true;
+}
+
+}  // namespace tarvik::cfe

@@ -1,0 +1,40 @@
+// TCFeR: fills a TCFe from CF-e XML text, group by group, with the tolerance of the
+// scanner (TLeitor): missing groups are skipped, missing fields give empty values,
+// unknown codes give each table's fallback. A coupon completed by a device (holding
+// "<nserieSAT>") clears the document first; a sale input is laid over it.
+#pragma once
+
+#include "cfe/cfe.h"
+#include "cfe/leitor.h"
+
+namespace tarvik::cfe {
+
+class TCFeR {
+ public:
+  explicit TCFeR(TCFe& ACFe) : CFe(ACFe) {}
+
+  // Reads Leitor.Arquivo() into the document; true. A malformed date or time or an
+  // item number that is not an integer raises base::EConvertError.
+  bool LerXml();
+
+  TLeitor Leitor;
+  TCFe& CFe;
+
+ private:
+  void LerInfCFe();
+  void LerIde();
+  void LerEmit();
+  void LerDest();
+  void LerEntrega();
+  void LerDet();
+  void LerItem(int nItem);
+  void LerTotal();
+  void LerPagto();
+  void LerInfAdic();
+  void LerObsFiscoDocumento();
+  void LerSignature();
+
+  char FAspas = '"';
+};
+
+}  // namespace tarvik::cfe

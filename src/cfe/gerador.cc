@@ -1,0 +1,358 @@
+#include "cfe/gerador.h"
+
+#include <cmath>
+
+#include "base/accents.h"
+#include "base/cnpj_cpf.h"
+#include "base/code_page.h"
+#include "base/date_time.h"
+#include "base/exceptions.h"
+#include "base/number_format.h"
+#include "base/number_parse.h"
+#include "base/text.h"
+
+namespace tarvik::cfe {
+namespace {
+
+using base::Trim;
+
+// True when `name` begins with one of the items of a "|a|b|" list.
+bool matches_list(std::string_view list, std::string_view name) {
+  size_t pos = 0;
+  while (pos < list.size()) {
+    size_t end = list.find('|', pos);
+    if (end == std::string_view::npos) end = list.size();
+    std::string_view item = list.substr(pos, end - pos);
+    if (!item.empty() && name.starts_with(item)) return true;
+    pos = end + 1;
+  }
+  return false;
+}
+
+int decimals_of(TTipoCampo tipo) {
+  switch (tipo) {
+    case tcDe1: return 1;
+    case tcDe2: return 2;
+    case tcDe3: return 3;
+    case tcDe4: return 4;
+    case tcDe5: return 5;
+    case tcDe6: return 6;
+    case tcDe7: return 7;
+    case tcDe8: return 8;
+    case tcDe10: return 10;
+    default: return -1;
+  }
+}
+
+std::string as_text(const TValor& valor) {
+  switch (valor.tipo()) {
+    case TValor::Tipo::kTexto: return std::string(valor.texto());
+    case TValor::Tipo::kInteiro: return std::to_string(valor.inteiro());
+    case TValor::Tipo::kMoeda: return valor.moeda().ToFixed(4);
+    case TValor::Tipo::kReal: return base::FormatDecimal(valor.real(), 10);
+  }
+  return {};
+}
+
+// The integer text of a value; "0" when it is not an integer.
+std::string integer_text(const TValor& valor) {
+  switch (valor.tipo()) {
+    case TValor::Tipo::kInteiro: return std::to_string(valor.inteiro());
+    case TValor::Tipo::kTexto: {
+      auto parsed = base::ParseInt(valor.texto());
+      return parsed ? std::to_string(*parsed) : "0";
+    }
+    case TValor::Tipo::kMoeda:
+      if (valor.moeda().raw() % base::Currency::kScale != 0) return "0";
+      return std::to_string(valor.moeda().raw() / base::Currency::kScale);
+    case TValor::Tipo::kReal: {
+      double r = valor.real();
+      if (!std::isfinite(r) || r != std::trunc(r) || std::fabs(r) > 9e18) return "0";
+      return std::to_string(static_cast<long long>(r));
+    }
+  }
+  return "0";
+}
+
+// The number text of a value with `decimals` places; empty when not a number.
+std::string decimal_text(const TValor& valor, int decimals, bool& zero) {
+  switch (valor.tipo()) {
+    case TValor::Tipo::kMoeda:
+      zero = valor.moeda().IsZero();
+      return base::FormatDecimal(valor.moeda(), decimals);
+    case TValor::Tipo::kInteiro:
+      zero = valor.inteiro() == 0;
+      return base::FormatDecimal(static_cast<double>(valor.inteiro()), decimals);
+    case TValor::Tipo::kReal:
+      zero = valor.real() == 0;
+      return base::FormatDecimal(valor.real(), decimals);
+    case TValor::Tipo::kTexto: {
+      auto parsed = base::ParseDecimalLenient(valor.texto());
+      zero = !parsed || *parsed == 0;
+      return parsed ? base::FormatDecimal(*parsed, decimals) : std::string();
+    }
+  }
+  return {};
+}
+
+base::TDateTime date_value(const TValor& valor, std::string_view tag) {
+  switch (valor.tipo()) {
+    case TValor::Tipo::kReal: return valor.real();
+    case TValor::Tipo::kInteiro: return static_cast<double>(valor.inteiro());
+    case TValor::Tipo::kMoeda: return valor.moeda().ToDouble();
+    case TValor::Tipo::kTexto:
+      if (base::TrimView(valor.texto()).empty()) return 0;
+      break;
+  }
+  throw base::EConvertError("Tag <" + std::string(tag) + "> com data inválida: " +
+                            std::string(valor.texto()));
+}
+
+void append_padded_number(std::string& out, int value, int width) {
+  std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) < width) out.append(width - digits.size(), '0');
+  out += digits;
+}
+
+// Step 1 of the filter: plain letters, and blanks for whatever is not printable ASCII.
+std::string plain_ascii(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      bool keep = (c >= 32 && c <= 126) || c == 8 || c == 10 || c == 13;
+      out += keep ? static_cast<char>(c) : ' ';
+      ++i;
+      continue;
+    }
+    // Decode one UTF-8 sequence; a stray byte counts as one character.
+    size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (i + length > text.size()) length = 1;
+    unsigned code = 0;
+    if (length == 2) code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+    char plain = base::PlainLetter(code);
+    out += plain ? plain : ' ';
+    i += length;
+  }
+  return out;
+}
+
+void escape_markup(std::string_view text, std::string& out) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c; break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string TGerador::FiltrarTextoXML(std::string_view text) const {
+  std::string step = Opcoes.RetirarAcentos ? plain_ascii(text) : base::ThroughAnsi(text);
+  std::string out;
+  out.reserve(step.size() + 8);
+  escape_markup(step, out);
+  if (Opcoes.RetirarEspacos && out.find("  ") != std::string::npos) {
+    std::string collapsed;
+    collapsed.reserve(out.size());
+    for (char c : out)
+      if (!(c == ' ' && !collapsed.empty() && collapsed.back() == ' ')) collapsed += c;
+    out.swap(collapsed);
+  }
+  if (!base::TrimView(out).empty() && out.find_first_of("\r\n") != std::string::npos) {
+    std::string joined;
+    joined.reserve(out.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (out[i] == '\r') {
+        if (i + 1 < out.size() && out[i + 1] == '\n') ++i;
+        joined += Opcoes.QuebraLinha;
+      } else if (out[i] == '\n') {
+        joined += Opcoes.QuebraLinha;
+      } else {
+        joined += out[i];
+      }
+    }
+    out.swap(joined);
+  }
+  return std::string(base::TrimView(out));
+}
+
+void TGerador::indent(int level) {
+  if (Opcoes.IdentarXML && level > 0)
+    ArquivoFormatoXML.append(static_cast<size_t>(level) * Opcoes.TamanhoIdentacao, ' ');
+}
+
+void TGerador::line_end() {
+  if (Opcoes.IdentarXML) ArquivoFormatoXML += "\r\n";
+}
+
+void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
+  (void)ID;  // groups raise no alert of their own
+  bool closing = TAG.starts_with('/');
+  std::string bare(closing ? TAG.substr(1) : TAG);
+  std::string name = closing ? "/" + Prefixo + bare : Prefixo + bare;
+
+  if (!matches_list(FIgnorarTagNivel, bare)) {
+    if (!closing) {
+      FTagNivel += "<" + Prefixo + bare + ">";
+    } else {
+      std::string open = "<" + Prefixo + bare + ">";
+      size_t at = FTagNivel.find(open);
+      if (at != std::string::npos) FTagNivel.erase(at, open.size());
+      if (name.starts_with("/det")) {
+        size_t det = FTagNivel.find("<det");
+        if (det != std::string::npos) FTagNivel.resize(det);
+      }
+    }
+  }
+
+  if (closing && Identar) --Opcoes.FNivelIdentacao;
+  int level = Opcoes.FNivelIdentacao;
+  if (matches_list(FIgnorarTagIdentacao, name)) --level;
+  indent(level);
+  ArquivoFormatoXML += '<';
+  ArquivoFormatoXML += name;
+  ArquivoFormatoXML += '>';
+  line_end();
+  if (!closing && Identar) ++Opcoes.FNivelIdentacao;
+}
+
+void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min,
+                      int max, int ocorrencias, const TValor& valor, std::string_view Descricao,
+                      bool ParseTextoXML, std::string_view Atributo) {
+  if (ocorrencias < 0) return;
+  std::string id = Trim(ID);
+  std::string tag = Prefixo + Trim(TAG);
+  bool required = ocorrencias == 1;
+
+  std::string content;
+  bool empty = false;
+  std::string alerta;
+  switch (Tipo) {
+    case tcStr:
+      content = Trim(as_text(valor));
+      empty = content.empty();
+      break;
+    case tcStrOrig:
+      content = as_text(valor);
+      empty = content.empty();
+      break;
+    case tcEsp:
+      content = Trim(as_text(valor));
+      empty = content.empty();
+      if (!base::IsAllDigits(content)) alerta = "Conteúdo inválido";
+      break;
+    case tcInt:
+      content = integer_text(valor);
+      empty = content == "0" && !required;
+      content = base::PadLeft(content, static_cast<size_t>(std::max(min, 0)), '0');
+      break;
+    case tcDatCFe:
+    case tcHorCFe: {
+      base::TDateTime value = date_value(valor, tag);
+      if (Tipo == tcDatCFe) {
+        empty = base::DateOf(value) == 0;
+        base::DateParts d = base::DecodeDate(value);
+        append_padded_number(content, d.year, 4);
+        append_padded_number(content, d.month, 2);
+        append_padded_number(content, d.day, 2);
+      } else {
+        empty = base::TimeOf(value) == 0;
+        base::TimeParts t = base::DecodeTime(value);
+        append_padded_number(content, t.hour, 2);
+        append_padded_number(content, t.minute, 2);
+        append_padded_number(content, t.second, 2);
+      }
+      break;
+    }
+    default: {
+      int decimals = decimals_of(Tipo);
+      if (decimals < 0) {  // kinds the CF-e does not use: the value as text
+        content = Trim(as_text(valor));
+        empty = content.empty();
+        break;
+      }
+      bool zero = true;
+      content = decimal_text(valor, decimals, zero);
+      if (content.empty()) content = "0.00";
+      empty = zero && !required;
+      ++min;
+      ++max;
+      content = base::PadLeft(content, static_cast<size_t>(std::max(min, 0)), '0');
+      break;
+    }
+  }
+
+  size_t length = base::Utf8Length(content);
+  if (required && empty && min > 0) alerta = "Nenhum valor informado";
+  if (!empty && length < static_cast<size_t>(std::max(min, 0)))
+    alerta = "Tamanho menor que o mínimo permitido";
+  if (length > static_cast<size_t>(std::max(max, 0))) alerta = "Tamanho maior que o máximo permitido";
+  if (!alerta.empty() && alerta != "Nenhum valor informado" && !empty)
+    alerta += " [" + as_text(valor) + "]";
+  if (!alerta.empty()) wAlerta(id, tag, Descricao, alerta);
+
+  if (required && empty) {
+    indent(Opcoes.FNivelIdentacao);
+    ArquivoFormatoXML += '<';
+    ArquivoFormatoXML += tag;
+    if (!Opcoes.IdentarXML && !Atributo.empty()) {
+      ArquivoFormatoXML += ' ';
+      ArquivoFormatoXML += Atributo;
+    }
+    if (Opcoes.TagVaziaNoFormatoResumido) {
+      ArquivoFormatoXML += "/>";
+    } else {
+      ArquivoFormatoXML += "></" + tag + ">";
+    }
+    line_end();
+  } else if (!empty) {
+    indent(Opcoes.FNivelIdentacao);
+    ArquivoFormatoXML += '<';
+    ArquivoFormatoXML += tag;
+    if (!Atributo.empty()) {
+      ArquivoFormatoXML += ' ';
+      ArquivoFormatoXML += Atributo;
+    }
+    ArquivoFormatoXML += '>';
+    ArquivoFormatoXML += ParseTextoXML ? FiltrarTextoXML(content) : content;
+    ArquivoFormatoXML += "</" + tag + ">";
+    line_end();
+  }
+}
+
+void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2,
+                             std::string_view CNPJCPF, bool obrigatorio, bool PreencheZeros) {
+  std::string digits = base::Somente_Numeros(base::TrimView(CNPJCPF));
+  size_t n = digits.size();
+  int ocorrencias = obrigatorio ? 1 : 0;
+  if (n == 0 || n > 11) {
+    if ((obrigatorio || n > 0) && n != 14 && PreencheZeros)
+      digits = n > 14 ? digits.substr(0, 14) : base::PadLeft(digits, 14, '0');
+    wCampo(tcStr, ID1, "CNPJ", 0, 14, ocorrencias, digits);
+    if (!digits.empty() && !base::IsValidCnpj(digits)) wAlerta(ID1, "CNPJ", "CNPJ", "Conteúdo inválido");
+  } else {
+    if (PreencheZeros) digits = base::PadLeft(digits, 11, '0');
+    wCampo(tcStr, ID2, "CPF", 0, 11, ocorrencias, digits);
+    if (!base::IsValidCpf(digits)) wAlerta(ID2, "CPF", "CPF", "Conteúdo inválido");
+  }
+}
+
+void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
+                       std::string_view Alerta) {
+  if (base::TrimView(Alerta).empty()) return;
+  std::string line = base::ReplaceAll(Opcoes.FormatoAlerta, "%TAGNIVEL%", FTagNivel);
+  line = base::ReplaceAll(line, "%TAG%", TAG);
+  line = base::ReplaceAll(line, "%ID%", ID);
+  line = base::ReplaceAll(line, "%MSG%", Alerta);
+  line = base::ReplaceAll(line, "%DESCRICAO%", base::TrimView(Descricao));
+  ListaDeAlertas.push_back(std::move(line));
+}
+
+}  // namespace tarvik::cfe

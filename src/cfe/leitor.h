@@ -1,0 +1,86 @@
+// TLeitor: the text scanner under the CF-e reader. Not an XML parser: it cuts groups
+// out of the text by searching for their start and end tags (names compared
+// exactly), finds fields inside the current group by their tags without regard to
+// letter case (the first occurrence wins, nested or not), reads attribute values in
+// double or single quotes, and undoes the writer's escaping.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "base/date_time.h"
+#include "cfe/conversao.h"
+
+namespace tarvik::cfe {
+
+class TLeitor {
+ public:
+  // The text being read (UTF-8). Setting it resets every level to it.
+  const std::string& Arquivo() const { return FArquivo; }
+  void SetArquivo(std::string text);
+
+  // The current group: the text last cut out by rExtrai (or set by GrupoArquivo).
+  std::string_view Grupo() const { return FGrupo; }
+  // Makes the whole text the current group.
+  void GrupoArquivo() { FGrupo = FArquivo; }
+
+  // The item-th group TagInicio inside the group of level nivel-1 (level 0 is the
+  // whole text), made the current group and the group of level nivel. TagFim names
+  // the end tag when TagInicio carries an attribute. Empty when there is none; the
+  // current group is then empty and the level keeps its earlier group. Views stay
+  // valid until the text is replaced.
+  std::string_view rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim = "",
+                           int item = 1);
+
+  // The trimmed content of field TAG in the current group, as written.
+  std::string_view rConteudo(std::string_view TAG) const;
+
+  // Field values by kind. Texts have the escaping undone; integers are the digits of
+  // the content (no digits: 0); decimals accept "." or "," (not a number: 0); dates
+  // "YYYYMMDD" and times "HHMMSS" (empty: 0; malformed: base::EConvertError).
+  std::string rCampoStr(std::string_view TAG) const;
+  std::string rCampoEsp(std::string_view TAG) const;
+  int rCampoInt(std::string_view TAG) const;
+  double rCampoDecimal(std::string_view TAG) const;
+  base::TDateTime rCampoDatCFe(std::string_view TAG) const;
+  base::TDateTime rCampoHorCFe(std::string_view TAG) const;
+
+  // Generic form: text for tcStr/tcEsp, int for tcInt, double for the decimal, date and
+  // time kinds. Kinds the scanner cannot read raise base::EConvertError.
+  using TValorLido = std::variant<std::string, int, double>;
+  TValorLido rCampo(TTipoCampo Tipo, std::string_view TAG) const;
+
+  // Field CNPJ of the current group, or CPF when CNPJ is empty or missing.
+  std::string rCampoCNPJCPF() const;
+
+  // Value of an attribute in the current group (escaping undone), or empty.
+  std::string rAtributo(std::string_view Atributo, std::string_view Tag = "") const;
+
+  // Undoes the writer's escaping (CDATA markers, the five entities, &#x..; byte
+  // references in the ANSI code page) and trims.
+  static std::string DesfazerEscape(std::string_view text);
+
+  bool FloatIsIntString = false;  // never set by the CF-e reader
+
+ private:
+  static constexpr int kNiveis = 11;
+
+  std::string FArquivo;
+  std::string_view FGrupo;
+  std::array<std::string_view, kNiveis> FNivel{};
+
+  // Where the last rExtrai stopped, so that reading items 1, 2, 3... of one parent
+  // costs one pass over it.
+  struct Cursor {
+    int nivel = -1;
+    int item = 0;
+    const char* parent = nullptr;
+    size_t parent_size = 0;
+    std::string tag_fim;
+    std::string_view resto;  // the search text after cutting item-1 groups
+  } FCursor;
+};
+
+}  // namespace tarvik::cfe
