@@ -18,7 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   cups cups-client cups-bsd printer-driver-cups-pdf
   python3 python3-aiosmtpd python3-pyftpdlib
-  zbar-tools poppler-utils curl
+  zbar-tools poppler-utils curl xmlsec1
 )
 
 missing=()

@@ -202,7 +202,8 @@ bool TPdvSAT::VerificarSessao() {
     }
     return true;
   }
-  if (v < 0 || r == v) {
+  // v = 0 queries no session: an answer of session 0 (an empty one) is a mismatch.
+  if (v < 0 || (v > 0 && r == v)) {
     if (v > 0) DoLog("   Sessao [" + std::to_string(v) + "] recuperada com sucesso");
     return true;
   }
@@ -242,6 +243,9 @@ void TPdvSAT::DecodificarCFeRetornado() {
     xml = kDeclaracaoXML + xml;
   if (codigo == 6000) {
     fsCFe->SetXMLString(xml);
+    // The reader is lenient; a "coupon" without its key is no coupon to record.
+    if (fsCFe->infCFe.ID.empty())
+      throw EPdvSATErro("CF-e retornado pelo SAT sem chave de acesso (infCFe Id)");
     if (fsConfigArquivos.SalvarCFe)
       SalvarCFe(CalcCFeNomeArq(fsConfigArquivos.PastaCFeVenda()), "  Gravando XML Venda recebido: ");
   } else {

@@ -1,59 +1,71 @@
-/* A minimal SAT library for the binding's tests: every export answers the text of
-   the environment variable SAT_TESTE_RESPOSTA (empty when unset). Built three
-   times: complete, without EnviarDadosVenda, without ConsultarUltimaSessaoFiscal. */
+/* A minimal SAT library for the binding's tests. Every export answers the text of
+   the environment variable SAT_TESTE_RESPOSTA (empty when unset) and, when
+   SAT_TESTE_REGISTRO names a file, writes there its own name, the session number,
+   the activation code and its main text argument, one per line. Built three times:
+   complete, without EnviarDadosVenda, without ConsultarUltimaSessaoFiscal. */
+#include <stdio.h>
 #include <stdlib.h>
 
 #define EXPORTA __attribute__((visibility("default")))
 
-static const char* resposta(void) {
+static const char* registra(const char* nome, int s, const char* cod, const char* dados) {
+  const char* arquivo = getenv("SAT_TESTE_REGISTRO");
+  FILE* f = arquivo ? fopen(arquivo, "wb") : NULL;
+  if (f) {
+    fprintf(f, "%s\n%d\n%s\n%s", nome, s, cod ? cod : "", dados ? dados : "");
+    fclose(f);
+  }
   const char* texto = getenv("SAT_TESTE_RESPOSTA");
   return texto ? texto : "";
 }
 
 EXPORTA const char* AssociarAssinatura(int s, char* c, char* v, char* a) {
-  (void)s, (void)c, (void)v, (void)a;
-  return resposta();
+  (void)a;
+  return registra("AssociarAssinatura", s, c, v);
 }
 EXPORTA const char* AtivarSAT(int s, int sub, char* c, char* cnpj, int uf) {
-  (void)s, (void)sub, (void)c, (void)cnpj, (void)uf;
-  return resposta();
+  (void)sub, (void)uf;
+  return registra("AtivarSAT", s, c, cnpj);
 }
-EXPORTA const char* AtualizarSoftwareSAT(int s, char* c) { (void)s, (void)c; return resposta(); }
-EXPORTA const char* BloquearSAT(int s, char* c) { (void)s, (void)c; return resposta(); }
+EXPORTA const char* AtualizarSoftwareSAT(int s, char* c) {
+  return registra("AtualizarSoftwareSAT", s, c, NULL);
+}
+EXPORTA const char* BloquearSAT(int s, char* c) { return registra("BloquearSAT", s, c, NULL); }
 EXPORTA const char* CancelarUltimaVenda(int s, char* c, char* k, char* d) {
-  (void)s, (void)c, (void)k, (void)d;
-  return resposta();
+  (void)k;
+  return registra("CancelarUltimaVenda", s, c, d);
 }
 EXPORTA const char* ComunicarCertificadoICPBRASIL(int s, char* c, char* d) {
-  (void)s, (void)c, (void)d;
-  return resposta();
+  return registra("ComunicarCertificadoICPBRASIL", s, c, d);
 }
 EXPORTA const char* ConfigurarInterfaceDeRede(int s, char* c, char* d) {
-  (void)s, (void)c, (void)d;
-  return resposta();
+  return registra("ConfigurarInterfaceDeRede", s, c, d);
 }
 EXPORTA const char* ConsultarNumeroSessao(int s, char* c, int n) {
-  (void)s, (void)c, (void)n;
-  return resposta();
+  char numero[16];
+  snprintf(numero, sizeof numero, "%d", n);
+  return registra("ConsultarNumeroSessao", s, c, numero);
 }
-EXPORTA const char* ConsultarSAT(int s) { (void)s; return resposta(); }
-EXPORTA const char* ConsultarStatusOperacional(int s, char* c) { (void)s, (void)c; return resposta(); }
-EXPORTA const char* DesbloquearSAT(int s, char* c) { (void)s, (void)c; return resposta(); }
+EXPORTA const char* ConsultarSAT(int s) { return registra("ConsultarSAT", s, NULL, NULL); }
+EXPORTA const char* ConsultarStatusOperacional(int s, char* c) {
+  return registra("ConsultarStatusOperacional", s, c, NULL);
+}
+EXPORTA const char* DesbloquearSAT(int s, char* c) { return registra("DesbloquearSAT", s, c, NULL); }
 #ifndef SEM_ENVIAR_DADOS_VENDA
 EXPORTA const char* EnviarDadosVenda(int s, char* c, char* d) {
-  (void)s, (void)c, (void)d;
-  return resposta();
+  return registra("EnviarDadosVenda", s, c, d);
 }
 #endif
-EXPORTA const char* ExtrairLogs(int s, char* c) { (void)s, (void)c; return resposta(); }
+EXPORTA const char* ExtrairLogs(int s, char* c) { return registra("ExtrairLogs", s, c, NULL); }
 EXPORTA const char* TesteFimAFim(int s, char* c, char* d) {
-  (void)s, (void)c, (void)d;
-  return resposta();
+  return registra("TesteFimAFim", s, c, d);
 }
 EXPORTA const char* TrocarCodigoDeAtivacao(int s, char* c, int o, char* n, char* n2) {
-  (void)s, (void)c, (void)o, (void)n, (void)n2;
-  return resposta();
+  (void)o, (void)n2;
+  return registra("TrocarCodigoDeAtivacao", s, c, n);
 }
 #ifndef SEM_ULTIMA_SESSAO
-EXPORTA const char* ConsultarUltimaSessaoFiscal(int s, char* c) { (void)s, (void)c; return resposta(); }
+EXPORTA const char* ConsultarUltimaSessaoFiscal(int s, char* c) {
+  return registra("ConsultarUltimaSessaoFiscal", s, c, NULL);
+}
 #endif

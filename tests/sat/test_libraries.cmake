@@ -14,3 +14,11 @@ target_compile_definitions(tarvik_integration_tests PRIVATE
   SAT_TESTE_SEM_VENDA_LIB="$<TARGET_FILE:sat-teste-sem-venda>"
   SAT_TESTE_SEM_ULTIMA_LIB="$<TARGET_FILE:sat-teste-sem-ultima>")
 add_dependencies(tarvik_integration_tests sat-teste sat-teste-sem-venda sat-teste-sem-ultima)
+target_sources(tarvik_integration_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/sat_fixture.cc ${CMAKE_CURRENT_LIST_DIR}/emulador_fixture.cc)
+
+# The SAT emulator, loaded by path like a vendor library.
+target_compile_definitions(tarvik_integration_tests PRIVATE
+  SAT_EMULADOR_LIB="$<TARGET_FILE:sat-emulador>"
+  TARVIK_TOOL_PATH="$<TARGET_FILE:tarvik-tool>")
+add_dependencies(tarvik_integration_tests sat-emulador)

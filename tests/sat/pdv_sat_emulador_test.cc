@@ -1,0 +1,270 @@
+// TPdvSAT against the SAT emulator loaded through the real binding: sales, the
+// files they leave, and the device faults the emulator simulates.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/base64.h"
+#include "base/date_time.h"
+#include "cfe/cfe.h"
+#include "receipt/pdv_sat_extrato_class.h"
+#include "sat/emulador_fixture.h"
+
+namespace tarvik::sat::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+class PdvSATEmuladorTest : public EmuladorFixture {
+ protected:
+  void SetUp() override {
+    sat.Inicializar();
+    fs::remove(log_path);
+  }
+  // The bytes of the coupon the device returned in its last answer.
+  std::string CupomRetornado() const {
+    return base::Base64Decode(sat.Resposta().RetornoLst().at(6)).value();
+  }
+  std::string Chave() const { return sat.Resposta().RetornoLst().at(8).substr(3); }
+};
+
+TEST_F(PdvSATEmuladorTest, SaleLoadsTheCouponAndSavesIt) {
+  sessoes = {4711};
+  std::string resposta = sat.EnviarDadosVenda(VendaDeTeste(2));
+  ASSERT_EQ(sat.Resposta().codigoDeRetorno(), 6000) << resposta;
+  EXPECT_EQ(sat.Resposta().numeroSessao(), 4711);
+  EXPECT_EQ(resposta, sat.RespostaComando());
+
+  // The coupon holds the device's exact bytes (it sends them without a declaration).
+  std::string cupom = CupomRetornado();
+  ASSERT_EQ(cupom.find("<?"), std::string::npos);
+  EXPECT_EQ(sat.CFe().XMLOriginal(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + cupom);
+  EXPECT_EQ(sat.CFe().infCFe.ID, Chave());
+  EXPECT_EQ(sat.CFe().Det.Count(), 2);
+
+  std::string path = (dir / "Vendas" / ("AD" + Chave() + ".xml")).string();
+  EXPECT_EQ(testutil::read_file(path), sat.CFe().XMLOriginal());
+
+  Lines log = LogLines();
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[0], "NumeroSessao: 4711 - Comando: EnviarDadosVenda( " + VendaDeTeste(2) + " )");
+  EXPECT_EQ(log[1], "  Inicio do Envio");
+  EXPECT_TRUE(std::regex_match(log[2], std::regex(R"(  Tempo de Processamento: \d+,\d{3} segundos)")))
+      << log[2];
+  EXPECT_EQ(log[3], "NumeroSessao: 4711 - Resposta:" + resposta);
+  EXPECT_EQ(log[4], "  Gravando XML Venda recebido: " + path);
+}
+
+TEST_F(PdvSATEmuladorTest, FolderRules) {
+  struct {
+    const char* name;
+    std::function<void(TPdvSATConfigArquivos&)> set;
+    std::function<std::string(const std::string& cnpj, const std::string& yyyy,
+                              const std::string& mm, const std::string& dd)>
+        folder;
+  } cases[] = {
+      {"por mês sem ano", [](auto& a) { a.SetSepararPorMes(true); },
+       [](auto&, auto& y, auto& m, auto&) { return "Vendas/" + y + m; }},
+      {"por dia liga o mês", [](auto& a) { a.SetSepararPorDia(true); },
+       [](auto&, auto& y, auto& m, auto& d) { return "Vendas/" + y + m + "/" + d; }},
+      {"cnpj, modelo, ano, mês",
+       [](auto& a) {
+         a.SepararPorCNPJ = a.SepararPorModelo = a.SepararPorAno = true;
+         a.SetSepararPorMes(true);
+       },
+       [](auto& c, auto& y, auto& m, auto&) { return "Vendas/" + c + "/CFe/" + y + "/" + m; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPdvSATConfigArquivos& arquivos = sat.ConfigArquivos();
+    arquivos.SepararPorCNPJ = arquivos.SepararPorModelo = arquivos.SepararPorAno = false;
+    arquivos.SetSepararPorMes(false);
+    c.set(arquivos);
+    sat.EnviarDadosVenda(VendaDeTeste(1));
+    ASSERT_EQ(sat.Resposta().codigoDeRetorno(), 6000);
+    base::TDateTime emissao = sat.CFe().ide.dEmi();
+    std::string folder = c.folder(kCNPJEmitente, base::FormatDateTime("yyyy", emissao),
+                                  base::FormatDateTime("mm", emissao),
+                                  base::FormatDateTime("dd", emissao));
+    EXPECT_TRUE(fs::exists(dir / folder / ("AD" + Chave() + ".xml"))) << folder;
+  }
+  EXPECT_FALSE(sat.ConfigArquivos().SepararPorDia());  // cleared with SepararPorMes
+}
+
+TEST_F(PdvSATEmuladorTest, CalcPathEventRewritesTheFolder) {
+  std::string seen_cnpj;
+  sat.OnCalcPath = [&](std::string& path, const std::string& cnpj, base::TDateTime) {
+    seen_cnpj = cnpj;
+    path = (dir / "outra").string();
+  };
+  sat.ConfigArquivos().SepararPorCNPJ = true;
+  sat.EnviarDadosVenda(VendaDeTeste(1));
+  EXPECT_EQ(seen_cnpj, kCNPJEmitente);
+  EXPECT_TRUE(fs::exists(dir / "outra" / ("AD" + Chave() + ".xml")));
+}
+
+TEST_F(PdvSATEmuladorTest, SavesTheSentDataNamedBySession) {
+  sat.ConfigArquivos().SalvarEnvio = true;
+  sat.ConfigArquivos().SalvarCFe = false;
+  sessoes = {0};
+  const std::string venda = VendaDeTeste(1, "A\xC3\xA7\xC3\xBA" "car");
+  sat.EnviarDadosVenda(venda);
+  ASSERT_EQ(sat.Resposta().codigoDeRetorno(), 6000);
+  std::vector<fs::path> enviados;
+  for (const auto& entry : fs::directory_iterator(dir / "Enviado")) enviados.push_back(entry.path());
+  ASSERT_EQ(enviados.size(), 1u);
+  EXPECT_TRUE(std::regex_match(enviados[0].filename().string(),
+                               std::regex(R"(AD\d{14}-000000-env\.xml)")))
+      << enviados[0];
+  EXPECT_EQ(testutil::read_file(enviados[0]), venda);
+  EXPECT_FALSE(fs::exists(dir / "Vendas"));  // SalvarCFe off: loaded, not saved
+  EXPECT_EQ(sat.CFe().infCFe.ID, Chave());
+  EXPECT_EQ(LogLines()[1], "  Gravando XML Venda enviado: " + enviados[0].string());
+}
+
+TEST_F(PdvSATEmuladorTest, RefusedSaleReportsItsCodes) {
+  std::string venda = VendaDeTeste(1);
+  venda.replace(venda.find("<vMP>1.00"), 9, "<vMP>0.50");
+  sat.EnviarDadosVenda(venda);
+  EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 6010);
+  EXPECT_EQ(sat.Resposta().codigoDeErro(), 1408);
+  EXPECT_FALSE(fs::exists(dir / "Vendas"));
+}
+
+TEST_F(PdvSATEmuladorTest, QueriesAndStatus) {
+  sat.ConsultarSAT();
+  EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 8000);
+  EXPECT_DOUBLE_EQ(sat.VerificarVersaoSAT(0.07), 0.08);
+  EXPECT_EQ(sat.Status().NSERIE, "900000001");
+  EXPECT_NE(sat.Status().DH_ATUAL, 0);
+
+  sessoes = {1234};
+  sat.EnviarDadosVenda(VendaDeTeste(1));
+  std::string chave = Chave();
+  sat.CFe().Clear();
+  sat.ConsultarNumeroSessao(1234);
+  EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 6000);  // the stored answer of the session
+  EXPECT_EQ(sat.CFe().infCFe.ID, chave);
+  sat.ConsultarNumeroSessao(1);
+  EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 11003);
+}
+
+TEST_F(PdvSATEmuladorTest, FaultsOfTheDevice) {
+  struct {
+    const char* falha;
+    int codigo;
+    bool raises;
+  } cases[] = {
+      {"Ocupado", 6098, false},
+      {"ErroDesconhecido", 6099, false},
+      {"RespostaVazia", 0, false},
+      {"RespostaInvalida", 0, false},
+      {"Base64Truncado", 6000, true},
+      {"OutraSessao", 6000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.falha);
+    Falhas({{c.falha, "1"}});
+    fs::remove(log_path);
+    bool raised = false;
+    try {
+      sat.EnviarDadosVenda(VendaDeTeste(1));
+    } catch (const std::exception& e) {
+      raised = true;
+    }
+    EXPECT_EQ(raised, c.raises);
+    EXPECT_EQ(sat.Resposta().codigoDeRetorno(), c.codigo);
+    EXPECT_FALSE(sat.AguardandoResposta());
+  }
+  // The last one (another session) was logged and otherwise accepted.
+  EXPECT_NE(testutil::read_file(log_path).find("ERRO: Sessao retornada pelo SAT"),
+            std::string::npos);
+}
+
+TEST_F(PdvSATEmuladorTest, LostAnswerIsRecoveredBySessionQuery) {
+  sat.ValidarNumeroSessaoResposta = true;
+  Falhas({{"RespostaPerdida", "1"}, {"Comandos", "EnviarDadosVenda"}});
+  sessoes = {2001, 2002};
+  std::string resposta = sat.EnviarDadosVenda(VendaDeTeste(1));
+  EXPECT_EQ(resposta, "");
+  EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 6000);
+  EXPECT_FALSE(sat.CFe().infCFe.ID.empty());
+  EXPECT_TRUE(fs::exists(dir / "Vendas" / ("AD" + sat.CFe().infCFe.ID + ".xml")));
+  std::string log = testutil::read_file(log_path);
+  EXPECT_NE(log.find("   Consultando Sessao [2001], tentativa: 1"), std::string::npos);
+  EXPECT_NE(log.find("   Sessao [2001] recuperada com sucesso"), std::string::npos);
+}
+
+TEST_F(PdvSATEmuladorTest, OtherSessionWithValidationQueriesAndFails) {
+  sat.ValidarNumeroSessaoResposta = true;
+  Falhas({{"OutraSessao", "-1"}});
+  EXPECT_EQ(ErroDe([&] { sat.ConsultarSAT(); }).rfind("ERRO: Sessao retornada pelo SAT [", 0), 0u);
+  EXPECT_FALSE(sat.AguardandoResposta());
+}
+
+TEST_F(PdvSATEmuladorTest, EndToEndTestAndLogs) {
+  sat.ConfigArquivos().SalvarEnvio = true;
+  sat.TesteFimAFim(VendaDeTeste(1));
+  ASSERT_EQ(sat.Resposta().codigoDeRetorno(), 9000) << sat.RespostaComando();
+  EXPECT_FALSE(sat.CFe().infCFe.ID.empty());
+  EXPECT_TRUE(fs::exists(dir / "Vendas" / ("AD" + sat.CFe().infCFe.ID + "-teste.xml")));
+  std::vector<std::string> linhas;
+  sat.ExtrairLogs(linhas);
+  EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 15000);
+  EXPECT_FALSE(linhas.empty());
+}
+
+// A receipt that records what it was asked to print.
+class ExtratoDeTeste : public receipt::TPdvSATExtratoClass {
+ public:
+  std::vector<std::string> impressos;
+
+ protected:
+  void Imprimir(const cfe::TCFe& cfe) override { impressos.push_back(cfe.infCFe.ID); }
+};
+
+TEST_F(PdvSATEmuladorTest, ImprimirExtrato) {
+  EXPECT_EQ(ErroDe([&] { sat.ImprimirExtrato(); }), "Nenhum componente \"PdvSATExtrato\" associado");
+  ExtratoDeTeste extrato;
+  sat.SetExtrato(&extrato);
+  EXPECT_EQ(extrato.PdvSAT, &sat);
+  EXPECT_EQ(ErroDe([&] { sat.ImprimirExtrato(); }), "Nenhum CFe carregado na memória");
+  sat.EnviarDadosVenda(VendaDeTeste(1));
+  sat.DesInicializar();
+  sat.ImprimirExtrato();  // printing needs no device
+  EXPECT_EQ(extrato.impressos, (Lines{sat.CFe().infCFe.ID}));
+  ExtratoDeTeste outro;
+  sat.SetExtrato(&outro);
+  EXPECT_EQ(extrato.PdvSAT, nullptr);
+  EXPECT_EQ(outro.PdvSAT, &sat);
+  sat.SetExtrato(nullptr);
+}
+
+TEST_F(PdvSATEmuladorTest, InicializaCFeCopiesTheSettings) {
+  sat.Config().ide_CNPJ = kCNPJSoftwareHouse;
+  sat.Config().emit_CNPJ = kCNPJEmitente;
+  sat.Config().emit_IE = kIEEmitente;
+  sat.Config().ide_numeroCaixa = 3;
+  sat.Config().emit_cRegTrib = cfe::RTRegimeNormal;
+  sat.Config().infCFe_versaoDadosEnt = 0.08;
+  sat.OnGetsignAC = [](std::string& chave) { chave = kAssinaturaAC; };
+  sat.CFe().Dest.xNome = "antigo";
+  sat.InicializaCFe();
+  const cfe::TCFe& c = sat.CFe();
+  EXPECT_EQ(c.Dest.xNome, "");
+  EXPECT_EQ(c.ide.CNPJ, kCNPJSoftwareHouse);
+  EXPECT_EQ(c.ide.signAC, kAssinaturaAC);
+  EXPECT_EQ(c.ide.modelo, 59);
+  EXPECT_EQ(c.ide.numeroCaixa, 3);
+  EXPECT_EQ(c.ide.tpAmb, cfe::taHomologacao);
+  EXPECT_EQ(c.Emit.CNPJ, kCNPJEmitente);
+  EXPECT_EQ(c.Emit.cRegTrib, cfe::RTRegimeNormal);
+  EXPECT_EQ(c.Emit.cRegTribISSQN, cfe::RTISSMicroempresaMunicipal);
+  EXPECT_EQ(c.infCFe.versaoDadosEnt, base::Currency::FromDouble(0.08));
+}
+
+}  // namespace
+}  // namespace tarvik::sat::testing
