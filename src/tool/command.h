@@ -23,4 +23,6 @@ int RunValidar(const Args& args);
 // Prints "uso: tarvik-tool NAME USAGE" to stderr and returns 2.
 int UsageError(const Command& command);
 
+int RunIbpt(const Args& args);
+
 }  // namespace tarvik::tool

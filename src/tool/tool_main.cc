@@ -11,6 +11,7 @@ namespace {
 
 // One line per subcommand, in the order --help lists them.
 const Command kCommands[] = {
+    {"ibpt", "TABELA NCM", "mostra a linha da tabela IBPT em que o NCM é encontrado", RunIbpt},
     {"ler", "ARQUIVO", "mostra o modelo de um cupom CF-e como JSON", RunLer},
     {"reescrever", "ARQUIVO [--venda] [--identar]",
      "lê um cupom CF-e e o escreve de novo (cupom completo ou dados de venda)", RunReescrever},
