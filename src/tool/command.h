@@ -24,5 +24,6 @@ int RunValidar(const Args& args);
 int UsageError(const Command& command);
 
 int RunIbpt(const Args& args);
+int RunGerar(const Args& args);
 
 }  // namespace tarvik::tool

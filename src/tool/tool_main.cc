@@ -11,6 +11,8 @@ namespace {
 
 // One line per subcommand, in the order --help lists them.
 const Command kCommands[] = {
+    {"gerar", "CODMOV [--empresa N]",
+     "mostra o XML de venda em que uma venda gravada se tornaria, sem enviá-lo", RunGerar},
     {"ibpt", "TABELA NCM", "mostra a linha da tabela IBPT em que o NCM é encontrado", RunIbpt},
     {"ler", "ARQUIVO", "mostra o modelo de um cupom CF-e como JSON", RunLer},
     {"reescrever", "ARQUIVO [--venda] [--identar]",
