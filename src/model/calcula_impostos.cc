@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/number_format.h"
+#include "base/text.h"
 #include "ibpt/pdv_ibptax.h"
 #include "model/data_set.h"
 #include "model/sale_mapping.h"
@@ -72,7 +73,9 @@ bool TSat::CalculaImpostos(int32_t MOVTO_Codigo, Currency& TotalValor, Currency&
     int tabela = 0;
     double aliqFedNac = 0, aliqFedImp = 0, aliqEstadual = 0, aliqMunicipal = 0;
     for (query.First(); !query.Eof(); query.Next()) {
-      const std::string ncm = query.FieldByName("ncm").AsString();
+      // The digits, as the coupon carries the NCM: an NCM stored with its dots would
+      // otherwise be contained in no table code.
+      const std::string ncm = base::Somente_Numeros(query.FieldByName("ncm").AsString());
       valor_item = Currency::FromDouble(query.FieldByName("vlr_total").AsFloat() * percDescAcresc);
       if (PdvIBPTax1->Procurar(ncm, ex, descricao, tabela, aliqFedNac, aliqFedImp, aliqEstadual,
                                aliqMunicipal, true))
