@@ -1,7 +1,7 @@
 // GerarSat of the 20-item seed sale 160 against the Firebird server of TARVIK_FB_*
 // (scripts/bench.sh starts one), with the real IBPT table, and its parts: opening the
-// sale (database), CalculaImpostos (its query and the table, read anew each time), the
-// writing of the sale XML, and the floor of reading the table file into lines.
+// sale (database), CalculaImpostos (its query and the table, read anew each time) and
+// the writing of the sale XML. The table alone against its floor is ibpt_bench.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,7 +9,6 @@
 #include <fstream>
 #include <memory>
 
-#include "base/file_util.h"
 #include "cfe/cfe.h"
 #include "model/data_module.h"
 #include "model/sat.h"
@@ -27,7 +26,8 @@ std::string env(const char* name) {
 std::filesystem::path Tabela() {
   const std::string dir = env("TARVIK_DATA_DIR");
   const std::filesystem::path data =
-      !dir.empty() ? dir : std::filesystem::path(TARVIK_SOURCE_DIR).parent_path() / "shared/data";
+      !dir.empty() ? std::filesystem::path(dir)
+                   : std::filesystem::path(TARVIK_SOURCE_DIR).parent_path() / "shared/data";
   return data / "ibpt" / "TabelaIBPTaxSP26.1.L.csv";
 }
 
@@ -126,19 +126,6 @@ void BM_GerarXML(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(pedido.pdv().CFe().GerarXML(true));
 }
 BENCHMARK(BM_GerarXML)->Unit(benchmark::kMicrosecond);
-
-// Floor of the table work: reading the file and splitting it into lines.
-void BM_LerTabelaEmLinhas(benchmark::State& state) {
-  if (!std::filesystem::exists(Tabela())) return state.SkipWithError("IBPT table missing");
-  for (auto _ : state) {
-    const std::string text = tarvik::base::ReadWholeFile(Tabela());
-    size_t lines = 0;
-    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
-      ++lines;
-    benchmark::DoNotOptimize(lines);
-  }
-}
-BENCHMARK(BM_LerTabelaEmLinhas)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -297,6 +297,19 @@ TEST_F(GerarSatTest, ASaleWithoutRowGivesACouponWithoutItems) {
   EXPECT_EQ(CFe().Pagto[0].vMP, Currency());
 }
 
+TEST_F(GerarSatTest, TextWhereANumberIsReadStopsWithAConversionError) {
+  Gerar(152);
+  const std::string anterior = sat->mVendaEnviar;
+  // The items' statement with a text column QUANT before the item's own: the first
+  // column of a name is the one read.
+  std::vector<std::string> sql = dm->IBDS_Movit.SQL();
+  sql[0].replace(0, 7, "SELECT 'dois' QUANT, ");
+  dm->IBDS_Movit.SetSQL(sql);
+  dm->IBDS_Movit.Open();
+  EXPECT_THROW(sat->GerarSat(152), base::EConvertError);
+  EXPECT_EQ(sat->mVendaEnviar, anterior);
+}
+
 TEST_F(GerarSatTest, ACompanyCodeThatIsNoNumberIsAConversionError) {
   EXPECT_THROW(Abrir(152, "1a"), base::EConvertError);
 }
