@@ -25,7 +25,8 @@ double CpuSeconds() {
 std::filesystem::path Table(const char* name) {
   const char* dir = std::getenv("TARVIK_DATA_DIR");
   std::filesystem::path data =
-      dir && *dir ? dir : std::filesystem::path(TARVIK_SOURCE_DIR).parent_path() / "shared" / "data";
+      dir && *dir ? dir
+                  : std::filesystem::path(TARVIK_SOURCE_DIR).parent_path() / "shared" / "data";
   return data / "ibpt" / name;
 }
 

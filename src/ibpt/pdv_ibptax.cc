@@ -96,13 +96,15 @@ size_t FindSemicolon(std::string_view text, size_t from) {
 std::vector<std::string_view> SplitLines(std::string_view text, bool ansi,
                                          std::deque<std::string>& storage) {
   std::vector<std::string_view> lines;
-  lines.reserve(text.size() / 64);
+  lines.reserve(text.size() / 128);
+  // The next CR and the next byte above 0x7F are looked for only once passed.
   size_t high = ansi ? FindHighByte(text, 0) : text.size();
+  size_t cr = std::min(text.find('\r'), text.size());
   size_t start = 0;
   while (start < text.size()) {
+    if (cr < start) cr = std::min(text.find('\r', start), text.size());
     size_t lf = std::min(text.find('\n', start), text.size());
-    size_t cr = text.substr(start, lf - start).find('\r');
-    size_t end = cr == std::string_view::npos ? lf : start + cr;
+    size_t end = std::min(cr, lf);
     std::string_view line = text.substr(start, end - start);
     if (high < end) {
       line = storage.emplace_back(base::AnsiToUtf8(line));
@@ -278,17 +280,16 @@ const TPdvIBPTaxRegistro* TPdvIBPTax::Localizar(std::string_view codigo, bool pa
   codigo = base::TrimView(codigo);
   if (codigo.empty()) return nullptr;
   for (const TPdvIBPTaxRegistro& row : itens_) {
-    bool match = parcial ? row.NCM.find(codigo) != std::string::npos
-                         : base::SameText(row.NCM, codigo);
+    bool match =
+        parcial ? row.NCM.find(codigo) != std::string::npos : base::SameText(row.NCM, codigo);
     if (match) return &row;
   }
   return nullptr;
 }
 
 bool TPdvIBPTax::Procurar(std::string_view ACodigo, std::string& ex, std::string& descricao,
-                          int& tabela, double& aliqFedNac, double& aliqFedImp,
-                          double& aliqEstadual, double& aliqMunicipal,
-                          bool BuscaParcial) const {
+                          int& tabela, double& aliqFedNac, double& aliqFedImp, double& aliqEstadual,
+                          double& aliqMunicipal, bool BuscaParcial) const {
   const TPdvIBPTaxRegistro* row = Localizar(ACodigo, BuscaParcial);
   if (!row) return false;
   ex = std::string(row->Excecao);

@@ -56,9 +56,9 @@ class TPdvIBPTax {
 
   // Localizar, handing the row's values out; false, with the out arguments left alone,
   // when no row matches.
-  bool Procurar(std::string_view ACodigo, std::string& ex, std::string& descricao,
-                int& tabela, double& aliqFedNac, double& aliqFedImp, double& aliqEstadual,
-                double& aliqMunicipal, bool BuscaParcial) const;
+  bool Procurar(std::string_view ACodigo, std::string& ex, std::string& descricao, int& tabela,
+                double& aliqFedNac, double& aliqFedImp, double& aliqEstadual, double& aliqMunicipal,
+                bool BuscaParcial) const;
 
   // The lines of the last table opened (as UTF-8), header included.
   const std::vector<std::string_view>& Arquivo() const { return arquivo_; }
@@ -77,7 +77,7 @@ class TPdvIBPTax {
 
   std::string texto_;                      // the file's text
   std::vector<std::string_view> arquivo_;  // its lines as UTF-8
-  std::deque<std::string> storage_;  // lines and fields whose value differs from the text
+  std::deque<std::string> storage_;        // lines and fields whose value differs from the text
   TPdvIBPTaxRegistros itens_;
   base::TDateTime vigencia_inicio_ = 0;
   base::TDateTime vigencia_fim_ = 0;

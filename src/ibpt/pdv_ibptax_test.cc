@@ -106,8 +106,8 @@ TEST(PdvIBPTaxTest, FixtureRowsAndFacts) {
   ASSERT_TRUE(table.AbrirTabela(Fixture()));
   std::vector<std::string> codes;
   for (const TPdvIBPTaxRegistro& row : table.Itens()) codes.emplace_back(row.NCM);
-  EXPECT_EQ(codes, (std::vector<std::string>{"10063021", "09012100", "1006", "22021000",
-                                             "22021000", "84713012", "94036000", "39269090"}));
+  EXPECT_EQ(codes, (std::vector<std::string>{"10063021", "09012100", "1006", "22021000", "22021000",
+                                             "84713012", "94036000", "39269090"}));
   EXPECT_EQ(table.Itens()[2].Tabela, TPdvIBPTaxTabela::tabLST);
   EXPECT_EQ(table.Itens()[4].Excecao, "01");
   EXPECT_EQ(table.Arquivo().size(), 15u);
@@ -196,8 +196,8 @@ std::string Utf16(const std::string& utf8, bool big_endian) {
 
 TEST_F(PdvIBPTaxFileTest, EncodingsAndLineEnds) {
   const std::string cafe = "Caf\xC3\xA9 \xF0\x9F\x98\x80";  // with a character beyond 16 bits
-  const std::string utf8 = std::string(kHeader) + "\r\n" + Row("1", cafe, "1") + "\r\n" +
-                           Row("2", "dois", "2");
+  const std::string utf8 =
+      std::string(kHeader) + "\r\n" + Row("1", cafe, "1") + "\r\n" + Row("2", "dois", "2");
   struct Case {
     const char* what;
     std::string bytes;
@@ -214,8 +214,8 @@ TEST_F(PdvIBPTaxFileTest, EncodingsAndLineEnds) {
       {"LF line ends",
        std::string(kHeader) + "\n" + Row("1", "um", "1") + "\n" + Row("2", "dois", "2") + "\n",
        "um"},
-      {"CR line ends", std::string(kHeader) + "\r" + Row("1", "um", "1") + "\r" + Row("2", "dois", "2"),
-       "um"},
+      {"CR line ends",
+       std::string(kHeader) + "\r" + Row("1", "um", "1") + "\r" + Row("2", "dois", "2"), "um"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

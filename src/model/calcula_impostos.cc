@@ -1,43 +1,45 @@
-// TSat::CalculaImpostos: the approximate tax of a sale (Lei 12.741) from the IBPT table:
-// every item's value after its share of the sale's discount and addition, times the
-// federal rate for national goods of its NCM.
+#include "model/calcula_impostos.h"
+
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <exception>
 
 #include "base/number_format.h"
 #include "base/text.h"
-#include "ibpt/pdv_ibptax.h"
-#include "model/data_set.h"
 #include "model/sale_mapping.h"
-#include "model/sat.h"
 
 namespace tarvik::model {
 namespace {
 
 using base::Currency;
 
-// The tax as currency in the pt-BR form: "R$ 1.234,56", "-R$ 0,50".
-std::string FormatarMoeda(Currency value) {
-  if (value < Currency()) return "-R$ " + base::FormatBR(-value, 2);
-  return "R$ " + base::FormatBR(value, 2);
+// "R$ 14,46": the pt-BR currency format, two decimals.
+std::string format_currency(Currency value) {
+  std::string amount = base::FormatBR(value < Currency() ? -value : value, 2);
+  return (value < Currency() ? "-R$ " : "R$ ") + amount;
 }
 
-// A number with four significant digits, then shown with two decimals and thousands
-// separators in the pt-BR form: 16.00321 gives "16,00", 1234.56 gives "1.235,00".
-std::string FormatarPercentual(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3e", value);
-  return base::FormatBR(std::strtod(text, nullptr), 2);
+// The pt-BR number format with four significant digits and two decimals: rounded to
+// whichever is coarser, then written with two decimals ("16,07", "1.235,00").
+std::string format_percentage(double value) {
+  double magnitude = std::fabs(value);
+  int integer_digits = magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
+  int decimals = std::min(2, 4 - integer_digits);
+  if (decimals < 2) {
+    double scale = std::pow(10.0, decimals);
+    value = std::round(value * scale) / scale;
+  }
+  return base::FormatBR(value, 2);
 }
 
 }  // namespace
 
-bool TSat::CalculaImpostos(int32_t MOVTO_Codigo, Currency& TotalValor, Currency& TotalImposto,
-                           double& PercentualImposto, std::string& MensagemSaida) {
+bool CalculaImpostos(TDataModule1& module, int32_t MOVTO_Codigo, const std::filesystem::path& pasta,
+                     Currency& TotalValor, Currency& TotalImposto, double& PercentualImposto,
+                     std::string& MensagemSaida) {
   MensagemSaida.clear();
-  const bool somente_produtos =
-      NivelSomenteProdutos(IBQ_Empresa->FieldByName("NIVEL").AsInteger());
+  bool filtra_tipo = NivelSomenteProdutos(module.IBQ_Empresa.FieldByName("NIVEL").AsInteger());
+  TDataSet& query = module.IBQ_PesqAux;
   std::vector<std::string> sql = {
       "select a.vlr_desc, a.vlr_acres, a.vlr_total as vlr_total_nota,",
       " \t  b.codmov, b.item, b.cod_prod,  b.quant, b.vlr_unit, b.vlr_total, c.ncm",
@@ -46,39 +48,36 @@ bool TSat::CalculaImpostos(int32_t MOVTO_Codigo, Currency& TotalValor, Currency&
       "left join produto c on b.cod_prod = c.codigo",
       "where   a.CODIGO = :movto_cod",
   };
-  if (somente_produtos) sql.push_back("        and c.FLG_TIPO = :flg_tipo");
-  TDataSet& query = *IBQ_PesqAux;
-  query.Close();
+  if (filtra_tipo) sql.push_back("        and c.FLG_TIPO = :flg_tipo");
   query.SetSQL(std::move(sql));
   query.ParamByName("movto_cod").SetAsInteger(MOVTO_Codigo);
-  if (somente_produtos) query.ParamByName("flg_tipo").SetAsString("P");
+  if (filtra_tipo) query.ParamByName("flg_tipo").SetAsString("P");
   query.Open();
   query.First();
 
-  // The ratio that takes the items from the subtotal to the sale's net total. With no
-  // subtotal (no item qualifies, or the sale is missing) there is nothing to tax: the
-  // coupon carries zero.
-  const Currency total = Currency::FromDouble(query.FieldByName("vlr_total_nota").AsFloat());
-  const Currency acrescimo = Currency::FromDouble(query.FieldByName("vlr_acres").AsFloat());
-  const Currency desconto = Currency::FromDouble(query.FieldByName("vlr_desc").AsFloat());
-  const Currency subtotal = total - acrescimo + desconto;
+  // Every item value is scaled by the sale's total over its subtotal before discount
+  // and addition, so that item values adding up to the subtotal add up to the total.
+  Currency total = Currency::FromDouble(query.FieldByName("vlr_total_nota").AsFloat());
+  Currency subtotal = total - Currency::FromDouble(query.FieldByName("vlr_acres").AsFloat()) +
+                      Currency::FromDouble(query.FieldByName("vlr_desc").AsFloat());
+  // No item qualified (or a sale worth nothing): no approximate tax, the coupon goes on.
   if (subtotal.IsZero()) return false;
-  const double percDescAcresc = total.ToDouble() / subtotal.ToDouble();
+  double percDescAcresc = static_cast<double>(total.raw()) / static_cast<double>(subtotal.raw());
 
   std::string MensagemErro;
   Currency soma_valor, soma_imposto, valor_item, imposto_item;
   try {
-    PdvIBPTax1->AbrirTabela(folder_ / "IBPTax" / "IBPTax.csv");
-    std::string ex, descricao;
-    int tabela = 0;
-    double aliqFedNac = 0, aliqFedImp = 0, aliqEstadual = 0, aliqMunicipal = 0;
+    module.PdvIBPTax1.AbrirTabela(pasta / "IBPTax" / "IBPTax.csv");
     for (query.First(); !query.Eof(); query.Next()) {
       // The digits, as the coupon carries the NCM: an NCM stored with its dots would
       // otherwise be contained in no table code.
-      const std::string ncm = base::Somente_Numeros(query.FieldByName("ncm").AsString());
+      std::string ncm = base::Somente_Numeros(query.FieldByName("ncm").AsString());
       valor_item = Currency::FromDouble(query.FieldByName("vlr_total").AsFloat() * percDescAcresc);
-      if (PdvIBPTax1->Procurar(ncm, ex, descricao, tabela, aliqFedNac, aliqFedImp, aliqEstadual,
-                               aliqMunicipal, true))
+      std::string ex, descricao;
+      int tabela = 0;
+      double aliqFedNac = 0, aliqFedImp = 0, aliqEstadual = 0, aliqMunicipal = 0;
+      if (module.PdvIBPTax1.Procurar(ncm, ex, descricao, tabela, aliqFedNac, aliqFedImp,
+                                     aliqEstadual, aliqMunicipal, true))
         imposto_item = Currency::FromDouble(valor_item.ToDouble() * aliqFedNac / 100);
       else
         MensagemErro += query.FieldByName("cod_prod").AsString() + ";";
@@ -89,14 +88,19 @@ bool TSat::CalculaImpostos(int32_t MOVTO_Codigo, Currency& TotalValor, Currency&
       MensagemSaida = MensagemErro;
       return false;
     }
-    if (soma_valor.IsZero()) return false;  // no percentage of nothing
+    if (soma_valor.IsZero()) {
+      MensagemSaida.clear();
+      return false;
+    }
     TotalValor = soma_valor;
     TotalImposto = soma_imposto;
-    PercentualImposto = soma_imposto.ToDouble() / soma_valor.ToDouble() * 100;
-    MensagemSaida = "Valor Aprox Tributos " + FormatarMoeda(TotalImposto) + " (" +
-                    FormatarPercentual(PercentualImposto) + "%) -  Fonte IBPT";
+    PercentualImposto =
+        static_cast<double>(soma_imposto.raw()) / static_cast<double>(soma_valor.raw()) * 100;
+    MensagemSaida = "Valor Aprox Tributos " + format_currency(TotalImposto) + " (" +
+                    format_percentage(PercentualImposto) + "%) -  Fonte IBPT";
     return true;
   } catch (const std::exception&) {
+    // A table that cannot be read, a row that cannot: the coupon carries no tax.
     MensagemSaida.clear();
     return false;
   }

@@ -22,9 +22,7 @@ namespace {
 
 using Kind = TValue::Kind;
 
-bool is_name_start(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9') || c == '$'; }
 
 // The SQL with every ":NAME" outside literals and comments replaced by "?", and the
@@ -215,9 +213,8 @@ TValue read_slot(IntoSlot& slot) {
       break;
     case IntoSlot::Type::kDate:
       value.kind = Kind::kDateTime;
-      value.number =
-          base::EncodeDate(slot.tm.tm_year + 1900, slot.tm.tm_mon + 1, slot.tm.tm_mday) +
-          base::EncodeTime(slot.tm.tm_hour, slot.tm.tm_min, slot.tm.tm_sec);
+      value.number = base::EncodeDate(slot.tm.tm_year + 1900, slot.tm.tm_mon + 1, slot.tm.tm_mday) +
+                     base::EncodeTime(slot.tm.tm_hour, slot.tm.tm_min, slot.tm.tm_sec);
       break;
     case IntoSlot::Type::kTime:
       value.kind = Kind::kDateTime;
@@ -231,6 +228,23 @@ TValue read_slot(IntoSlot& slot) {
     }
   }
   return value;
+}
+
+// The value as a number; nullopt for text, which must be converted. Null is zero.
+std::optional<double> numeric(const TValue& value) {
+  switch (value.kind) {
+    case Kind::kNull:
+      return 0;
+    case Kind::kInteger:
+      return static_cast<double>(value.integer);
+    case Kind::kFloat:
+    case Kind::kDateTime:
+      return value.number;
+    case Kind::kText:
+    case Kind::kBytes:
+      break;
+  }
+  return std::nullopt;
 }
 
 std::string upper(std::string_view name) { return base::UpperCase(name); }
@@ -266,24 +280,12 @@ std::string TField::AsString() const {
 }
 
 int32_t TField::AsInteger() const {
-  auto checked = [&](double number) {
-    double rounded = std::nearbyint(number);  // to nearest, halves to even
+  if (std::optional<double> number = numeric(*value_)) {
+    double rounded = std::nearbyint(*number);  // to nearest, halves to even
     if (!(rounded >= std::numeric_limits<int32_t>::min() &&
           rounded <= std::numeric_limits<int32_t>::max()))
       conversion_error(AsString(), "não é um valor inteiro válido");
     return static_cast<int32_t>(rounded);
-  };
-  switch (value_->kind) {
-    case Kind::kNull:
-      return 0;
-    case Kind::kInteger:
-      return checked(static_cast<double>(value_->integer));
-    case Kind::kFloat:
-    case Kind::kDateTime:
-      return checked(value_->number);
-    case Kind::kText:
-    case Kind::kBytes:
-      break;
   }
   std::optional<int> parsed = base::ParseInt(value_->text);
   if (!parsed) conversion_error(value_->text, "não é um valor inteiro válido");
@@ -291,44 +293,20 @@ int32_t TField::AsInteger() const {
 }
 
 double TField::AsFloat() const {
-  switch (value_->kind) {
-    case Kind::kNull:
-      return 0;
-    case Kind::kInteger:
-      return static_cast<double>(value_->integer);
-    case Kind::kFloat:
-    case Kind::kDateTime:
-      return value_->number;
-    case Kind::kText:
-    case Kind::kBytes:
-      break;
-  }
+  if (std::optional<double> number = numeric(*value_)) return *number;
   std::optional<double> parsed = base::ParseDecimalLenient(value_->text);
   if (!parsed) conversion_error(value_->text, "não é um valor de ponto flutuante válido");
   return *parsed;
 }
 
 base::TDateTime TField::AsDateTime() const {
-  switch (value_->kind) {
-    case Kind::kNull:
-      return 0;
-    case Kind::kInteger:
-      return static_cast<double>(value_->integer);
-    case Kind::kFloat:
-    case Kind::kDateTime:
-      return value_->number;
-    case Kind::kText:
-    case Kind::kBytes:
-      break;
-  }
+  if (std::optional<double> number = numeric(*value_)) return *number;
   conversion_error(value_->text, "não é uma data e hora válida");
 }
 
 const std::string& TField::AsBytes() const { return value_->text; }
 
-void TParam::SetAsInteger(int64_t value) {
-  value_ = TValue{TValue::Kind::kInteger, "", value, 0};
-}
+void TParam::SetAsInteger(int64_t value) { value_ = TValue{TValue::Kind::kInteger, "", value, 0}; }
 void TParam::SetAsFloat(double value) { value_ = TValue{TValue::Kind::kFloat, "", 0, value}; }
 void TParam::SetAsString(std::string value) {
   value_ = TValue{TValue::Kind::kText, std::move(value), 0, 0};
@@ -363,9 +341,10 @@ std::vector<TValue> TDataSet::BoundValues(const std::vector<std::string>& names)
   for (const std::string& name : names) {
     if (master_ && master_->Active() && master_->HasField(name)) {
       const TDataSet& master = *master_;
-      values.push_back(master.Eof() ? TValue()
-                                    : master.rows_[master.current_][static_cast<size_t>(
-                                          master.ColumnIndex(name))]);
+      values.push_back(
+          master.Eof()
+              ? TValue()
+              : master.rows_[master.current_][static_cast<size_t>(master.ColumnIndex(name))]);
       continue;
     }
     auto param = params_.find(upper(name));

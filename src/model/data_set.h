@@ -19,9 +19,9 @@ class TIBDatabase;
 struct TValue {
   enum class Kind { kNull, kText, kInteger, kFloat, kDateTime, kBytes };
   Kind kind = Kind::kNull;
-  std::string text;       // kText (UTF-8) and kBytes (a binary blob)
-  int64_t integer = 0;    // kInteger
-  double number = 0;      // kFloat, and kDateTime as a TDateTime
+  std::string text;     // kText (UTF-8) and kBytes (a binary blob)
+  int64_t integer = 0;  // kInteger
+  double number = 0;    // kFloat, and kDateTime as a TDateTime
 };
 
 // A column of the current row. A null reads as the empty text or zero; a text read as

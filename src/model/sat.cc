@@ -6,6 +6,7 @@
 #include "base/number_parse.h"
 #include "base/text.h"
 #include "cfe/conversao.h"
+#include "model/calcula_impostos.h"
 #include "model/data_module.h"
 #include "model/ini_file.h"
 #include "model/sale_mapping.h"
@@ -30,6 +31,7 @@ TSat::TSat(const std::filesystem::path& folder)
 TSat::~TSat() { Disconect(connection_); }
 
 void TSat::ReferenciarDataModule(TDataModule1& data_module, sat::TPdvSAT& pdv_sat) {
+  DataModule1 = &data_module;
   IBDS_Movto = &data_module.IBDS_Movto;
   IBDS_Movit = &data_module.IBDS_Movit;
   IBDS_Parametros = &data_module.IBDS_Parametros;
@@ -96,6 +98,13 @@ void TSat::AjustaPdvSat() {
   c.SetEhUTF8(false);
   c.infCFe_versaoDadosEnt = 0.07;
   PdvSat1->ConfigArquivos().SalvarCFe = true;
+}
+
+bool TSat::CalculaImpostos(int32_t MOVTO_Codigo, base::Currency& TotalValor,
+                           base::Currency& TotalImposto, double& PercentualImposto,
+                           std::string& MensagemSaida) {
+  return model::CalculaImpostos(*DataModule1, MOVTO_Codigo, folder_, TotalValor, TotalImposto,
+                                PercentualImposto, MensagemSaida);
 }
 
 std::string TSat::Somente_Numeros(std::string_view svalor) { return base::Somente_Numeros(svalor); }

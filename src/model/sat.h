@@ -61,6 +61,7 @@ class TSat {
   TDataSet* IBQ_Total = nullptr;
   TDataSet* IBQ_Empresa = nullptr;
   TDataSet* IBQ_PesqAux = nullptr;
+  TDataModule1* DataModule1 = nullptr;
   sat::TPdvSAT* PdvSat1 = nullptr;
   ibpt::TPdvIBPTax* PdvIBPTax1 = nullptr;
 
@@ -77,12 +78,8 @@ class TSat {
   // The result is always false.
   bool GerarSat(int32_t CODMOV);
 
-  // The approximate tax of sale MOVTO_Codigo from the IBPT table of the working folder.
-  // True when every item had a rate: the sums, the percentage and the display line are
-  // handed out. False when an item had none (MensagemSaida lists the product codes, each
-  // followed by ";"), when the table cannot be read, or when the sale's subtotal is zero
-  // (no item qualifies): the out values stay as they were, MensagemSaida empty. Errors
-  // of the query pass on.
+  // The approximate tax of sale MOVTO_Codigo from the IBPT table of the working folder
+  // (model::CalculaImpostos on the data module, calcula_impostos.h).
   bool CalculaImpostos(int32_t MOVTO_Codigo, base::Currency& TotalValor,
                        base::Currency& TotalImposto, double& PercentualImposto,
                        std::string& MensagemSaida);

@@ -29,8 +29,7 @@ int RunIbpt(const Args& args) {
   std::printf("vigencia: %s a %s\nchave: %s\nversao: %s\nfonte: %s\n",
               base::FormatDateTime("dd/mm/yyyy", table.VigenciaInicio()).c_str(),
               base::FormatDateTime("dd/mm/yyyy", table.VigenciaFim()).c_str(),
-              table.ChaveArquivo().c_str(), table.VersaoArquivo().c_str(),
-              table.Fonte().c_str());
+              table.ChaveArquivo().c_str(), table.VersaoArquivo().c_str(), table.Fonte().c_str());
   return 0;
 }
 

@@ -13,55 +13,15 @@
 #include "base/date_time.h"
 #include "base/exceptions.h"
 #include "model/database_error.h"
+#include "testutil/erp_database.h"
 #include "testutil/paths.h"
 
 namespace tarvik::model {
 namespace {
 
-// The database that tests/scripts/firebird-server.sh created (TARVIK_FB_* variables).
-struct Server {
-  std::string name, user, password;
-};
-
-std::optional<Server> TestServer() {
-  auto env = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value ? value : "");
-  };
-  if (env("TARVIK_FB_DATABASE").empty()) return std::nullopt;
-  return Server{env("TARVIK_FB_HOST") + "/" + env("TARVIK_FB_PORT") + ":" +
-                    env("TARVIK_FB_DATABASE"),
-                env("TARVIK_FB_USER"), env("TARVIK_FB_PASSWORD")};
-}
-
-#define REQUIRE_SERVER() TARVIK_REQUIRE(TestServer().has_value(), "Firebird server (TARVIK_FB_*)")
-
-// A module on the test database, opened and in a transaction as the workflows leave it.
-std::unique_ptr<TDataModule1> OpenModule(const std::string& sAssinatura = "") {
-  Server server = *TestServer();
-  auto module = std::make_unique<TDataModule1>(sAssinatura);
-  module->IBD_Ludra.DatabaseName = server.name;
-  module->IBD_Ludra.Params = {"user_name=" + server.user, "password=" + server.password};
-  module->IBD_Ludra.Open();
-  module->IBT_Ludra.StartTransaction();
-  return module;
-}
-
-// Closes and reopens the sale, its items and its totals, as the workflows do.
-void OpenSale(TDataModule1& module, int codigo) {
-  module.IBQ_Total.Close();
-  module.IBDS_Movit.Close();
-  module.IBDS_Movto.Close();
-  module.IBDS_Movto.ParamByName("CODIGO").SetAsInteger(codigo);
-  module.IBDS_Movto.Open();
-  module.IBDS_Movit.Open();
-  module.IBQ_Total.Open();
-}
-
-void Exec(TDataModule1& module, const std::string& sql) {
-  module.IBQ_PesqAux.SetSQL({sql});
-  module.IBQ_PesqAux.ExecSQL();
-}
+using testutil::ExecSql;
+using testutil::OpenErpModule;
+using testutil::OpenSale;
 
 std::vector<std::string> Column(TDataSet& data_set, const char* field) {
   std::vector<std::string> values;
@@ -71,8 +31,8 @@ std::vector<std::string> Column(TDataSet& data_set, const char* field) {
 }
 
 TEST(DataModuleTest, SaleWithItemsAndTotals) {
-  REQUIRE_SERVER();
-  auto module = OpenModule();
+  TARVIK_REQUIRE_ERP_DATABASE();
+  auto module = OpenErpModule();
   OpenSale(*module, 152);
 
   TDataSet& movto = module->IBDS_Movto;
@@ -96,7 +56,7 @@ TEST(DataModuleTest, SaleWithItemsAndTotals) {
   EXPECT_EQ(Column(movit, "ITEM"), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(Column(movit, "NOME_PRODUTO"),
             (std::vector<std::string>{"ARROZ AGULHINHA TIPO 1 5KG", "CAFÉ TORRADO E MOÍDO 500G"}));
-  EXPECT_EQ(Column(movit, "NCM"), (std::vector<std::string>{"1006.30.21", "0901.21.00"}));
+  EXPECT_EQ(Column(movit, "NCM"), (std::vector<std::string>{"10063021", "09012100"}));
   EXPECT_EQ(Column(movit, "QUANT"), (std::vector<std::string>{"2", "1"}));
   EXPECT_EQ(Column(movit, "VLR_UNIT"), (std::vector<std::string>{"12,5", "15,9"}));
   EXPECT_EQ(Column(movit, "NOME_UNID"), (std::vector<std::string>{"PACOTE", "UNIDADE"}));
@@ -112,16 +72,19 @@ TEST(DataModuleTest, SaleWithItemsAndTotals) {
 // Items out of ITEM order, without a PROD_BARRA row, with two different bar codes; a
 // sale whose employee has no row; a sale code without a row.
 TEST(DataModuleTest, DetailsFollowTheMasterRow) {
-  REQUIRE_SERVER();
-  auto module = OpenModule();
-  Exec(*module, "INSERT INTO PROD_UNID (CODIGO, COD_PROD, COD_UNID, COD_COR, COD_BARRA) "
-                "VALUES (901, 1, 1, 1, '7891000100011')");
-  Exec(*module, "INSERT INTO PROD_BARRA (CODIGO, COD_BARRA) VALUES (901, '0000000000001')");
-  Exec(*module, "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB, VLR_TOTAL) VALUES (900, 1, 1, 3)");
+  TARVIK_REQUIRE_ERP_DATABASE();
+  auto module = OpenErpModule();
+  ExecSql(*module,
+          "INSERT INTO PROD_UNID (CODIGO, COD_PROD, COD_UNID, COD_COR, COD_BARRA) "
+          "VALUES (901, 1, 1, 1, '7891000100011')");
+  ExecSql(*module, "INSERT INTO PROD_BARRA (CODIGO, COD_BARRA) VALUES (901, '0000000000001')");
+  ExecSql(*module,
+          "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB, VLR_TOTAL) VALUES (900, 1, 1, 3)");
   for (const char* item_and_unit : {"7, 2", "3, 901", "9, 555"})
-    Exec(*module, std::string("INSERT INTO MOVIT (CODMOV, ITEM, COD_UNID, COD_PROD, VLR_TOTAL) "
-                              "VALUES (900, ") + item_and_unit + ", 1, 1)");
-  Exec(*module, "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB) VALUES (901, 77, 1)");
+    ExecSql(*module, std::string("INSERT INTO MOVIT (CODMOV, ITEM, COD_UNID, COD_PROD, VLR_TOTAL) "
+                                 "VALUES (900, ") +
+                         item_and_unit + ", 1, 1)");
+  ExecSql(*module, "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB) VALUES (901, 77, 1)");
 
   OpenSale(*module, 900);
   TDataSet& movit = module->IBDS_Movit;
@@ -148,23 +111,68 @@ TEST(DataModuleTest, DetailsFollowTheMasterRow) {
 }
 
 TEST(DataModuleTest, CompanyQueryExposesTheFieldList) {
-  REQUIRE_SERVER();
-  auto module = OpenModule();
+  TARVIK_REQUIRE_ERP_DATABASE();
+  auto module = OpenErpModule();
   TDataSet& empresa = module->IBQ_Empresa;
   empresa.Open();
-  EXPECT_EQ(empresa.FieldNames(),
-            (std::vector<std::string>{
-                "CODIGO", "RAZAO_SOCIAL", "FANTASIA", "ENDERECO", "BAIRRO", "COD_CID", "CEP",
-                "FONE", "FAX", "E_MAIL", "CONTATO", "INSC_EST", "CNPJ", "INSC_MUN",
-                "COD_CLIENTE", "COD_MOTORISTA", "COD_TRIB_VENDA", "COD_PRODUTO", "COD_ENT_ESTOQ",
-                "COD_SAI_ESTOQ", "NIVEL", "FINANCEIRO", "ATUALIZA_PRECO", "FLG_JUROS",
-                "PRAZO_JUROS", "PORC_JUROS", "FLG_IMPRESSAO", "FLG_CAIXA", "SENHAX", "SENHAX2",
-                "COMISSAO_VEND", "COMISSAO_INSTAL", "FLG_BOLETO", "COD_PRODUTO2", "SENHAX3",
-                "FLG_NFE", "FLG_SIMPLES", "CNAE", "SMS_USUARIO", "SMS_SENHA", "CONSULTA_CODIGO",
-                "CONSULTA_SENHA", "EMAIL_LOGIN", "EMAIL_SENHA", "EMAIL_SMTP", "EMAIL_PORTA",
-                "EMAIL_SSL", "EMAIL_TLS", "FLG_FISCAL", "PORC_CHPRE", "OBSERV_PEDIDO",
-                "PORC_MULTA", "FOTO_TELA", "CREDITO_ICMS", "LOGOTIPO", "NOME_CID", "UF",
-                "COD_IBGE"}));
+  EXPECT_EQ(empresa.FieldNames(), (std::vector<std::string>{"CODIGO",
+                                                            "RAZAO_SOCIAL",
+                                                            "FANTASIA",
+                                                            "ENDERECO",
+                                                            "BAIRRO",
+                                                            "COD_CID",
+                                                            "CEP",
+                                                            "FONE",
+                                                            "FAX",
+                                                            "E_MAIL",
+                                                            "CONTATO",
+                                                            "INSC_EST",
+                                                            "CNPJ",
+                                                            "INSC_MUN",
+                                                            "COD_CLIENTE",
+                                                            "COD_MOTORISTA",
+                                                            "COD_TRIB_VENDA",
+                                                            "COD_PRODUTO",
+                                                            "COD_ENT_ESTOQ",
+                                                            "COD_SAI_ESTOQ",
+                                                            "NIVEL",
+                                                            "FINANCEIRO",
+                                                            "ATUALIZA_PRECO",
+                                                            "FLG_JUROS",
+                                                            "PRAZO_JUROS",
+                                                            "PORC_JUROS",
+                                                            "FLG_IMPRESSAO",
+                                                            "FLG_CAIXA",
+                                                            "SENHAX",
+                                                            "SENHAX2",
+                                                            "COMISSAO_VEND",
+                                                            "COMISSAO_INSTAL",
+                                                            "FLG_BOLETO",
+                                                            "COD_PRODUTO2",
+                                                            "SENHAX3",
+                                                            "FLG_NFE",
+                                                            "FLG_SIMPLES",
+                                                            "CNAE",
+                                                            "SMS_USUARIO",
+                                                            "SMS_SENHA",
+                                                            "CONSULTA_CODIGO",
+                                                            "CONSULTA_SENHA",
+                                                            "EMAIL_LOGIN",
+                                                            "EMAIL_SENHA",
+                                                            "EMAIL_SMTP",
+                                                            "EMAIL_PORTA",
+                                                            "EMAIL_SSL",
+                                                            "EMAIL_TLS",
+                                                            "FLG_FISCAL",
+                                                            "PORC_CHPRE",
+                                                            "OBSERV_PEDIDO",
+                                                            "PORC_MULTA",
+                                                            "FOTO_TELA",
+                                                            "CREDITO_ICMS",
+                                                            "LOGOTIPO",
+                                                            "NOME_CID",
+                                                            "UF",
+                                                            "COD_IBGE"}));
   ASSERT_TRUE(empresa.Locate("CODIGO", 1));
   EXPECT_EQ(empresa.FieldByName("FLG_SIMPLES").AsString(), "N");  // CHAR(1): one character
   EXPECT_EQ(empresa.FieldByName("CNPJ").AsString(), "61.099.008/0001-41");
@@ -173,11 +181,12 @@ TEST(DataModuleTest, CompanyQueryExposesTheFieldList) {
   EXPECT_TRUE(empresa.FieldByName("LOGOTIPO").IsNull());
 
   // A second company (not committed), whose binary logo comes back byte for byte.
-  Exec(*module, "INSERT INTO EMPRESA (CODIGO, RAZAO_SOCIAL, COD_CID, NIVEL, FINANCEIRO, "
-                "ATUALIZA_PRECO, FLG_JUROS, PRAZO_JUROS, PORC_JUROS, FLG_IMPRESSAO, FLG_CAIXA, "
-                "COMISSAO_VEND, COMISSAO_INSTAL, FLG_BOLETO, FLG_NFE, FLG_SIMPLES, FLG_FISCAL, "
-                "PORC_CHPRE, PORC_MULTA, LOGOTIPO) VALUES (902, 'FILIAL', 1, 19, 'S', 'N', 'N', "
-                "0, 0, 'S', 'S', 0, 0, 'N', 'N', 'S', 'S', 0, 0, x'FFD8FF00E0')");
+  ExecSql(*module,
+          "INSERT INTO EMPRESA (CODIGO, RAZAO_SOCIAL, COD_CID, NIVEL, FINANCEIRO, "
+          "ATUALIZA_PRECO, FLG_JUROS, PRAZO_JUROS, PORC_JUROS, FLG_IMPRESSAO, FLG_CAIXA, "
+          "COMISSAO_VEND, COMISSAO_INSTAL, FLG_BOLETO, FLG_NFE, FLG_SIMPLES, FLG_FISCAL, "
+          "PORC_CHPRE, PORC_MULTA, LOGOTIPO) VALUES (902, 'FILIAL', 1, 19, 'S', 'N', 'N', "
+          "0, 0, 'S', 'S', 0, 0, 'N', 'N', 'S', 'S', 0, 0, x'FFD8FF00E0')");
   empresa.Close();
   empresa.Open();
   ASSERT_TRUE(empresa.Locate("CODIGO", 902));
@@ -189,9 +198,9 @@ TEST(DataModuleTest, CompanyQueryExposesTheFieldList) {
 }
 
 TEST(DataModuleTest, DeviceDataEvents) {
-  REQUIRE_SERVER();
+  TARVIK_REQUIRE_ERP_DATABASE();
   {
-    auto module = OpenModule();
+    auto module = OpenErpModule();
     EXPECT_EQ(module->PdvSAT1GetcodigoDeAtivacao(), "12345678");
     EXPECT_EQ(module->PdvSAT1GetsignAC(), "SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT");
     EXPECT_TRUE(module->IBDS_Parametros.Active());
@@ -199,12 +208,12 @@ TEST(DataModuleTest, DeviceDataEvents) {
   }
   {
     // The signature of DudezeRuduz.ini wins, handed over in Windows-1252.
-    auto module = OpenModule("ASSINATURA DA AÇÃO");
+    auto module = OpenErpModule("ASSINATURA DA AÇÃO");
     EXPECT_EQ(module->PdvSAT1GetsignAC(), "ASSINATURA DA A\xC7\xC3O");
   }
   {
-    auto module = OpenModule();
-    Exec(*module, "DELETE FROM PARAMETROS");
+    auto module = OpenErpModule();
+    ExecSql(*module, "DELETE FROM PARAMETROS");
     EXPECT_EQ(module->PdvSAT1GetcodigoDeAtivacao(), "");
     EXPECT_EQ(module->PdvSAT1GetsignAC(), "");
   }
@@ -213,8 +222,8 @@ TEST(DataModuleTest, DeviceDataEvents) {
 }
 
 TEST(DataModuleTest, ErrorsOfNamesAndConversions) {
-  REQUIRE_SERVER();
-  auto module = OpenModule();
+  TARVIK_REQUIRE_ERP_DATABASE();
+  auto module = OpenErpModule();
   OpenSale(*module, 152);
   TDataSet& movto = module->IBDS_Movto;
   try {
@@ -235,12 +244,27 @@ TEST(DataModuleTest, ErrorsOfNamesAndConversions) {
   EXPECT_THROW(module->IBQ_PesqAux.Open(), EDatabaseError);
 }
 
+// Parameters are ":NAME" outside literals and comments.
+TEST(DataModuleTest, ParametersOutsideLiterals) {
+  TARVIK_REQUIRE_ERP_DATABASE();
+  auto module = OpenErpModule();
+  TDataSet& query = module->IBQ_PesqAux;
+  query.SetSQL({"SELECT ':NAO' AS A, 'it''s :NAO' AS B, CAST(:SIM AS VARCHAR(10)) AS C",
+                "FROM RDB$DATABASE /* :NAO */ -- :NAO"});
+  EXPECT_THROW(query.ParamByName("NAO"), EDatabaseError);
+  query.ParamByName("sim").SetAsString("ação");
+  query.Open();
+  EXPECT_EQ(query.FieldByName("A").AsString(), ":NAO");
+  EXPECT_EQ(query.FieldByName("B").AsString(), "it's :NAO");
+  EXPECT_EQ(query.FieldByName("C").AsString(), "ação");
+}
+
 // The update an accepted coupon writes, with :DATA used twice, seen after reopening
 // (on a sale of its own, not committed, so that other tests never meet its lock).
 TEST(DataModuleTest, UpdateOfTheSaleRow) {
-  REQUIRE_SERVER();
-  auto module = OpenModule();
-  Exec(*module, "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB) VALUES (930, 1, 1)");
+  TARVIK_REQUIRE_ERP_DATABASE();
+  auto module = OpenErpModule();
+  ExecSql(*module, "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB) VALUES (930, 1, 1)");
   TDataSet& update = module->IBQ_PesqAux;
   update.SetSQL({
       "UPDATE MOVTO SET SERIE = :SERIE, SAT_STATUS = :STATUS, SAT_NRO = :NRO,",
@@ -275,46 +299,47 @@ TEST(DataModuleTest, UpdateOfTheSaleRow) {
 
 // A module destroyed without a commit leaves nothing behind; a commit stays.
 TEST(DataModuleTest, OnlyCommittedWorkStays) {
-  REQUIRE_SERVER();
+  TARVIK_REQUIRE_ERP_DATABASE();
   auto count = [](int codigo) {
-    auto module = OpenModule();
+    auto module = OpenErpModule();
     OpenSale(*module, codigo);
     return module->IBDS_Movto.RecordCount();
   };
   {
-    auto module = OpenModule();
-    Exec(*module, "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB) VALUES (910, 1, 1)");
+    auto module = OpenErpModule();
+    ExecSql(*module, "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB) VALUES (910, 1, 1)");
   }
   EXPECT_EQ(count(910), 0u);
   {
-    auto module = OpenModule();
-    Exec(*module, "DELETE FROM MOVTO WHERE CODIGO = 911");  // left by a run that failed
-    Exec(*module, "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB) VALUES (911, 1, 1)");
+    auto module = OpenErpModule();
+    ExecSql(*module, "DELETE FROM MOVTO WHERE CODIGO = 911");  // left by a run that failed
+    ExecSql(*module, "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB) VALUES (911, 1, 1)");
     module->IBT_Ludra.Commit();
   }
   EXPECT_EQ(count(911), 1u);
-  auto module = OpenModule();
-  Exec(*module, "DELETE FROM MOVTO WHERE CODIGO = 911");
+  auto module = OpenErpModule();
+  ExecSql(*module, "DELETE FROM MOVTO WHERE CODIGO = 911");
   module->IBT_Ludra.Commit();
 }
 
 // The ERP's transaction: another request's commit is seen at once (read committed), and
 // a row another request holds fails at once instead of waiting (no wait).
 TEST(DataModuleTest, ReadCommittedNoWait) {
-  REQUIRE_SERVER();
+  TARVIK_REQUIRE_ERP_DATABASE();
   {
-    auto setup = OpenModule();
-    Exec(*setup, "DELETE FROM MOVTO WHERE CODIGO = 920");  // left by a run that failed
-    Exec(*setup, "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB, OBSERV2) VALUES (920, 1, 1, 'a')");
+    auto setup = OpenErpModule();
+    ExecSql(*setup, "DELETE FROM MOVTO WHERE CODIGO = 920");  // left by a run that failed
+    ExecSql(*setup,
+            "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB, OBSERV2) VALUES (920, 1, 1, 'a')");
     setup->IBT_Ludra.Commit();
   }
-  auto first = OpenModule();
-  auto second = OpenModule();
+  auto first = OpenErpModule();
+  auto second = OpenErpModule();
   OpenSale(*first, 920);
-  Exec(*second, "UPDATE MOVTO SET OBSERV2 = 'b' WHERE CODIGO = 920");
+  ExecSql(*second, "UPDATE MOVTO SET OBSERV2 = 'b' WHERE CODIGO = 920");
 
   auto update = std::async(std::launch::async, [&] {
-    Exec(*first, "UPDATE MOVTO SET OBSERV2 = 'c' WHERE CODIGO = 920");
+    ExecSql(*first, "UPDATE MOVTO SET OBSERV2 = 'c' WHERE CODIGO = 920");
   });
   if (update.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     second->IBT_Ludra.Rollback();  // lets the waiting update end
@@ -328,8 +353,8 @@ TEST(DataModuleTest, ReadCommittedNoWait) {
   EXPECT_EQ(first->IBDS_Movto.FieldByName("OBSERV2").AsString(), "b");
   first->IBT_Ludra.Rollback();
 
-  auto cleanup = OpenModule();
-  Exec(*cleanup, "DELETE FROM MOVTO WHERE CODIGO = 920");
+  auto cleanup = OpenErpModule();
+  ExecSql(*cleanup, "DELETE FROM MOVTO WHERE CODIGO = 920");
   cleanup->IBT_Ludra.Commit();
 }
 

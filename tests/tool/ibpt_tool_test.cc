@@ -1,10 +1,9 @@
 // tarvik-tool ibpt, run as support staff run it.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "testutil/paths.h"
 
@@ -45,8 +44,7 @@ TEST(IbptToolTest, RealTable) {
   ToolResult result =
       RunIbpt(Quoted(testutil::data_dir() / "ibpt" / "TabelaIBPTax_26.1.E.csv") + " 03025600");
   EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.output.find("descricao: Verdinhos (…), frescos/refrigerados"),
-            std::string::npos)
+  EXPECT_NE(result.output.find("descricao: Verdinhos (…), frescos/refrigerados"), std::string::npos)
       << result.output;
 }
 
