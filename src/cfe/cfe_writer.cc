@@ -59,6 +59,8 @@ TCFeW::TCFeW(TCFe& ACFe) : CFe(ACFe) {
 
 bool TCFeW::GerarXml(bool ApenasTagsAplicacao) {
   Gerador.ArquivoFormatoXML.clear();
+  // About 1.3 kB per item plus the document's head and signature, grown once.
+  Gerador.ArquivoFormatoXML.reserve(4096 + 1536 * static_cast<size_t>(CFe.Det.Count()));
   FApenasTagsAplicacao = ApenasTagsAplicacao;
 
   Gerador.wGrupo("CFe", "");
