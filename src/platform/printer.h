@@ -5,10 +5,16 @@
 
 namespace tarvik::platform {
 
+// Paper of a job, in millimetres.
+struct TPaperSize {
+  double WidthMm = 0;
+  double HeightMm = 0;
+};
+
 // Sends `pdf` to the printer `printer` (the system's default printer when empty) as one
-// job titled `title`, printed `copies` times. Raises an error naming the printer when
-// it does not exist or refuses the job.
+// job titled `title` on custom paper `paper`, printed `copies` times. Raises an error
+// naming the printer when it does not exist or refuses the job.
 void PrintPDF(const std::string& printer, const std::string& title, const std::string& pdf,
-              int copies);
+              const TPaperSize& paper, int copies);
 
 }  // namespace tarvik::platform

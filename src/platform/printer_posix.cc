@@ -3,6 +3,8 @@
 
 #include <cups/cups.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -30,7 +32,7 @@ struct Options {
 }  // namespace
 
 void PrintPDF(const std::string& printer, const std::string& title, const std::string& pdf,
-              int copies) {
+              const TPaperSize& paper, int copies) {
   std::unique_ptr<cups_dest_t, DestDeleter> dest(
       cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.empty() ? nullptr : printer.c_str(), nullptr));
   if (!dest) {
@@ -42,6 +44,11 @@ void PrintPDF(const std::string& printer, const std::string& title, const std::s
   const std::string name = dest->name;
   Options options;
   if (copies > 1) options.Add(CUPS_COPIES, std::to_string(copies));
+  // A roll printer cuts the page where the content ends.
+  char media[64];
+  std::snprintf(media, sizeof media, "Custom.%.0fx%.0fmm", std::ceil(paper.WidthMm),
+                std::ceil(paper.HeightMm));
+  options.Add(CUPS_MEDIA, media);
 
   const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.c_str(), title.c_str(), options.count,
                                 options.values);

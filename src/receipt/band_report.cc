@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <strings.h>
 
+#include "base/exceptions.h"
 #include "receipt/picture.h"
 #include "receipt/qr_code.h"
 
@@ -239,7 +239,7 @@ TBandReport::TBandReport(double width) : fImpl(std::make_unique<TImpl>()), fWidt
     FontDescriptionPtr found(loaded ? pango_font_describe(loaded.get()) : nullptr);
     const char* found_family = found ? pango_font_description_get_family(found.get()) : nullptr;
     if (!found_family || strcasecmp(found_family, family) != 0)
-      throw std::runtime_error(std::string("Fonte não encontrada: ") + family);
+      throw base::EPdvException(std::string("Fonte não encontrada: ") + family);
   }
 }
 

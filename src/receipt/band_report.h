@@ -3,11 +3,11 @@
 // the origin is the top left corner of the printable area.
 #pragma once
 
-#include <cairo.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+typedef struct _cairo cairo_t;  // as cairo.h declares it
 
 namespace tarvik::receipt {
 

@@ -4,7 +4,8 @@
 
 #include <cmath>
 #include <memory>
-#include <stdexcept>
+
+#include "base/exceptions.h"
 
 namespace tarvik::receipt {
 namespace {
@@ -25,7 +26,7 @@ std::vector<bool> Code128(const std::string& text) {
                                int(text.size()));
   if (status < ZINT_ERROR) status = ZBarcode_Buffer_Vector(symbol.get(), 0);
   if (status >= ZINT_ERROR)
-    throw std::runtime_error(std::string("Falha ao gerar código de barras: ") + symbol->errtxt);
+    throw base::EPdvException(std::string("Falha ao gerar código de barras: ") + symbol->errtxt);
 
   // The vector form draws each bar as a rectangle; one module is the symbol's width in
   // modules over the vector's width.

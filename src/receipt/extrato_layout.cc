@@ -269,12 +269,13 @@ class ExtratoBuilder {
 
   void Footer() {
     const std::string& chave = cfe_.infCFe.ID;
+    report_.Space(4);
     Centred(FormatarChave(chave), Arial(9));
 
     const double margin = kPixelsPerMm;
     for (const std::string& half : {chave.substr(0, 22), chave.substr(22)}) {
       TBand band(report_);
-      band.Bars(margin, 2, width_ - 2 * margin, 26, Code128(half));
+      band.Bars(margin, 3, width_ - 2 * margin, 26, Code128(half));
       report_.Append(std::move(band));
     }
     report_.Space(9);

@@ -4,17 +4,21 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "cfe/cfe.h"
+#include "sat/pdv_sat.h"
 
 namespace tarvik::receipt {
 
 TPdvSATExtratoClass::TPdvSATExtratoClass() = default;
 
-TPdvSATExtratoClass::~TPdvSATExtratoClass() = default;
+TPdvSATExtratoClass::~TPdvSATExtratoClass() {
+  // The SAT component forgets a receipt component that goes away.
+  if (PdvSAT && PdvSAT->Extrato() == this) PdvSAT->SetExtrato(nullptr);
+}
 
 void TPdvSATExtratoClass::ImprimirExtrato(const cfe::TCFe* cfe) {
   if (cfe == nullptr) {
-    // The SAT component's coupon is taken once its header is merged in.
-    throw base::EPdvException("Componente PdvSAT não atribuído");
+    if (PdvSAT == nullptr) throw base::EPdvException("Componente PdvSAT não atribuído");
+    cfe = &PdvSAT->CFe();
   }
   if (MsgAppQRCode.empty()) MsgAppQRCode = MensagemAppQRCode(cfe->ide.cUF);
   LayOut = TLayOut::loCompleto;

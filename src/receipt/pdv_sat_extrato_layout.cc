@@ -10,37 +10,43 @@
 #include "receipt/band_report.h"
 #include "receipt/extrato_formats.h"
 #include "receipt/extrato_layout.h"
+#include "receipt/report_output.h"
 
 namespace tarvik::receipt {
 
-TPdvSATExtratoLayout::TPdvSATExtratoLayout() = default;
-TPdvSATExtratoLayout::~TPdvSATExtratoLayout() = default;
+namespace {
 
-TPaper TPdvSATExtratoLayout::Papel() const {
+// The roll: LarguraBobina to the nearest millimetre (302 pixels give 80 mm).
+TPaper Papel(const TPdvSATExtratoReportClass& config) {
   TPaper paper;
-  paper.WidthMm = std::round(LarguraBobina / kPixelsPerMm);
-  paper.MargemSuperior = MargemSuperior;
-  paper.MargemInferior = MargemInferior;
-  paper.MargemEsquerda = MargemEsquerda;
-  paper.MargemDireita = MargemDireita;
-  paper.Continuo = FormularioContinuo;
+  paper.WidthMm = std::round(config.LarguraBobina / kPixelsPerMm);
+  paper.MargemSuperior = config.MargemSuperior;
+  paper.MargemInferior = config.MargemInferior;
+  paper.MargemEsquerda = config.MargemEsquerda;
+  paper.MargemDireita = config.MargemDireita;
+  paper.Continuo = config.FormularioContinuo;
   return paper;
 }
+
+}  // namespace
+
+TPdvSATExtratoLayout::TPdvSATExtratoLayout() = default;
+TPdvSATExtratoLayout::~TPdvSATExtratoLayout() = default;
 
 std::string TPdvSATExtratoLayout::Titulo(const cfe::TCFe& cfe) {
   return "CFe-" + FormatarChave(cfe.infCFe.ID, '_');
 }
 
 std::string TPdvSATExtratoLayout::GerarPDF(const cfe::TCFe& cfe) const {
-  const TPaper paper = Papel();
-  TBandReport report(LarguraBobina - (MargemEsquerda + MargemDireita) * kPixelsPerMm);
+  const TPaper paper = Papel(*this);
+  TBandReport report(PrintableWidth(paper));
   MontarExtrato(cfe, *this, report);
   return RenderPDF(report, paper, Titulo(cfe));
 }
 
 std::string TPdvSATExtratoLayout::GerarPNG(const cfe::TCFe& cfe, double dpi) const {
-  const TPaper paper = Papel();
-  TBandReport report(LarguraBobina - (MargemEsquerda + MargemDireita) * kPixelsPerMm);
+  const TPaper paper = Papel(*this);
+  TBandReport report(PrintableWidth(paper));
   MontarExtrato(cfe, *this, report);
   return RenderPNG(report, paper, dpi);
 }
@@ -54,10 +60,15 @@ std::string TPdvSATExtratoLayout::NomeArquivoPDF(const cfe::TCFe& cfe) const {
 
 void TPdvSATExtratoLayout::Imprimir(const cfe::TCFe& cfe) {
   switch (Filtro) {
-    case TPdvSATExtratoFiltro::fiNenhum:
+    case TPdvSATExtratoFiltro::fiNenhum: {
       // No dialog and no preview on a service: the job goes straight to the printer.
-      platform::PrintPDF(Impressora, Titulo(cfe), GerarPDF(cfe), NumCopias());
+      const TPaper paper = Papel(*this);
+      TBandReport report(PrintableWidth(paper));
+      MontarExtrato(cfe, *this, report);
+      platform::PrintPDF(Impressora, Titulo(cfe), RenderPDF(report, paper, Titulo(cfe)),
+                         {paper.WidthMm, PageHeightMm(report, paper)}, NumCopias());
       return;
+    }
     case TPdvSATExtratoFiltro::fiPDF: {
       const std::string file = NomeArquivoPDF(cfe);
       const std::string pdf = GerarPDF(cfe);

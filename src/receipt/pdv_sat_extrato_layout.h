@@ -4,7 +4,6 @@
 #include <string>
 
 #include "receipt/pdv_sat_extrato_report_class.h"
-#include "receipt/report_output.h"
 
 namespace tarvik::receipt {
 
@@ -28,9 +27,6 @@ class TPdvSATExtratoLayout : public TPdvSATExtratoReportClass {
   // Filtro fiNenhum: sends the PDF to Impressora (the default printer when empty);
   // fiPDF: writes it whole to NomeArquivoPDF and remembers it in ArquivoPDF.
   void Imprimir(const cfe::TCFe& cfe) override;
-
- private:
-  TPaper Papel() const;
 };
 
 }  // namespace tarvik::receipt

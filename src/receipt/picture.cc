@@ -23,6 +23,9 @@ void OnJpegError(j_common_ptr info) {
   std::longjmp(errors->jump, 1);
 }
 
+// Warnings (a truncated scan, say) are not printed: the decoder's best effort is kept.
+void IgnoreJpegMessage(j_common_ptr) {}
+
 }  // namespace
 
 void TPicture::LoadFromJpeg(const std::string& bytes) {
@@ -34,6 +37,7 @@ void TPicture::LoadFromJpeg(const std::string& bytes) {
   ErrorManager errors;
   info.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = OnJpegError;
+  errors.base.output_message = IgnoreJpegMessage;
   errors.message[0] = '\0';
   // Only plain data lives across the jump: the pixels go to a vector sized after it.
   std::vector<std::uint8_t> pixels;

@@ -5,7 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
+
+#include "base/exceptions.h"
 
 namespace tarvik::receipt {
 namespace {
@@ -21,7 +22,7 @@ TQRCode::TQRCode(const std::string& bytes, int quiet_zone) {
       QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.data()), 0,
                         QR_ECLEVEL_L));
   if (!code)
-    throw std::runtime_error(std::string("Falha ao gerar QR Code: ") + std::strerror(errno));
+    throw base::EPdvException(std::string("Falha ao gerar QR Code: ") + std::strerror(errno));
   const int width = code->width;
   fSize = width + 2 * quiet_zone;
   fModules.assign(std::size_t(fSize) * std::size_t(fSize), false);

@@ -4,7 +4,8 @@
 
 #include <cmath>
 #include <memory>
-#include <stdexcept>
+
+#include "base/exceptions.h"
 
 namespace tarvik::receipt {
 namespace {
@@ -27,7 +28,7 @@ cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned
 
 void Check(cairo_status_t status, const char* what) {
   if (status != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error(std::string(what) + ": " + cairo_status_to_string(status));
+    throw base::EPdvException(std::string(what) + ": " + cairo_status_to_string(status));
 }
 
 // Page height in report pixels and page count.
@@ -62,6 +63,10 @@ void DrawPage(cairo_t* cr, const TBandReport& report, const TPaper& paper, const
 
 double PrintableWidth(const TPaper& paper) {
   return (paper.WidthMm - paper.MargemEsquerda - paper.MargemDireita) * kPixelsPerMm;
+}
+
+double PageHeightMm(const TBandReport& report, const TPaper& paper) {
+  return Paginate(report, paper).height / kPixelsPerMm;
 }
 
 std::string RenderPDF(const TBandReport& report, const TPaper& paper, const std::string& title) {

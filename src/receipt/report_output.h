@@ -27,6 +27,9 @@ inline constexpr double kPixelsPerMm = 96 / 25.4;
 // The printable width of `paper` in report pixels.
 double PrintableWidth(const TPaper& paper);
 
+// Height of one page of `report` on `paper`, margins included.
+double PageHeightMm(const TBandReport& report, const TPaper& paper);
+
 // The report as a PDF document, titled `title`.
 std::string RenderPDF(const TBandReport& report, const TPaper& paper, const std::string& title);
 

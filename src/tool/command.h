@@ -16,8 +16,10 @@ struct Command {
   int (*run)(const Args& args);
 };
 
+int RunExtrato(const Args& args);
 int RunLer(const Args& args);
 int RunReescrever(const Args& args);
+int RunSat(const Args& args);
 int RunValidar(const Args& args);
 
 // Prints "uso: tarvik-tool NAME USAGE" to stderr and returns 2.

@@ -6,36 +6,22 @@
 namespace satemu {
 namespace {
 
-std::string EscapeAttribute(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\t': out += "&#x9;"; break;
-      case '\n': out += "&#xA;"; break;
-      case '\r': out += "&#xD;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // Appends elements in canonical form: no declaration, empty elements as start and
 // end tag, attributes in the order given (callers give them sorted).
 class Canonical {
  public:
   void Open(std::string_view name) { out_ += "<" + std::string(name) + ">"; }
-  void Open(std::string_view name, std::initializer_list<std::pair<const char*, std::string>> attrs) {
+  void Open(std::string_view name,
+            std::initializer_list<std::pair<const char*, std::string>> attrs) {
     out_ += "<" + std::string(name);
-    for (const auto& [attr, value] : attrs) out_ += " " + std::string(attr) + "=\"" + EscapeAttribute(value) + "\"";
+    for (const auto& [attr, value] : attrs)
+      out_ += " " + std::string(attr) + "=\"" + Escape(value, true) + "\"";
     out_ += ">";
   }
   void Close(std::string_view name) { out_ += "</" + std::string(name) + ">"; }
   void Leaf(std::string_view name, std::string_view text) {
     Open(name);
-    out_ += EscapeText(text);
+    out_ += Escape(text, false);
     Close(name);
   }
   void Optional(std::string_view name, const Field& field) {
@@ -142,7 +128,9 @@ void WriteTaxes(Canonical& w, const Item& item) {
     w.Optional("indIncFisc", i.indIncFisc);
     w.Close("ISSQN");
   }
-  auto simple = [&](const Contribution& c) { return c.group.ends_with("NT") || c.group.ends_with("SN"); };
+  auto simple = [&](const Contribution& c) {
+    return c.group.ends_with("NT") || c.group.ends_with("SN");
+  };
   if (simple(*item.pis)) {
     w.Open("PIS");
     w.Open(item.pis->group);
@@ -239,24 +227,41 @@ bool ObsFiscoInsideInfAdic(const Settings& s) { return s.layout_version <= "0.07
 
 }  // namespace
 
-std::string EscapeText(std::string_view text) {
+std::string Escape(std::string_view text, bool attribute) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': out += "&#xD;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += attribute ? ">" : "&gt;";
+        break;
+      case '"':
+        out += attribute ? "&quot;" : "\"";
+        break;
+      case '\t':
+        out += attribute ? "&#x9;" : "\t";
+        break;
+      case '\n':
+        out += attribute ? "&#xA;" : "\n";
+        break;
+      case '\r':
+        out += "&#xD;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
 }
 
 std::string AccessKey(const std::string& cuf, const std::string& dEmi, const std::string& cnpj,
-                      const std::string& serial, const std::string& nCFe,
-                      const std::string& cNF) {
+                      const std::string& serial, const std::string& nCFe, const std::string& cNF) {
   std::string key = cuf + dEmi.substr(2, 4) + cnpj + "59" + serial + nCFe + cNF;
   return key + std::to_string(AccessKeyDigit(key));
 }
@@ -318,9 +323,9 @@ std::string WriteSaleInfCFe(const Sale& sale, const Settings& s, const Issue& is
 std::string WriteCancellationInfCFe(const Cancellation& input, const CancelledCoupon& original,
                                     const Settings& s, const Issue& issue) {
   Canonical w;
-  w.Open("infCFe", {{"Id", "CFe" + issue.key},
-                    {"chCanc", "CFe" + original.key},
-                    {"versao", s.layout_version}});
+  w.Open(
+      "infCFe",
+      {{"Id", "CFe" + issue.key}, {"chCanc", "CFe" + original.key}, {"versao", s.layout_version}});
   w.Leaf("dEmi", original.dEmi);
   w.Leaf("hEmi", original.hEmi);
   WriteIde(w, s, issue, input.ide_CNPJ, input.signAC, input.numeroCaixa, false);
@@ -351,9 +356,13 @@ std::string SignDocument(std::string_view root, std::string_view infCFe, const s
       "<SignedInfo><CanonicalizationMethod Algorithm=\"" + c14n +
       "\"></CanonicalizationMethod><SignatureMethod "
       "Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"></SignatureMethod>"
-      "<Reference URI=\"#CFe" + key + "\"><Transforms><Transform "
+      "<Reference URI=\"#CFe" +
+      key +
+      "\"><Transforms><Transform "
       "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"></Transform>"
-      "<Transform Algorithm=\"" + c14n + "\"></Transform></Transforms><DigestMethod "
+      "<Transform Algorithm=\"" +
+      c14n +
+      "\"></Transform></Transforms><DigestMethod "
       "Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"></DigestMethod><DigestValue>" +
       Sha256Base64(infCFe) + "</DigestValue></Reference></SignedInfo>";
   // Canonical SignedInfo carries the namespace it inherits from Signature.

@@ -34,8 +34,7 @@ struct ContributionCodes {
 };
 
 const ContributionCodes kPis = {"PIS", 1478, 1479, 1480, 1482, 1483, 1484, 1486, 1487, 1488};
-const ContributionCodes kCofins = {"COFINS", 1490, 1491, 1492, 1494, 1999, 1496,
-                                   1498, 1499, 1500};
+const ContributionCodes kCofins = {"COFINS", 1490, 1491, 1492, 1494, 1999, 1496, 1498, 1499, 1500};
 
 // Either base and rate, or quantity and unit rate.
 int CheckBase(const Contribution& c, const ContributionCodes& codes) {
@@ -181,8 +180,8 @@ int CheckHeader(const Sale& sale, const Settings& settings, Verdict* verdict) {
 int CheckPayments(const Sale& sale) {
   if (sale.payments.empty() || sale.payments.size() > 10) return 1999;
   for (const Payment& p : sale.payments) {
-    if (!OneOf(p.cMP, {"01", "02", "03", "04", "05", "10", "11", "12", "13", "15", "16", "17",
-                       "18", "19", "90", "99"})) {
+    if (!OneOf(p.cMP, {"01", "02", "03", "04", "05", "10", "11", "12", "13", "15", "16", "17", "18",
+                       "19", "90", "99"})) {
       return 1527;
     }
     if (!Money(p.vMP) || (*p.vMP == "0.00" && *p.cMP != "90")) return 1528;

@@ -1,6 +1,7 @@
 // The coupons the emulator issues, checked with outside tools: the full-coupon
 // schemas, xmlsec1 for the XML signature, OpenSSL for the QR-code signature, and
 // the real coupon a derived sale input came from.
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -8,8 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "emulator_fixture.h"
 #include "xml_document.h"
@@ -99,14 +98,19 @@ SaleInput RichSale() {
       "<PIS><PISNT><CST>04</CST></PISNT></PIS><COFINS><COFINSOutr><CST>99</CST>"
       "<qBCProd>1.0000</qBCProd><vAliqProd>0.1000</vAliqProd></COFINSOutr></COFINS></imposto>"
       "<infAdProd>servico prestado</infAdProd>",
-      Item("1.0000", "9.99", "<obsFiscoDet xCampoDet=\"Cod. CEST\"><xTextoDet>0100100"
-                             "</xTextoDet></obsFiscoDet>", "9.99")};
+      Item("1.0000", "9.99",
+           "<obsFiscoDet xCampoDet=\"Cod. CEST\"><xTextoDet>0100100"
+           "</xTextoDet></obsFiscoDet>",
+           "9.99")};
   sale.items[0].insert(sale.items[0].find("<xProd>"), "<cEAN>7891000315507</cEAN>");
-  sale.emit = "<CNPJ>11222333000181</CNPJ><IE>110042490114</IE><IM>12345</IM>"
-              "<indRatISSQN>S</indRatISSQN>";
-  sale.total = "<DescAcrEntr><vDescSubtot>1.00</vDescSubtot></DescAcrEntr>"
-               "<vCFeLei12741>3.21</vCFeLei12741>";
-  sale.payments = {"<cMP>03</cMP><vMP>10.00</vMP><cAdmC>001</cAdmC>", "<cMP>01</cMP><vMP>50.00</vMP>"};
+  sale.emit =
+      "<CNPJ>11222333000181</CNPJ><IE>110042490114</IE><IM>12345</IM>"
+      "<indRatISSQN>S</indRatISSQN>";
+  sale.total =
+      "<DescAcrEntr><vDescSubtot>1.00</vDescSubtot></DescAcrEntr>"
+      "<vCFeLei12741>3.21</vCFeLei12741>";
+  sale.payments = {"<cMP>03</cMP><vMP>10.00</vMP><cAdmC>001</cAdmC>",
+                   "<cMP>01</cMP><vMP>50.00</vMP>"};
   sale.inf_adic = "<infCpl>Obrigado   pela preferência</infCpl>";
   return sale;
 }
@@ -182,6 +186,38 @@ TEST(Coupon, SignaturesVerifyAgainstTheCertificate) {
   if (fs::exists(xsd)) {
     EXPECT_EQ(SchemaErrors(CancellationBatch(cancellation), xsd), "") << cancellation;
   }
+}
+
+TEST(Coupon, KeyPairIsMadeOnFirstUseAndNamesTheEmulator) {
+  Emulator emulator(false);
+  EXPECT_FALSE(fs::exists(emulator.state_dir() / "certificado.pem"));
+  EXPECT_EQ(Fields(emulator.ConsultarSAT(1)).at(1), "08000");
+  SaleInput sale;
+  sale.items = {Item("1.0000", "5.00")};
+  std::vector<std::string> fields = Fields(emulator.EnviarDadosVenda(2, sale.xml()));
+  ASSERT_EQ(fields.at(1), "06000");
+  FILE* file = std::fopen((emulator.state_dir() / "certificado.pem").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  X509* cert = PEM_read_X509(file, nullptr, nullptr, nullptr);
+  std::fclose(file);
+  ASSERT_NE(cert, nullptr);
+  char subject[256];
+  X509_NAME_oneline(X509_get_subject_name(cert), subject, sizeof subject);
+  char issuer[256];
+  X509_NAME_oneline(X509_get_issuer_name(cert), issuer, sizeof issuer);
+  X509_free(cert);
+  EXPECT_NE(std::string(subject).find("CN=EMULADOR SAT:11222333000181"), std::string::npos)
+      << subject;
+  EXPECT_NE(std::string(subject).find("serialNumber=900000001"), std::string::npos) << subject;
+  EXPECT_STREQ(subject, issuer);
+  // The coupon carries that certificate.
+  std::string coupon = DecodeBase64(fields[6]);
+  std::string pem = ReadFile(emulator.state_dir() / "certificado.pem");
+  std::string body;
+  for (char c : pem.substr(pem.find('\n') + 1, pem.find("-----END") - pem.find('\n') - 1)) {
+    if (c != '\n') body += c;
+  }
+  EXPECT_EQ(ElementText(coupon, "X509Certificate"), body);
 }
 
 TEST(Coupon, DerivedSaleGivesTheRealCouponsValues) {

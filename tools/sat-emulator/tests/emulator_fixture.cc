@@ -82,7 +82,26 @@ std::string Copy(const char* answer) { return answer ? answer : "<null>"; }
 
 }  // namespace
 
-Emulator::Emulator() : library_(std::make_unique<Library>()) {
+namespace {
+
+const char* const kKeyFiles[] = {"chave.pem", "certificado.pem"};
+
+// Copies both files of a key pair, each through a temporary name.
+void CopyKeys(const fs::path& from, const fs::path& to) {
+  for (const char* name : kKeyFiles) {
+    if (!fs::exists(from / name)) return;
+  }
+  fs::create_directories(to);
+  for (const char* name : kKeyFiles) {
+    fs::path temporary = to / (std::string(name) + ".copia");
+    fs::copy_file(from / name, temporary, fs::copy_options::overwrite_existing);
+    fs::rename(temporary, to / name);
+  }
+}
+
+}  // namespace
+
+Emulator::Emulator(bool shared_keys) : library_(std::make_unique<Library>()) {
   std::random_device random;
   dir_ = fs::temp_directory_path() / ("sat-emulador-test-" + std::to_string(random()));
   fs::create_directories(dir_);
@@ -96,10 +115,14 @@ Emulator::Emulator() : library_(std::make_unique<Library>()) {
   ini_["Fisco"] = {{"ObsFisco1", "06.07.05.04|Comete crime quem sonega"}};
   WriteIni();
   setenv("SAT_EMULADOR_CONFIG", (dir_ / "sat-emulador.ini").c_str(), 1);
+  if (shared_keys) CopyKeys(SAT_EMULADOR_TEST_KEYS, state_dir());
 }
 
 Emulator::~Emulator() {
   unsetenv("SAT_EMULADOR_CONFIG");
+  if (!fs::exists(fs::path(SAT_EMULADOR_TEST_KEYS) / kKeyFiles[1])) {
+    CopyKeys(state_dir(), SAT_EMULADOR_TEST_KEYS);
+  }
   std::error_code ec;
   fs::remove_all(dir_, ec);
 }
@@ -150,8 +173,7 @@ std::string Emulator::ConsultarUltimaSessaoFiscal(int session, const std::string
   return Copy(Get<WithCode>(*library_, "ConsultarUltimaSessaoFiscal")(session, code.c_str()));
 }
 
-std::string Emulator::TesteFimAFim(int session, const std::string& dados,
-                                   const std::string& code) {
+std::string Emulator::TesteFimAFim(int session, const std::string& dados, const std::string& code) {
   return Copy(Get<WithText>(*library_, "TesteFimAFim")(session, code.c_str(), dados.c_str()));
 }
 
@@ -174,15 +196,15 @@ std::string SaleInput::xml() const {
   return x + "</infCFe></CFe>";
 }
 
-std::string Item(const std::string& qCom, const std::string& vUnCom,
-                 const std::string& extra_prod, const std::string& vbc,
-                 const std::string& indRegra) {
+std::string Item(const std::string& qCom, const std::string& vUnCom, const std::string& extra_prod,
+                 const std::string& vbc, const std::string& indRegra) {
   return "<prod><cProd>P1</cProd><xProd>PRODUTO DE TESTE</xProd><NCM>73181500</NCM>"
-         "<CFOP>5102</CFOP><uCom>UN</uCom><qCom>" + qCom + "</qCom><vUnCom>" + vUnCom +
-         "</vUnCom><indRegra>" + indRegra + "</indRegra>" + extra_prod +
+         "<CFOP>5102</CFOP><uCom>UN</uCom><qCom>" +
+         qCom + "</qCom><vUnCom>" + vUnCom + "</vUnCom><indRegra>" + indRegra + "</indRegra>" +
+         extra_prod +
          "</prod><imposto><ICMS><ICMS00><Orig>0</Orig><CST>00</CST><pICMS>18.00</pICMS>"
-         "</ICMS00></ICMS><PIS><PISAliq><CST>01</CST><vBC>" + vbc +
-         "</vBC><pPIS>0.0165</pPIS></PISAliq></PIS><COFINS><COFINSAliq><CST>01</CST><vBC>" +
+         "</ICMS00></ICMS><PIS><PISAliq><CST>01</CST><vBC>" +
+         vbc + "</vBC><pPIS>0.0165</pPIS></PISAliq></PIS><COFINS><COFINSAliq><CST>01</CST><vBC>" +
          vbc + "</vBC><pCOFINS>0.0760</pCOFINS></COFINSAliq></COFINS></imposto>";
 }
 

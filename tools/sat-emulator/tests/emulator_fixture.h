@@ -2,25 +2,25 @@
 // it, a private INI and state folder per test, and sale inputs built from parts.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 namespace satemu::test {
 
 std::filesystem::path DataDir();  // $TARVIK_DATA_DIR, else ../shared/data
 bool InCi();                      // $CI set: missing data fails instead of skipping
 
-#define SATEMU_REQUIRE_DATA(relative)                                                 \
-  do {                                                                                \
-    if (!std::filesystem::exists(::satemu::test::DataDir() / (relative))) {           \
-      if (::satemu::test::InCi()) FAIL() << "missing under CI: " << (relative);      \
-      GTEST_SKIP() << "reference data not available: " << (relative);                \
-    }                                                                                 \
+#define SATEMU_REQUIRE_DATA(relative)                                           \
+  do {                                                                          \
+    if (!std::filesystem::exists(::satemu::test::DataDir() / (relative))) {     \
+      if (::satemu::test::InCi()) FAIL() << "missing under CI: " << (relative); \
+      GTEST_SKIP() << "reference data not available: " << (relative);           \
+    }                                                                           \
   } while (0)
 
 std::string ReadFile(const std::filesystem::path& path);
@@ -49,7 +49,9 @@ class Emulator {
   static constexpr const char* kCnpj = "11222333000181";
   static constexpr const char* kIe = "110042490114";
 
-  Emulator();
+  // `shared_keys`: start with the key pair the tests share (made once, kept in the
+  // build tree) instead of making a new one on the first issue.
+  explicit Emulator(bool shared_keys = true);
   ~Emulator();
 
   // Changes one INI value and rewrites the file.
@@ -60,8 +62,8 @@ class Emulator {
   // The exports, answers copied at once.
   std::string EnviarDadosVenda(int session, const std::string& dados,
                                const std::string& code = kCode);
-  std::string CancelarUltimaVenda(int session, const std::string& chave,
-                                  const std::string& dados, const std::string& code = kCode);
+  std::string CancelarUltimaVenda(int session, const std::string& chave, const std::string& dados,
+                                  const std::string& code = kCode);
   std::string ConsultarSAT(int session);
   std::string ConsultarStatusOperacional(int session, const std::string& code = kCode);
   std::string ConsultarNumeroSessao(int session, int queried, const std::string& code = kCode);
@@ -85,11 +87,11 @@ struct SaleInput {
   std::string ide_cnpj = Emulator::kSoftwareHouse;
   std::string sign_ac = Emulator::kSignAC;
   std::string emit = "<CNPJ>11222333000181</CNPJ><IE>110042490114</IE><indRatISSQN>N</indRatISSQN>";
-  std::string dest;               // inner XML of dest
-  std::vector<std::string> items; // inner XML of each det
-  std::string total;              // inner XML of total
+  std::string dest;                // inner XML of dest
+  std::vector<std::string> items;  // inner XML of each det
+  std::string total;               // inner XML of total
   std::vector<std::string> payments = {"<cMP>01</cMP><vMP>1000.00</vMP>"};
-  std::string inf_adic;           // inner XML of infAdic, none when empty
+  std::string inf_adic;  // inner XML of infAdic, none when empty
   std::string xml() const;
 };
 

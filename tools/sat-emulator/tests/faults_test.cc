@@ -1,5 +1,6 @@
 // The fault settings, the busy answer, lost-answer recovery and the state folder
 // shared by threads and processes.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,8 +9,6 @@
 #include <set>
 #include <sstream>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "emulator_fixture.h"
 

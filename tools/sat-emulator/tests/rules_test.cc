@@ -54,10 +54,17 @@ TEST(Decimal, ParsesTheSchemaFormsAndNothingElse) {
     bool ok;
     int64_t value;
   } cases[] = {
-      {"12.10", 2, true, 1210}, {"0.0165", 4, true, 165},  {"3", 2, true, 300},
-      {"-1.50", 2, true, -150}, {"12.345", 2, false, 0},   {"", 2, false, 0},
-      {"1.", 2, false, 0},      {".5", 2, false, 0},       {"1,50", 2, false, 0},
-      {"1e5", 2, false, 0},     {"1234567890123456789", 0, false, 0},
+      {"12.10", 2, true, 1210},
+      {"0.0165", 4, true, 165},
+      {"3", 2, true, 300},
+      {"-1.50", 2, true, -150},
+      {"12.345", 2, false, 0},
+      {"", 2, false, 0},
+      {"1.", 2, false, 0},
+      {".5", 2, false, 0},
+      {"1,50", 2, false, 0},
+      {"1e5", 2, false, 0},
+      {"1234567890123456789", 0, false, 0},
   };
   for (const Case& c : cases) {
     int64_t value = 0;
@@ -79,8 +86,8 @@ TEST(Rounding, TiesGoToTheEvenNeighbourAndTruncationCuts) {
   } cases[] = {
       {1375 * 760, 10000, Rounding::kHalfEven, 104},    // COFINS 13.75 x 0.0760 = 1.045 -> 1.04
       {13875 * 760, 10000, Rounding::kHalfEven, 1054},  // 138.75 x 0.0760 = 10.545 -> 10.54
-      {1055, 10, Rounding::kHalfEven, 106},       // 105.5 -> 106
-      {1045, 10, Rounding::kHalfEven, 104},       // 104.5 -> 104
+      {1055, 10, Rounding::kHalfEven, 106},             // 105.5 -> 106
+      {1045, 10, Rounding::kHalfEven, 104},             // 104.5 -> 104
       {1046, 10, Rounding::kHalfEven, 105},
       {-1045, 10, Rounding::kHalfEven, -104},
       {1999, 10, Rounding::kTruncate, 199},
@@ -98,14 +105,14 @@ TEST(Apportion, ProportionalSharesWithTheLeftoverOnTheLargest) {
     int64_t amount;
     std::vector<int64_t> weights, shares;
   } cases[] = {
-      {100, {1000, 1000, 1000}, {34, 33, 33}},       // 33.33 each, 1 cent left to the first largest
-      {100, {1000, 2000}, {33, 67}},                 // 33.33 / 66.67
-      {1000, {1210, 1180}, {506, 494}},              // 5.0627 / 4.9372
-      {5, {100, 100}, {3, 2}},                       // 2.5 each rounds to 2 (even), +1 to the first
-      {15, {100, 100}, {7, 8}},                      // 7.5 -> 8 (even) twice, -1 from the first
+      {100, {1000, 1000, 1000}, {34, 33, 33}},  // 33.33 each, 1 cent left to the first largest
+      {100, {1000, 2000}, {33, 67}},            // 33.33 / 66.67
+      {1000, {1210, 1180}, {506, 494}},         // 5.0627 / 4.9372
+      {5, {100, 100}, {3, 2}},                  // 2.5 each rounds to 2 (even), +1 to the first
+      {15, {100, 100}, {7, 8}},                 // 7.5 -> 8 (even) twice, -1 from the first
       {0, {100, 200}, {0, 0}},
       {50, {0, 0}, {0, 0}},
-      {300, {0, 500, 1000}, {0, 100, 200}},          // an item outside the apportionment
+      {300, {0, 500, 1000}, {0, 100, 200}},  // an item outside the apportionment
   };
   for (const Case& c : cases) {
     std::vector<int64_t> shares = Apportion(c.amount, c.weights);
@@ -121,8 +128,8 @@ TEST(Apportion, ProportionalSharesWithTheLeftoverOnTheLargest) {
 TEST(Lockout, DoublesEveryThirdWrongCodeUpTo4096Minutes) {
   struct Case {
     int attempts, minutes;
-  } cases[] = {{1, 0}, {2, 0}, {3, 2}, {4, 0}, {6, 4}, {9, 8}, {12, 16}, {27, 512}, {33, 2048},
-               {36, 4096}, {37, 0}};
+  } cases[] = {{1, 0},   {2, 0},    {3, 2},     {4, 0},     {6, 4}, {9, 8},
+               {12, 16}, {27, 512}, {33, 2048}, {36, 4096}, {37, 0}};
   for (const Case& c : cases) EXPECT_EQ(LockoutMinutes(c.attempts), c.minutes) << c.attempts;
 }
 

@@ -1,8 +1,10 @@
 // EnviarDadosVenda through the loaded library: computed values, rejections, bad input.
-#include <functional>
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
 
 #include "emulator_fixture.h"
 
@@ -26,8 +28,8 @@ TEST(Sale, ComputesItemValuesTotalsAndChange) {
   Emulator emulator;
   SaleInput sale;
   sale.items = {Item("2.0000", "3.50", "", "7.00"),
-                Item("1.3330", "3.00", "", "4.00"),                // 3.999 rounds to 4.00
-                Item("1.3330", "3.00", "", "3.99", "T"),           // truncated to 3.99
+                Item("1.3330", "3.00", "", "4.00"),       // 3.999 rounds to 4.00
+                Item("1.3330", "3.00", "", "3.99", "T"),  // truncated to 3.99
                 Item("1.0000", "13.75", "<vDesc>0.50</vDesc><vOutro>0.25</vOutro>", "13.75")};
   sale.payments = {"<cMP>01</cMP><vMP>20.00</vMP>", "<cMP>03</cMP><vMP>10.00</vMP>"};
   Issued issued = Issue(emulator, sale);
@@ -58,16 +60,27 @@ TEST(Sale, ApportionsTheSubtotalDiscountAndAddition) {
     std::vector<std::string> shares, values;
     const char* vCFe;
   } cases[] = {
-      {"discount in thirds", "<DescAcrEntr><vDescSubtot>1.00</vDescSubtot></DescAcrEntr>",
+      {"discount in thirds",
+       "<DescAcrEntr><vDescSubtot>1.00</vDescSubtot></DescAcrEntr>",
        {Item("1.0000", "10.00"), Item("1.0000", "10.00"), Item("1.0000", "10.00")},
-       "vRatDesc", {"0.34", "0.33", "0.33"}, {"9.66", "9.67", "9.67"}, "29.00"},
-      {"net of the item discount", "<DescAcrEntr><vDescSubtot>3.00</vDescSubtot></DescAcrEntr>",
+       "vRatDesc",
+       {"0.34", "0.33", "0.33"},
+       {"9.66", "9.67", "9.67"},
+       "29.00"},
+      {"net of the item discount",
+       "<DescAcrEntr><vDescSubtot>3.00</vDescSubtot></DescAcrEntr>",
        {Item("1.0000", "10.00", "<vDesc>5.00</vDesc>"), Item("1.0000", "10.00")},
-       "vRatDesc", {"1.00", "2.00"}, {"4.00", "8.00"}, "12.00"},
+       "vRatDesc",
+       {"1.00", "2.00"},
+       {"4.00", "8.00"},
+       "12.00"},
       {"addition, leftover to the largest",
        "<DescAcrEntr><vAcresSubtot>0.10</vAcresSubtot></DescAcrEntr>",
        {Item("1.0000", "1.00"), Item("1.0000", "2.00"), Item("1.0000", "4.00")},
-       "vRatAcr", {"0.01", "0.03", "0.06"}, {"1.01", "2.03", "4.06"}, "7.10"},
+       "vRatAcr",
+       {"0.01", "0.03", "0.06"},
+       {"1.01", "2.03", "4.06"},
+       "7.10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,8 +117,8 @@ TEST(Sale, AlertsComeBackWithTheIssue) {
     const char* alert;
   } cases[] = {
       {"older layout", [](SaleInput& s) { s.versao = "0.07"; }, "1005"},
-      {"blank consumer name", [](SaleInput& s) { s.dest = "<CPF>52998224725</CPF><xNome>  </xNome>"; },
-       "1234"},
+      {"blank consumer name",
+       [](SaleInput& s) { s.dest = "<CPF>52998224725</CPF><xNome>  </xNome>"; }, "1234"},
       {"none", [](SaleInput&) {}, "0000"},
   };
   for (const Case& c : cases) {
@@ -149,8 +162,11 @@ TEST(Sale, RejectsWithTheValidationCodeAndItsMessage) {
       {"consumer CPF", [](SaleInput& s) { s.dest = "<CPF>52998224724</CPF>"; }, "1237"},
       {"consumer CNPJ", [](SaleInput& s) { s.dest = "<CNPJ>60892858000131</CNPJ>"; }, "1235"},
       {"items out of sequence",
-       [](SaleInput& s) { s.items.push_back(s.items[0]); s.items.push_back(s.items[0]);
-                          s.items[1] = s.items[0]; },
+       [](SaleInput& s) {
+         s.items.push_back(s.items[0]);
+         s.items.push_back(s.items[0]);
+         s.items[1] = s.items[0];
+       },
        nullptr},
       {"blank product code", item_with("<cProd>P1</cProd>", "<cProd> </cProd>"), "1459"},
       {"GTIN digit", item_with("<xProd>", "<cEAN>7891000315508</cEAN><xProd>"), "1460"},
@@ -160,12 +176,13 @@ TEST(Sale, RejectsWithTheValidationCodeAndItsMessage) {
       {"item discount above its value", item_with("</indRegra>", "</indRegra><vDesc>9.00</vDesc>"),
        "1468"},
       {"ICMS00 with CST 40", item_with("<CST>00</CST>", "<CST>40</CST>"), "1472"},
-      {"ICMS40 with CST 00",
-       item_with(icms00, "<ICMS40><Orig>0</Orig><CST>00</CST></ICMS40>"), "1475"},
+      {"ICMS40 with CST 00", item_with(icms00, "<ICMS40><Orig>0</Orig><CST>00</CST></ICMS40>"),
+       "1475"},
       {"SN102 with CSOSN 101",
        item_with(icms00, "<ICMSSN102><Orig>0</Orig><CSOSN>101</CSOSN></ICMSSN102>"), "1476"},
       {"SN900 with CSOSN 102",
-       item_with(icms00, "<ICMSSN900><Orig>0</Orig><CSOSN>102</CSOSN><pICMS>1.00</pICMS></ICMSSN900>"),
+       item_with(icms00,
+                 "<ICMSSN900><Orig>0</Orig><CSOSN>102</CSOSN><pICMS>1.00</pICMS></ICMSSN900>"),
        "1477"},
       {"origin", item_with("<Orig>0</Orig>", "<Orig>9</Orig>"), "1471"},
       {"PIS CST", item_with("<PISAliq><CST>01</CST>", "<PISAliq><CST>49</CST>"), "1478"},
@@ -179,21 +196,35 @@ TEST(Sale, RejectsWithTheValidationCodeAndItsMessage) {
                  "<COFINSNT><CST>49</CST></COFINSNT>"),
        "1498"},
       {"negative subtotal discount",
-       [](SaleInput& s) { s.total = "<DescAcrEntr><vDescSubtot>-1.00</vDescSubtot></DescAcrEntr>"; },
+       [](SaleInput& s) {
+         s.total = "<DescAcrEntr><vDescSubtot>-1.00</vDescSubtot></DescAcrEntr>";
+       },
        "1073"},
       {"discount above the sale",
        [](SaleInput& s) { s.total = "<DescAcrEntr><vDescSubtot>6.00</vDescSubtot></DescAcrEntr>"; },
        "1220"},
+      {"service deduction above the item",
+       [&](SaleInput& s) {
+         s.emit = replace(s.emit, "</IE>", "</IE><IM>123</IM>");
+         s.items[0] = replace(s.items[0], "<ICMS>" + icms00 + "</ICMS>",
+                              "<ISSQN><vDeducISSQN>6.00</vDeducISSQN><vAliq>002.00</vAliq>"
+                              "<cNatOp>01</cNatOp><indIncFisc>1</indIncFisc></ISSQN>");
+       },
+       "1998"},
       {"payment code", [](SaleInput& s) { s.payments = {"<cMP>14</cMP><vMP>5.00</vMP>"}; }, "1527"},
-      {"payment value", [](SaleInput& s) { s.payments = {"<cMP>01</cMP><vMP>0.00</vMP>"}; }, "1528"},
-      {"payments short", [](SaleInput& s) { s.payments = {"<cMP>01</cMP><vMP>4.99</vMP>"}; }, "1408"},
+      {"payment value", [](SaleInput& s) { s.payments = {"<cMP>01</cMP><vMP>0.00</vMP>"}; },
+       "1528"},
+      {"payments short", [](SaleInput& s) { s.payments = {"<cMP>01</cMP><vMP>4.99</vMP>"}; },
+       "1408"},
       {"eleven payments",
        [](SaleInput& s) { s.payments.assign(11, "<cMP>01</cMP><vMP>1.00</vMP>"); }, "1999"},
       {"501 items", [](SaleInput& s) { s.items.assign(501, s.items[0]); }, "1999"},
-      {"above the maximum", [](SaleInput& s) {
+      {"above the maximum",
+       [](SaleInput& s) {
          s.items[0] = Item("1.0000", "10000.01", "", "5.00");
          s.payments = {"<cMP>01</cMP><vMP>20000.00</vMP>"};
-       }, "1409"},
+       },
+       "1409"},
   };
   Emulator emulator;
   for (const Case& c : cases) {
@@ -262,8 +293,8 @@ TEST(Sale, AnyBadInputGetsAWellFormedRefusal) {
       {"Latin-1 bytes declared UTF-8",
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><infCFe>\xE7\xE3o</infCFe></CFe>", "06010",
        "1999"},
-      {"another encoding",
-       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><CFe><infCFe/></CFe>", "06010", "1999"},
+      {"another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><CFe><infCFe/></CFe>",
+       "06010", "1999"},
       {"DTD with entities",
        "<!DOCTYPE CFe [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]><CFe>&b;</CFe>", "06010",
        "1999"},
@@ -280,6 +311,33 @@ TEST(Sale, AnyBadInputGetsAWellFormedRefusal) {
     EXPECT_EQ(fields[0], "000003");
     EXPECT_EQ(fields[1], c.code);
     EXPECT_EQ(fields[2], c.validation);
+  }
+}
+
+TEST(Sale, MangledInputsNeverBreakTheAnswer) {
+  Emulator emulator;
+  SaleInput sale;
+  sale.items = {Item("2.0000", "3.50", "<vDesc>0.10</vDesc>", "6.90"), Item("1.0000", "1.99")};
+  sale.dest = "<CPF>52998224725</CPF>";
+  sale.total = "<DescAcrEntr><vDescSubtot>0.50</vDescSubtot></DescAcrEntr>";
+  const std::string original = sale.xml();
+  std::mt19937 random(20241228);
+  const std::string pieces[] = {"<", ">", "</det>", "-", "9999999999999.99", "&amp;", "\xC3",
+                                "\x00", "<det nItem=\"2\">", "", "0", ".", "<ICMS/>"};
+  for (int round = 0; round < 300; ++round) {
+    std::string mangled = original;
+    for (int edits = 1 + round % 4; edits > 0; --edits) {
+      size_t at = random() % mangled.size();
+      size_t length = random() % 12;
+      mangled.replace(at, length, pieces[random() % std::size(pieces)]);
+    }
+    std::vector<std::string> fields = Fields(emulator.EnviarDadosVenda(round, mangled));
+    ASSERT_GE(fields.size(), 6u) << mangled;
+    EXPECT_TRUE(fields[1] == "06000" || fields[1] == "06010" || fields[1] == "06004") << mangled;
+    if (fields[1] == "06000") {
+      EXPECT_EQ(fields.size(), 12u);
+      EXPECT_NE(DecodeBase64(fields[6]).find("</CFe>"), std::string::npos);
+    }
   }
 }
 

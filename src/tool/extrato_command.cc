@@ -1,0 +1,76 @@
+// tarvik-tool extrato: the receipt of a coupon file as PDF or PNG, or printed.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "base/file_util.h"
+#include "cfe/cfe.h"
+#include "receipt/pdv_sat_extrato_layout.h"
+#include "tool/command.h"
+
+namespace tarvik::tool {
+namespace {
+
+const Command kExtrato{"extrato",
+                       "CUPOM.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME] "
+                       "[--logo ARQUIVO.jpg]",
+                       "", nullptr};
+
+constexpr double kPngDpi = 300;
+
+}  // namespace
+
+int RunExtrato(const Args& args) {
+  std::string coupon, logo;
+  std::optional<std::string> pdf, png, printer;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    std::optional<std::string>* target = arg == "--pdf"          ? &pdf
+                                         : arg == "--png"        ? &png
+                                         : arg == "--impressora" ? &printer
+                                                                 : nullptr;
+    if (target) {
+      *target = value();
+      if (!*target) return UsageError(kExtrato);
+    } else if (arg == "--logo") {
+      const auto path = value();
+      if (!path) return UsageError(kExtrato);
+      logo = *path;
+    } else if (coupon.empty() && !arg.starts_with("--")) {
+      coupon = arg;
+    } else {
+      return UsageError(kExtrato);
+    }
+  }
+  if (coupon.empty()) return UsageError(kExtrato);
+
+  cfe::TCFe cfe;
+  cfe.LoadFromFile(coupon);
+  receipt::TPdvSATExtratoLayout extrato;
+  extrato.MostraPreview = false;
+  extrato.FormularioContinuo = true;
+  if (!logo.empty()) extrato.PictureLogo.LoadFromFile(logo);
+
+  if (png) {
+    base::WriteFileAtomic(*png, extrato.GerarPNG(cfe, kPngDpi));
+    std::printf("%s\n", png->c_str());
+  }
+  if (pdf) {
+    extrato.Filtro = receipt::TPdvSATExtratoFiltro::fiPDF;
+    extrato.SetNomeDocumento(std::filesystem::absolute(*pdf).string());
+    extrato.ImprimirExtrato(&cfe);
+    std::printf("%s\n", extrato.ArquivoPDF().c_str());
+  }
+  if (printer || (!png && !pdf)) {
+    extrato.Filtro = receipt::TPdvSATExtratoFiltro::fiNenhum;
+    extrato.Impressora = printer.value_or("");
+    extrato.ImprimirExtrato(&cfe);
+  }
+  return 0;
+}
+
+}  // namespace tarvik::tool

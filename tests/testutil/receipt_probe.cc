@@ -1,0 +1,74 @@
+#include "testutil/receipt_probe.h"
+
+#include <cctype>
+#include <sstream>
+#include <stdexcept>
+
+#include "testutil/paths.h"
+#include "testutil/process.h"
+
+namespace tarvik::testutil {
+namespace {
+
+void Run(const std::string& program, const std::vector<std::string>& args,
+         std::string* output = nullptr) {
+  const CommandResult result = RunCommand(program, args, std::filesystem::temp_directory_path());
+  if (result.status != 0)
+    throw std::runtime_error(program + " failed (" + std::to_string(result.status) +
+                             "): " + result.output);
+  if (output) *output = result.output;
+}
+
+}  // namespace
+
+std::string CollapseBlanks(const std::string& text) {
+  std::string result;
+  for (char c : text) {
+    if (std::isspace(static_cast<unsigned char>(c)) || c == '\f') {
+      if (!result.empty() && result.back() != ' ') result += ' ';
+    } else {
+      result += c;
+    }
+  }
+  if (!result.empty() && result.back() == ' ') result.pop_back();
+  return result;
+}
+
+std::string PdfText(const std::filesystem::path& pdf) {
+  std::filesystem::path text = pdf;
+  text += ".txt";
+  Run("/usr/bin/pdftotext", {"-layout", "-enc", "UTF-8", pdf.string(), text.string()});
+  return CollapseBlanks(read_file(text));
+}
+
+std::filesystem::path PdfToPng(const std::filesystem::path& pdf, int dpi) {
+  std::filesystem::path root = pdf;
+  root.replace_extension();
+  Run("/usr/bin/pdftoppm", {"-r", std::to_string(dpi), "-png", "-singlefile", pdf.string(),
+                            root.string()});
+  root += ".png";
+  return root;
+}
+
+std::set<std::string> DecodeSymbols(const std::filesystem::path& image) {
+  const CommandResult result =
+      RunCommand("/usr/bin/zbarimg", {"-q", image.string()}, std::filesystem::temp_directory_path());
+  std::set<std::string> symbols;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("QR-Code:") || line.starts_with("CODE-128:")) symbols.insert(line);
+  return symbols;
+}
+
+std::string FirstMissingInOrder(const std::string& haystack,
+                                const std::vector<std::string>& texts) {
+  std::size_t from = 0;
+  for (const std::string& text : texts) {
+    const std::size_t at = haystack.find(CollapseBlanks(text), from);
+    if (at == std::string::npos) return text;
+    from = at + 1;
+  }
+  return "";
+}
+
+}  // namespace tarvik::testutil

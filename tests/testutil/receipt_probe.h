@@ -1,0 +1,28 @@
+// Looking at a rendered receipt from outside: its text through pdftotext and its
+// symbols through zbarimg, as a person with a scanner would.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tarvik::testutil {
+
+// Runs of blanks and line breaks made one space, so that wrapped texts compare whole.
+std::string CollapseBlanks(const std::string& text);
+
+// The text of a PDF file (pdftotext -layout), blanks collapsed.
+std::string PdfText(const std::filesystem::path& pdf);
+
+// The first page of a PDF as a PNG of `dpi` dots per inch, written beside it.
+std::filesystem::path PdfToPng(const std::filesystem::path& pdf, int dpi);
+
+// The symbols zbarimg finds in an image, as "QR-Code:..." and "CODE-128:..." lines.
+std::set<std::string> DecodeSymbols(const std::filesystem::path& image);
+
+// The first of `texts` that `haystack` lacks in this order after the previous one; empty
+// when all are there in order.
+std::string FirstMissingInOrder(const std::string& haystack, const std::vector<std::string>& texts);
+
+}  // namespace tarvik::testutil
