@@ -223,7 +223,10 @@ void WriteTotals(Canonical& w, const Sale& sale) {
 
 // Up to layout 0.07 the observations of the tax authority sit inside infAdic; from
 // 0.08 on, real devices write them after it, as children of infCFe.
-bool ObsFiscoInsideInfAdic(const Settings& s) { return s.layout_version <= "0.07"; }
+bool ObsFiscoInsideInfAdic(const Settings& s) {
+  int64_t version = 0;
+  return ParseDecimal(s.layout_version, 2, &version) && version <= 7;
+}
 
 }  // namespace
 

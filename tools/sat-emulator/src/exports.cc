@@ -146,9 +146,14 @@ std::string RunCommand(const std::string& command, int family, int session,
       note = "falha simulada: outra sessão";
     }
   }
+  // An issue whose number cannot be kept must not be handed out: the next one
+  // would repeat its number and key.
+  if (!state->Save()) {
+    answer = UnknownErrorAnswer(session, family, "Falha ao gravar o estado do emulador.");
+    note = "estado não gravado em " + settings.state_dir;
+  }
   state->AppendLog(Timestamp(now) + "|" + std::to_string(session) + "|" + command + "|" +
                    std::to_string(ReturnCode(answer)) + (note.empty() ? "" : "|" + note));
-  state->Save();
   return answer;
 }
 

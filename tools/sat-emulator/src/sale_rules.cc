@@ -147,7 +147,11 @@ int CheckHeader(const Sale& sale, const Settings& settings, Verdict* verdict) {
   bool accepted = false;
   for (const auto& v : settings.accepted_versions) accepted |= sale.versaoDadosEnt == v;
   if (!accepted) return 1004;
-  if (*sale.versaoDadosEnt != settings.layout_version) verdict->alert = 1005;
+  int64_t sent = 0, current = 0;
+  if (ParseDecimal(*sale.versaoDadosEnt, 2, &sent) &&
+      ParseDecimal(settings.layout_version, 2, &current) && sent < current) {
+    verdict->alert = 1005;
+  }
 
   if (!sale.ide_CNPJ || !IsValidCnpj(*sale.ide_CNPJ)) return 1224;
   if (Blank(sale.signAC) || sale.signAC->size() > 344) return 1455;

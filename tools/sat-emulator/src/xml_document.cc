@@ -68,7 +68,8 @@ SchemaCache& Schemas() {
 }  // namespace
 
 std::unique_ptr<XmlDocument> XmlDocument::Parse(std::string_view bytes, std::string* error) {
-  xmlInitParser();
+  static std::once_flag initialised;
+  std::call_once(initialised, xmlInitParser);
   xmlParserCtxt* context = xmlNewParserCtxt();
   if (!context) {
     *error = "Sem memória para ler o XML";

@@ -41,9 +41,10 @@ std::string SchemaErrors(const std::string& document, const fs::path& xsd) {
   return ValidateWithSchema(*parsed, xsd.string(), &error) ? "" : error;
 }
 
-std::string SaleBatch(const std::string& coupon) {
+// A batch as the device sends it to the tax authority; `move_obs_fisco` for 0.08 coupons.
+std::string SaleBatch(const std::string& coupon, bool move_obs_fisco = true) {
   return "<envCFe versao=\"0.06\"><tpAmb>2</tpAmb><idLote>1</idLote><cUF>35</cUF><LoteCFe>" +
-         WithObsFiscoInInfAdic(coupon) +
+         (move_obs_fisco ? WithObsFiscoInInfAdic(coupon) : coupon) +
          "</LoteCFe><nSeg>1</nSeg><dhEnvio>20241228083257</dhEnvio>"
          "<nserieSAT>900000001</nserieSAT></envCFe>";
 }
@@ -127,6 +128,17 @@ TEST(Coupon, ValidatesAgainstTheFullCouponSchema) {
     std::string coupon = DecodeBase64(fields[6]);
     EXPECT_EQ(SchemaErrors(SaleBatch(coupon), xsd), "") << coupon;
   }
+  // Layout 0.07 writes obsFisco inside infAdic, where the schema wants it.
+  emulator.Set("Equipamento", "VersaoLayout", "0.07");
+  std::vector<std::string> old = Fields(emulator.EnviarDadosVenda(3, RichSale().xml()));
+  ASSERT_EQ(old.at(1), "06000");
+  std::string coupon07 = DecodeBase64(old[6]);
+  EXPECT_NE(coupon07.find("<obsFisco xCampo=\"06.07.05.04\"><xTexto>Comete crime quem sonega"
+                          "</xTexto></obsFisco></infAdic>"),
+            std::string::npos);
+  EXPECT_EQ(SchemaErrors(SaleBatch(coupon07, false), xsd), "") << coupon07;
+  emulator.Set("Equipamento", "VersaoLayout", "0.08");
+
   // The check can fail: a coupon without its computed vItem does not validate.
   std::string broken = DecodeBase64(Fields(emulator.EnviarDadosVenda(2, plain.xml()))[6]);
   size_t at = broken.find("<vItem>");

@@ -18,7 +18,7 @@ fs::path DataDir() {
 
 bool InCi() {
   const char* env = std::getenv("CI");
-  return env && *env;
+  return env && *env && std::string(env) != "false" && std::string(env) != "0";
 }
 
 std::string ReadFile(const fs::path& path) {

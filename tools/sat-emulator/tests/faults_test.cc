@@ -136,6 +136,18 @@ TEST(State, KeepsTheLast100SessionsAcrossRestarts) {
   EXPECT_EQ(emulator.ConsultarNumeroSessao(502, 101), "000101|08000|SAT em operação.||");
 }
 
+TEST(State, AnIssueThatCannotBeKeptIsNotHandedOut) {
+  Emulator emulator;
+  EXPECT_EQ(Fields(emulator.ConsultarSAT(1)).at(1), "08000");
+  // A folder where the new state file would be written makes the write fail.
+  std::filesystem::create_directory(emulator.state_dir() / "estado.txt.tmp");
+  EXPECT_EQ(Fields(emulator.EnviarDadosVenda(2, SmallSale().xml())).at(1), "06099");
+  std::filesystem::remove(emulator.state_dir() / "estado.txt.tmp");
+  std::vector<std::string> issued = Fields(emulator.EnviarDadosVenda(3, SmallSale().xml()));
+  ASSERT_EQ(issued.at(1), "06000");
+  EXPECT_EQ(ElementText(DecodeBase64(issued[6]), "nCFe"), "000001");
+}
+
 TEST(State, TwoProcessesShareOneDeviceWithoutRepeatingNumbers) {
   Emulator emulator;
   const int kSales = 15;

@@ -95,6 +95,42 @@ TEST(Sale, ApportionsTheSubtotalDiscountAndAddition) {
   }
 }
 
+TEST(Sale, ServiceItemsShareTheDiscountOnlyWhenAskedTo) {
+  const std::string service =
+      "<prod><cProd>S1</cProd><xProd>SERVICO</xProd><CFOP>5933</CFOP><uCom>UN</uCom>"
+      "<qCom>1.0000</qCom><vUnCom>20.00</vUnCom><indRegra>A</indRegra></prod><imposto>"
+      "<ISSQN><vDeducISSQN>0.00</vDeducISSQN><vAliq>005.00</vAliq><cNatOp>01</cNatOp>"
+      "<indIncFisc>2</indIncFisc></ISSQN><PIS><PISNT><CST>04</CST></PISNT></PIS><COFINS>"
+      "<COFINSOutr><CST>99</CST><qBCProd>1.0000</qBCProd><vAliqProd>0.1000</vAliqProd>"
+      "</COFINSOutr></COFINS></imposto>";
+  struct Case {
+    const char* indRatISSQN;
+    std::vector<std::string> shares;
+    const char* service_vBC;
+    const char* vISSQN;
+  } cases[] = {
+      {"S", {"0.26", "0.74"}, "19.26", "0.96"},  // 1.00 over 6.90 and 20.00
+      {"N", {"1.00"}, "20.00", "1.00"},          // the service item keeps its value
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.indRatISSQN);
+    Emulator emulator;
+    SaleInput sale;
+    sale.emit = std::string("<CNPJ>11222333000181</CNPJ><IE>110042490114</IE><IM>12345</IM>"
+                            "<indRatISSQN>") + c.indRatISSQN + "</indRatISSQN>";
+    sale.items = {Item("2.0000", "3.50", "<vDesc>0.10</vDesc>", "6.90"), service};
+    sale.total = "<DescAcrEntr><vDescSubtot>1.00</vDescSubtot></DescAcrEntr>";
+    Issued issued = Issue(emulator, sale);
+    EXPECT_EQ(AllElementTexts(issued.xml, "vRatDesc"), c.shares);
+    std::string totals = issued.xml.substr(issued.xml.find("<ISSQNtot>"));
+    EXPECT_EQ(ElementText(totals, "vBC"), c.service_vBC);
+    EXPECT_EQ(ElementText(totals, "vISS"), c.vISSQN);
+    EXPECT_EQ(ElementText(totals, "vPIS"), "0.00");
+    EXPECT_EQ(ElementText(totals, "vCOFINS"), "0.10");  // 1.0000 x 0.1000
+    EXPECT_EQ(ElementText(issued.xml, "vCFe"), "25.90");
+  }
+}
+
 TEST(Sale, WritesZeroItemDiscountsAndIssuesConsecutiveNumbers) {
   Emulator emulator;
   SaleInput sale;
