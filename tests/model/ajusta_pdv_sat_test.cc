@@ -3,6 +3,7 @@
 
 #include "base/exceptions.h"
 #include "model/venda_fixture.h"
+#include "sat/pdv_sat_erro.h"
 
 namespace tarvik::model::testing {
 namespace {
@@ -55,6 +56,10 @@ TEST_F(AjustaPdvSatTest, TheSecondLibraryWinsUnlessBlank) {
 TEST_F(AjustaPdvSatTest, ModelNumbers) {
   EXPECT_EQ(Ajustar("Modelo=2\r\n").Modelo(), sat::TPdvSATModelo::satDinamico_stdcall);
   EXPECT_EQ(Ajustar("Modelo= 0\r\n").Modelo(), sat::TPdvSATModelo::satNenhum);
+  // Model 3 needs an integrator component, which this system never creates.
+  EscreverIni("Modelo=3\r\n");
+  Abrir(152);
+  EXPECT_THROW(sat->AjustaPdvSat(), sat::EPdvSATErro);
   for (const char* modelo : {"Modelo=\r\n", "Modelo=um\r\n", "Modelo=1.0\r\n"}) {
     EscreverIni(modelo);
     Abrir(152);

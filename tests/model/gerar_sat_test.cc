@@ -178,7 +178,9 @@ TEST_F(GerarSatTest, TotalsAndPaymentsOfTheSeedSales) {
   }
 }
 
-class CalculaImpostosTest : public VendaFixture {
+// TSat::CalculaImpostos on seed sales; the worked examples of the calculation itself
+// are in calcula_impostos_test.cc.
+class TSatCalculaImpostosTest : public VendaFixture {
  protected:
   struct Resultado {
     bool ok;
@@ -197,32 +199,7 @@ class CalculaImpostosTest : public VendaFixture {
   }
 };
 
-TEST_F(CalculaImpostosTest, WorkedExampleOfTheDiscountRatio) {
-  const Resultado r = Calcular(153);
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.TotalValor, C(90));  // 54 + 36
-  EXPECT_EQ(r.TotalImposto, C(14.463));
-  EXPECT_DOUBLE_EQ(r.PercentualImposto, 14.463 / 90 * 100);
-  EXPECT_EQ(r.MensagemSaida, "Valor Aprox Tributos R$ 14,46 (16,07%) -  Fonte IBPT");
-}
-
-TEST_F(CalculaImpostosTest, AdditionScalesTheItemsToo) {
-  const Resultado r = Calcular(159);  // ratio 95/100: 57 and 38
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.TotalValor, C(95));
-  EXPECT_EQ(r.TotalImposto, C(57 * 0.1345 + 38 * 0.20));
-}
-
-TEST_F(CalculaImpostosTest, ProductsWithoutRateAreListed) {
-  const Resultado r = Calcular(158);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.MensagemSaida, "17;42;");
-  EXPECT_EQ(r.TotalValor, C(-1));  // not handed out
-  EXPECT_EQ(r.TotalImposto, C(-1));
-  EXPECT_EQ(r.PercentualImposto, -1);
-}
-
-TEST_F(CalculaImpostosTest, NivelTenTaxesOnlyProducts) {
+TEST_F(TSatCalculaImpostosTest, NivelTenTaxesOnlyProducts) {
   const Resultado r = Calcular(155, "2");  // the service item (10.00) is left out
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.TotalValor, C(25));
@@ -230,26 +207,19 @@ TEST_F(CalculaImpostosTest, NivelTenTaxesOnlyProducts) {
   EXPECT_EQ(r.MensagemSaida, "Valor Aprox Tributos R$ 3,49 (13,96%) -  Fonte IBPT");
 }
 
-TEST_F(CalculaImpostosTest, TheSameSaleForACompanyWithoutTheFilterMissesTheService) {
+TEST_F(TSatCalculaImpostosTest, TheSameSaleForACompanyWithoutTheFilterMissesTheService) {
   const Resultado r = Calcular(155, "1");  // NIVEL 1: the service has no NCM
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.MensagemSaida, "12;");
 }
 
-TEST_F(CalculaImpostosTest, NoQualifyingItemGivesFalseWithoutTax) {
-  const Resultado r = Calcular(156, "3");  // NIVEL 26, a service only: subtotal zero
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.MensagemSaida, "");
-  EXPECT_EQ(r.TotalImposto, C(-1));
-}
-
-TEST_F(CalculaImpostosTest, ASaleWithoutRowGivesFalse) {
+TEST_F(TSatCalculaImpostosTest, ASaleWithoutRowGivesFalse) {
   const Resultado r = Calcular(999999);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.MensagemSaida, "");
 }
 
-TEST_F(CalculaImpostosTest, TableProblemsGiveFalseWithAnEmptyMessage) {
+TEST_F(TSatCalculaImpostosTest, TableProblemsGiveFalseWithAnEmptyMessage) {
   struct Caso {
     const char* nome;
     const char* conteudo;  // nullptr: no file
@@ -270,7 +240,7 @@ TEST_F(CalculaImpostosTest, TableProblemsGiveFalseWithAnEmptyMessage) {
   }
 }
 
-TEST_F(CalculaImpostosTest, AChangedTableIsSeenByTheNextCall) {
+TEST_F(TSatCalculaImpostosTest, AChangedTableIsSeenByTheNextCall) {
   ASSERT_TRUE(Calcular(153).ok);
   testutil::write_file(dir / "IBPTax" / "IBPTax.csv",
                        "cabecalho\n"
