@@ -158,7 +158,7 @@ TEST_F(GerarSatTest, TotalsAndPaymentsOfTheSeedSales) {
       {152, "1", 6.5425, 0, 0, {{mpDinheiro, 50}}},
       {153, "1", 14.463, 10, 0, {{mpDinheiro, 20}, {mpCartaodeCredito, 70}}},
       {159, "1", 15.2665, 5, 0, {{mpDinheiro, 95}}},
-      {154, "1", 4.1968, 0, 0, {{mpCheque, 31.93}}},
+      {154, "1", 4.1968, 0, 0, {{mpCheque, 31.93}}},  // NCMs stored with dots
       {155, "2", 3.49, 0, 0, {{mpCheque, 35}}},
       {156, "3", 0, 0, 0, {{mpDinheiro, 48}}},
       {157, "1", 2.409, 0, 1.5, {{mpCartaodeDebito, 10}, {mpCreditoLoja, 6.5}}},
