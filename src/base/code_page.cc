@@ -137,6 +137,7 @@ bool IsAscii(std::string_view text) {
 }
 
 bool IsValidUtf8(std::string_view text) {
+  if (IsAscii(text)) return true;
   unsigned code;
   while (!text.empty()) {
     size_t length = utf8_sequence(text, code);

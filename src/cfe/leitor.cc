@@ -1,5 +1,6 @@
 #include "cfe/leitor.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -15,23 +16,28 @@ constexpr size_t npos = std::string_view::npos;
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-// First position of `needle` (upper case, starting with '<') in `text`, comparing
-// ASCII letters without regard to case.
-size_t find_nocase(std::string_view text, std::string_view needle, size_t from = 0) {
-  if (needle.empty() || needle.size() > text.size()) return npos;
-  const char* base = text.data();
-  const char* end = base + text.size() - needle.size() + 1;
-  const char* p = base + from;
-  while (p < end) {
-    const void* hit = std::memchr(p, needle[0], static_cast<size_t>(end - p));
-    if (!hit) return npos;
-    const char* at = static_cast<const char*>(hit);
-    size_t i = 1;
-    while (i < needle.size() && upper(at[i]) == needle[i]) ++i;
-    if (i == needle.size()) return static_cast<size_t>(at - base);
-    p = at + 1;
+// Characters that end a tag name.
+bool ends_name(char c) {
+  switch (c) {
+    case ' ': case '\t': case '\r': case '\n': case '/': case '<': case '>': case ':':
+    case '=': case '"': case '\'':
+      return true;
+    default:
+      return false;
   }
-  return npos;
+}
+
+// FNV-1a of the upper-cased name.
+uint32_t name_hash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(upper(c))) * 16777619u;
+  return hash;
+}
+
+bool equal_nocase(const char* text, std::string_view upper_needle) {
+  for (size_t i = 0; i < upper_needle.size(); ++i)
+    if (upper(text[i]) != upper_needle[i]) return false;
+  return true;
 }
 
 int hex_value(char c) {
@@ -91,10 +97,106 @@ int digits_of(std::string_view content, size_t start, size_t length, std::string
 
 void TLeitor::SetArquivo(std::string text) {
   FArquivo = std::move(text);
+  FJanela = FArquivo;
+  FJanelaMarcaInicio = 0;
+  FJanelaMarcaFim = SIZE_MAX;
+  FMarcaPos.clear();
+  FMarcaHash.clear();
+  FMarcaTamanho.clear();
+  FIndexado = false;
   FGrupo = FArquivo;
   FNivel.fill(std::string_view());
-  FNivel[0] = FArquivo;
+  FNivel[0] = FJanela;
   FCursor = Cursor();
+}
+
+void TLeitor::Indexar() {
+  FIndexado = true;
+  const char* base = FArquivo.data();
+  size_t size = FArquivo.size();
+  size_t expected = size / 16;
+  FMarcaPos.reserve(expected);
+  FMarcaHash.reserve(expected);
+  FMarcaTamanho.reserve(expected);
+  for (size_t at = 0; at < size; ++at) {
+    if (base[at] != '<') continue;
+    size_t start = at + 1;
+    bool fecha = start < size && base[start] == '/';
+    if (fecha) ++start;
+    size_t end = start;
+    while (end < size && !ends_name(base[end])) ++end;
+    std::string_view name(base + start, end - start);
+    FMarcaPos.push_back(static_cast<uint32_t>(at));
+    FMarcaHash.push_back(name_hash(name) ^ (fecha ? 0x9E3779B9u : 0u));
+    FMarcaTamanho.push_back(static_cast<uint32_t>(name.size()));
+    at = end - 1;
+  }
+}
+
+void TLeitor::DefinirJanela(std::string_view janela) {
+  const char* base = FArquivo.data();
+  if (janela.data() < base || janela.data() + janela.size() > base + FArquivo.size()) return;
+  if (!FIndexado) Indexar();
+  FJanela = janela;
+  size_t first = static_cast<size_t>(janela.data() - base);
+  // Windows move forward through the text: look from the previous one on.
+  size_t from = FJanelaMarcaFim == SIZE_MAX ? 0 : std::min(FJanelaMarcaInicio, FMarcaPos.size());
+  if (from < FMarcaPos.size() && FMarcaPos[from] > first) from = 0;
+  auto begin = FMarcaPos.begin() + static_cast<std::ptrdiff_t>(from);
+  FJanelaMarcaInicio = static_cast<size_t>(std::lower_bound(begin, FMarcaPos.end(), first) - FMarcaPos.begin());
+  FJanelaMarcaFim = static_cast<size_t>(
+      std::lower_bound(FMarcaPos.begin() + static_cast<std::ptrdiff_t>(FJanelaMarcaInicio),
+                       FMarcaPos.end(), first + janela.size()) - FMarcaPos.begin());
+}
+
+void TLeitor::RestaurarJanela() {
+  FJanela = FArquivo;
+  FJanelaMarcaInicio = 0;
+  FJanelaMarcaFim = SIZE_MAX;
+}
+
+size_t TLeitor::Procurar(std::string_view texto, std::string_view tag, bool sem_caixa) {
+  const char* base = FArquivo.data();
+  // The name that follows "<" or "</", and whether the tag goes on after it with a
+  // character that ends names: only then is the indexed name the tag's own.
+  size_t start = 1 + (tag.size() > 1 && tag[1] == '/');
+  size_t end = start;
+  while (end < tag.size() && !ends_name(tag[end])) ++end;
+  bool indexable = tag.size() > end && end > start && texto.data() >= base &&
+                   texto.data() + texto.size() <= base + FArquivo.size() &&
+                   FArquivo.size() < UINT32_MAX;
+  if (!indexable) {
+    if (!sem_caixa) return texto.find(tag);
+    for (size_t i = 0; i + tag.size() <= texto.size(); ++i)
+      if (equal_nocase(texto.data() + i, tag)) return i;
+    return npos;
+  }
+  if (texto.size() < tag.size()) return npos;
+  if (!FIndexado) Indexar();
+  std::string_view name = tag.substr(start, end - start);
+  uint32_t hash = name_hash(name) ^ (start == 2 ? 0x9E3779B9u : 0u);
+  size_t first = static_cast<size_t>(texto.data() - base);
+  size_t last_start = first + texto.size() - tag.size();  // the last place a tag fits
+  // Within the window's marks when the search text lies inside the window.
+  auto low = FMarcaPos.begin();
+  auto high = FMarcaPos.end();
+  if (FJanelaMarcaFim != SIZE_MAX && texto.data() >= FJanela.data() &&
+      texto.data() + texto.size() <= FJanela.data() + FJanela.size()) {
+    low += static_cast<std::ptrdiff_t>(FJanelaMarcaInicio);
+    high = FMarcaPos.begin() + static_cast<std::ptrdiff_t>(FJanelaMarcaFim);
+  }
+  size_t i = static_cast<size_t>(std::lower_bound(low, high, first) - FMarcaPos.begin());
+  size_t stop = static_cast<size_t>(
+      std::upper_bound(FMarcaPos.begin() + static_cast<std::ptrdiff_t>(i), high, last_start) -
+      FMarcaPos.begin());
+  const uint32_t* hashes = FMarcaHash.data();
+  for (; i < stop; ++i) {
+    if (hashes[i] != hash || FMarcaTamanho[i] != name.size()) continue;
+    const char* at = base + FMarcaPos[i];
+    if (sem_caixa ? equal_nocase(at, tag) : std::memcmp(at, tag.data(), tag.size()) == 0)
+      return FMarcaPos[i] - first;
+  }
+  return npos;
 }
 
 std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim,
@@ -103,7 +205,7 @@ std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::st
     FGrupo = {};
     return {};
   }
-  FNivel[0] = FArquivo;
+  FNivel[0] = FJanela;
   if (TagFim.empty()) TagFim = TagInicio;
   std::string fim = "</" + std::string(TagFim) + ">";
   std::string_view search = FNivel[nivel - 1];
@@ -120,7 +222,7 @@ std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::st
     skip = item - 1;
   }
   for (int i = 0; i < skip && !search.empty(); ++i) {
-    size_t at = search.find(fim);
+    size_t at = Procurar(search, fim, false);
     search = at == npos ? std::string_view() : search.substr(at + fim.size());
   }
   FCursor.nivel = nivel;
@@ -130,20 +232,20 @@ std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::st
   FCursor.tag_fim = fim;
   FCursor.resto = search;
 
-  size_t end = search.find(fim);
+  size_t end = Procurar(search, fim, false);
   if (end != npos) {
     search = search.substr(0, end + fim.size());
   } else {
     std::string fim_prefixo = "</" + std::string(TagFim) + ":";
-    end = search.find(fim_prefixo);
+    end = Procurar(search, fim_prefixo, false);
     search = end != npos ? search.substr(0, end + fim_prefixo.size())
                          : search.substr(0, std::min(search.size(), TagFim.size() + 3));
   }
 
   std::string inicio = "<" + std::string(TagInicio);
-  size_t start = search.find(inicio + ">");
-  if (start == npos) start = search.find(inicio + " ");
-  if (start == npos) start = search.find(inicio + ":");
+  size_t start = Procurar(search, inicio + ">", false);
+  if (start == npos) start = Procurar(search, inicio + " ", false);
+  if (start == npos) start = Procurar(search, inicio + ":", false);
   if (start == npos) {
     FGrupo = {};
     return {};
@@ -155,13 +257,13 @@ std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::st
   return grupo;
 }
 
-std::string_view TLeitor::rConteudo(std::string_view TAG) const {
+std::string_view TLeitor::rConteudo(std::string_view TAG) {
   std::string name = base::UpperCase(base::TrimView(TAG));
   std::string abre = "<" + name + ">";
   std::string fecha = "</" + name + ">";
-  size_t end = find_nocase(FGrupo, fecha);
+  size_t end = Procurar(FGrupo, fecha, true);
   if (end == npos) return {};
-  size_t start = find_nocase(FGrupo, abre);
+  size_t start = Procurar(FGrupo, abre, true);
   size_t content;
   if (start != npos) {
     if (start > end) return {};
@@ -192,11 +294,11 @@ std::string TLeitor::DesfazerEscape(std::string_view text) {
   return base::Trim(undo_hex_references(out));
 }
 
-std::string TLeitor::rCampoStr(std::string_view TAG) const { return DesfazerEscape(rConteudo(TAG)); }
+std::string TLeitor::rCampoStr(std::string_view TAG) { return DesfazerEscape(rConteudo(TAG)); }
 
-std::string TLeitor::rCampoEsp(std::string_view TAG) const { return std::string(rConteudo(TAG)); }
+std::string TLeitor::rCampoEsp(std::string_view TAG) { return std::string(rConteudo(TAG)); }
 
-int TLeitor::rCampoInt(std::string_view TAG) const {
+int TLeitor::rCampoInt(std::string_view TAG) {
   long long value = 0;
   for (char c : rConteudo(TAG)) {
     if (c < '0' || c > '9') continue;
@@ -206,25 +308,25 @@ int TLeitor::rCampoInt(std::string_view TAG) const {
   return static_cast<int>(value);
 }
 
-double TLeitor::rCampoDecimal(std::string_view TAG) const {
+double TLeitor::rCampoDecimal(std::string_view TAG) {
   return base::StrToFloatDef(rConteudo(TAG), 0);
 }
 
-base::TDateTime TLeitor::rCampoDatCFe(std::string_view TAG) const {
+base::TDateTime TLeitor::rCampoDatCFe(std::string_view TAG) {
   std::string_view text = rConteudo(TAG);
   if (text.empty()) return 0;
   return base::EncodeDate(digits_of(text, 0, 4, TAG), digits_of(text, 4, 2, TAG),
                           digits_of(text, 6, 2, TAG));
 }
 
-base::TDateTime TLeitor::rCampoHorCFe(std::string_view TAG) const {
+base::TDateTime TLeitor::rCampoHorCFe(std::string_view TAG) {
   std::string_view text = rConteudo(TAG);
   if (text.empty()) return 0;
   return base::EncodeTime(digits_of(text, 0, 2, TAG), digits_of(text, 2, 2, TAG),
                           digits_of(text, 4, 2, TAG), 0);
 }
 
-TLeitor::TValorLido TLeitor::rCampo(TTipoCampo Tipo, std::string_view TAG) const {
+TLeitor::TValorLido TLeitor::rCampo(TTipoCampo Tipo, std::string_view TAG) {
   switch (Tipo) {
     case tcStr: return rCampoStr(TAG);
     case tcEsp: return rCampoEsp(TAG);
@@ -242,7 +344,7 @@ TLeitor::TValorLido TLeitor::rCampo(TTipoCampo Tipo, std::string_view TAG) const
   }
 }
 
-std::string TLeitor::rCampoCNPJCPF() const {
+std::string TLeitor::rCampoCNPJCPF() {
   std::string cnpj = rCampoStr("CNPJ");
   return cnpj.empty() ? rCampoStr("CPF") : cnpj;
 }

@@ -5,6 +5,8 @@
 #include <exception>
 
 #include "base/number_format.h"
+#include "base/text.h"
+#include "model/sale_mapping.h"
 
 namespace tarvik::model {
 namespace {
@@ -30,15 +32,13 @@ std::string format_percentage(double value) {
   return base::FormatBR(value, 2);
 }
 
-bool nivel_filtra_tipo(int nivel) { return nivel == 3 || nivel == 10 || nivel == 26; }
-
 }  // namespace
 
 bool CalculaImpostos(TDataModule1& module, int32_t MOVTO_Codigo, const std::filesystem::path& pasta,
                      Currency& TotalValor, Currency& TotalImposto, double& PercentualImposto,
                      std::string& MensagemSaida) {
   MensagemSaida.clear();
-  bool filtra_tipo = nivel_filtra_tipo(module.IBQ_Empresa.FieldByName("NIVEL").AsInteger());
+  bool filtra_tipo = NivelSomenteProdutos(module.IBQ_Empresa.FieldByName("NIVEL").AsInteger());
   TDataSet& query = module.IBQ_PesqAux;
   std::vector<std::string> sql = {
       "select a.vlr_desc, a.vlr_acres, a.vlr_total as vlr_total_nota,",
@@ -69,7 +69,9 @@ bool CalculaImpostos(TDataModule1& module, int32_t MOVTO_Codigo, const std::file
   try {
     module.PdvIBPTax1.AbrirTabela(pasta / "IBPTax" / "IBPTax.csv");
     for (query.First(); !query.Eof(); query.Next()) {
-      std::string ncm = query.FieldByName("ncm").AsString();
+      // The digits, as the coupon carries the NCM: an NCM stored with its dots would
+      // otherwise be contained in no table code.
+      std::string ncm = base::Somente_Numeros(query.FieldByName("ncm").AsString());
       valor_item = Currency::FromDouble(query.FieldByName("vlr_total").AsFloat() * percDescAcresc);
       std::string ex, descricao;
       int tabela = 0;

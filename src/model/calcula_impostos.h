@@ -17,6 +17,8 @@ namespace tarvik::model {
 // directory) into PdvIBPTax1, read anew on every call. The company query must be open
 // and positioned on the issuing company.
 //
+// Items are looked up by the digits of their NCM.
+//
 // True when every item had a rate: the out arguments get the value and tax sums, the
 // percentage and "Valor Aprox Tributos R$ 14,46 (16,07%) -  Fonte IBPT". False when an
 // item's NCM is not in the table (MensagemSaida lists the product codes, each followed

@@ -17,6 +17,7 @@ struct Command {
 };
 
 int RunExtrato(const Args& args);
+int RunGerar(const Args& args);
 int RunIbpt(const Args& args);
 int RunLer(const Args& args);
 int RunReescrever(const Args& args);

@@ -11,9 +11,11 @@ namespace {
 
 // One line per subcommand, in the order --help lists them.
 const Command kCommands[] = {
-    {"ibpt", "TABELA NCM", "mostra a linha da tabela IBPT em que o NCM é encontrado", RunIbpt},
     {"extrato", "CUPOM.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME] [--logo ARQUIVO.jpg]",
      "extrato de um cupom em PDF ou PNG, ou impresso (sem saída: impressora padrão)", RunExtrato},
+    {"gerar", "CODMOV [--empresa N]",
+     "mostra o XML de venda em que uma venda gravada se tornaria, sem enviá-lo", RunGerar},
+    {"ibpt", "TABELA NCM", "mostra a linha da tabela IBPT em que o NCM é encontrado", RunIbpt},
     {"ler", "ARQUIVO", "mostra o modelo de um cupom CF-e como JSON", RunLer},
     {"reescrever", "ARQUIVO [--venda] [--identar]",
      "lê um cupom CF-e e o escreve de novo (cupom completo ou dados de venda)", RunReescrever},

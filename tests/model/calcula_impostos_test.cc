@@ -96,11 +96,9 @@ TEST(CalculaImpostosTest, Cases) {
   TARVIK_REQUIRE_ERP_DATABASE();
   testutil::TempDir empty_folder;
   auto module = testutil::OpenErpModule();
-  // Products not in the fixture table (17, 42), without NCM (4), a service (3); a
-  // company of NIVEL 10. Nothing is committed.
-  for (const char* product :
-       {"17, 'SEM TAXA', 'P', '99999999'", "42, 'SEM TAXA 2', 'P', '99999999'",
-        "4, 'SEM NCM', 'P', ''", "3, 'SERVIÇO', 'S', '10063021'"})
+  // Products without NCM (4) and a service (3); a company of NIVEL 10. Products 17 and
+  // 42, not in the fixture table, are in the seed. Nothing is committed.
+  for (const char* product : {"4, 'SEM NCM', 'P', ''", "3, 'SERVIÇO', 'S', '10063021'"})
     testutil::ExecSql(
         *module,
         std::string("INSERT INTO PRODUTO (CODIGO, NOME, FLG_TIPO, NCM) VALUES (") + product + ")");
