@@ -41,7 +41,8 @@ Currency Currency::FromDouble(double value) {
   if (ec != std::errc()) return Currency();
   std::string_view s(text, end - text);
   size_t e = s.find('e');
-  int exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
+  int exponent = 0;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
   bool negative = s[0] == '-';
   __int128 digits = 0;
   int count = 0;  // significant digits read

@@ -17,15 +17,12 @@ constexpr size_t npos = std::string_view::npos;
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // Characters that end a tag name.
-bool ends_name(char c) {
-  switch (c) {
-    case ' ': case '\t': case '\r': case '\n': case '/': case '<': case '>': case ':':
-    case '=': case '"': case '\'':
-      return true;
-    default:
-      return false;
-  }
-}
+constexpr std::array<bool, 256> kEndsName = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view(" \t\r\n/<>:=\"'")) table[c] = true;
+  return table;
+}();
+inline bool ends_name(char c) { return kEndsName[static_cast<unsigned char>(c)]; }
 
 // FNV-1a of the upper-cased name.
 uint32_t name_hash(std::string_view name) {
@@ -103,6 +100,8 @@ void TLeitor::SetArquivo(std::string text) {
   FMarcaPos.clear();
   FMarcaHash.clear();
   FMarcaTamanho.clear();
+  FBalde.clear();
+  FProxima.clear();
   FIndexado = false;
   FGrupo = FArquivo;
   FNivel.fill(std::string_view());
@@ -131,6 +130,15 @@ void TLeitor::Indexar() {
     FMarcaTamanho.push_back(static_cast<uint32_t>(name.size()));
     at = end - 1;
   }
+  size_t buckets = 64;
+  while (buckets < FMarcaPos.size()) buckets *= 2;
+  FBalde.assign(buckets, UINT32_MAX);
+  FProxima.assign(FMarcaPos.size(), UINT32_MAX);
+  for (size_t i = FMarcaPos.size(); i-- > 0;) {  // backwards, so chains run in text order
+    uint32_t& head = FBalde[FMarcaHash[i] & (buckets - 1)];
+    FProxima[i] = head;
+    head = static_cast<uint32_t>(i);
+  }
 }
 
 void TLeitor::DefinirJanela(std::string_view janela) {
@@ -147,6 +155,13 @@ void TLeitor::DefinirJanela(std::string_view janela) {
   FJanelaMarcaFim = static_cast<size_t>(
       std::lower_bound(FMarcaPos.begin() + static_cast<std::ptrdiff_t>(FJanelaMarcaInicio),
                        FMarcaPos.end(), first + janela.size()) - FMarcaPos.begin());
+  FJanelaBalde.fill(UINT32_MAX);
+  FJanelaProxima.assign(FJanelaMarcaFim - FJanelaMarcaInicio, UINT32_MAX);
+  for (size_t i = FJanelaMarcaFim; i-- > FJanelaMarcaInicio;) {
+    uint32_t& head = FJanelaBalde[FMarcaHash[i] % kBaldesJanela];
+    FJanelaProxima[i - FJanelaMarcaInicio] = head;
+    head = static_cast<uint32_t>(i - FJanelaMarcaInicio);
+  }
 }
 
 void TLeitor::RestaurarJanela() {
@@ -155,48 +170,137 @@ void TLeitor::RestaurarJanela() {
   FJanelaMarcaFim = SIZE_MAX;
 }
 
-size_t TLeitor::Procurar(std::string_view texto, std::string_view tag, bool sem_caixa) {
-  const char* base = FArquivo.data();
-  // The name that follows "<" or "</", and whether the tag goes on after it with a
-  // character that ends names: only then is the indexed name the tag's own.
+namespace {
+
+// A tag split for the index: the hash of its name (closing tags hash apart) and the
+// name's length. Not indexable when nothing that ends names follows the name.
+struct TagIndexada {
+  bool indexavel = false;
+  uint32_t hash = 0;
+  uint32_t tamanho = 0;
+};
+
+TagIndexada indexada(std::string_view tag) {
+  TagIndexada t;
   size_t start = 1 + (tag.size() > 1 && tag[1] == '/');
   size_t end = start;
   while (end < tag.size() && !ends_name(tag[end])) ++end;
-  bool indexable = tag.size() > end && end > start && texto.data() >= base &&
-                   texto.data() + texto.size() <= base + FArquivo.size() &&
-                   FArquivo.size() < UINT32_MAX;
-  if (!indexable) {
-    if (!sem_caixa) return texto.find(tag);
-    for (size_t i = 0; i + tag.size() <= texto.size(); ++i)
-      if (equal_nocase(texto.data() + i, tag)) return i;
-    return npos;
+  if (tag.empty() || tag[0] != '<' || end <= start || end >= tag.size()) return t;
+  t.indexavel = true;
+  t.hash = name_hash(tag.substr(start, end - start)) ^ (start == 2 ? 0x9E3779B9u : 0u);
+  t.tamanho = static_cast<uint32_t>(end - start);
+  return t;
+}
+
+size_t find_plain(std::string_view texto, std::string_view tag, bool sem_caixa) {
+  if (!sem_caixa) return texto.find(tag);
+  for (size_t i = 0; i + tag.size() <= texto.size(); ++i)
+    if (equal_nocase(texto.data() + i, tag)) return i;
+  return npos;
+}
+
+}  // namespace
+
+size_t TLeitor::Procurar(std::string_view texto, std::string_view tag, bool sem_caixa) {
+  size_t pos;
+  ProcurarVarias(texto, {tag}, sem_caixa, &pos);
+  return pos;
+}
+
+void TLeitor::ProcurarVarias(std::string_view texto, std::initializer_list<std::string_view> tags,
+                             bool sem_caixa, size_t* posicoes, bool alternativas) {
+  const char* base = FArquivo.data();
+  bool inside = texto.data() >= base && texto.data() + texto.size() <= base + FArquivo.size() &&
+                FArquivo.size() < UINT32_MAX;
+  constexpr size_t kMax = 4;
+  TagIndexada split[kMax];
+  size_t count = 0;
+  size_t pending = 0;
+  size_t shortest = SIZE_MAX;
+  for (std::string_view tag : tags) {
+    posicoes[count] = npos;
+    split[count] = count < kMax && inside ? indexada(tag) : TagIndexada();
+    if (!split[count].indexavel) {
+      posicoes[count] = find_plain(texto, tag, sem_caixa);
+    } else {
+      ++pending;
+      shortest = std::min(shortest, tag.size());
+    }
+    ++count;
   }
-  if (texto.size() < tag.size()) return npos;
+  if (pending == 0 || texto.size() < shortest || (alternativas && posicoes[0] != npos)) return;
   if (!FIndexado) Indexar();
-  std::string_view name = tag.substr(start, end - start);
-  uint32_t hash = name_hash(name) ^ (start == 2 ? 0x9E3779B9u : 0u);
+
   size_t first = static_cast<size_t>(texto.data() - base);
-  size_t last_start = first + texto.size() - tag.size();  // the last place a tag fits
+  size_t limit = first + texto.size();  // every tag must end by here
   // Within the window's marks when the search text lies inside the window.
   auto low = FMarcaPos.begin();
   auto high = FMarcaPos.end();
-  if (FJanelaMarcaFim != SIZE_MAX && texto.data() >= FJanela.data() &&
-      texto.data() + texto.size() <= FJanela.data() + FJanela.size()) {
+  bool in_window = FJanelaMarcaFim != SIZE_MAX && texto.data() >= FJanela.data() &&
+                   texto.data() + texto.size() <= FJanela.data() + FJanela.size();
+  if (in_window) {
     low += static_cast<std::ptrdiff_t>(FJanelaMarcaInicio);
     high = FMarcaPos.begin() + static_cast<std::ptrdiff_t>(FJanelaMarcaFim);
   }
+  auto matches = [&](size_t mark, size_t k, std::string_view tag) {
+    const TagIndexada& t = split[k];
+    if (FMarcaHash[mark] != t.hash || FMarcaTamanho[mark] != t.tamanho ||
+        FMarcaPos[mark] + tag.size() > limit)
+      return false;
+    const char* at = base + FMarcaPos[mark];
+    return sem_caixa ? equal_nocase(at, tag) : std::memcmp(at, tag.data(), tag.size()) == 0;
+  };
   size_t i = static_cast<size_t>(std::lower_bound(low, high, first) - FMarcaPos.begin());
-  size_t stop = static_cast<size_t>(
-      std::upper_bound(FMarcaPos.begin() + static_cast<std::ptrdiff_t>(i), high, last_start) -
-      FMarcaPos.begin());
-  const uint32_t* hashes = FMarcaHash.data();
-  for (; i < stop; ++i) {
-    if (hashes[i] != hash || FMarcaTamanho[i] != name.size()) continue;
-    const char* at = base + FMarcaPos[i];
-    if (sem_caixa ? equal_nocase(at, tag) : std::memcmp(at, tag.data(), tag.size()) == 0)
-      return FMarcaPos[i] - first;
+  size_t stop = in_window ? static_cast<size_t>(high - FMarcaPos.begin())
+                          : static_cast<size_t>(std::upper_bound(FMarcaPos.begin() + static_cast<std::ptrdiff_t>(i),
+                                                                 high, limit - shortest) -
+                                                FMarcaPos.begin());
+  if (in_window || stop - i > 64) {
+    // Follow each tag's chain (the window's or the whole text's) instead of looking
+    // at every mark; chains run in text order.
+    size_t k = 0;
+    for (std::string_view tag : tags) {
+      const TagIndexada& t = split[k];
+      if (t.indexavel) {
+        if (in_window) {
+          for (uint32_t rel = FJanelaBalde[t.hash % kBaldesJanela]; rel != UINT32_MAX;
+               rel = FJanelaProxima[rel]) {
+            size_t mark = FJanelaMarcaInicio + rel;
+            if (mark < i) continue;
+            if (mark >= stop) break;
+            if (matches(mark, k, tag)) {
+              posicoes[k] = FMarcaPos[mark] - first;
+              break;
+            }
+          }
+        } else {
+          for (uint32_t mark = FBalde[t.hash & (FBalde.size() - 1)]; mark != UINT32_MAX;
+               mark = FProxima[mark]) {
+            if (mark < i) continue;
+            if (mark >= stop) break;
+            if (matches(mark, k, tag)) {
+              posicoes[k] = FMarcaPos[mark] - first;
+              break;
+            }
+          }
+        }
+        if (alternativas && k == 0 && posicoes[0] != npos) return;
+      }
+      ++k;
+    }
+    return;
   }
-  return npos;
+  for (; i < stop && pending > 0; ++i) {
+    size_t k = 0;
+    for (std::string_view tag : tags) {
+      if (split[k].indexavel && posicoes[k] == npos && matches(i, k, tag)) {
+        posicoes[k] = FMarcaPos[i] - first;
+        --pending;
+        if (alternativas && k == 0) return;
+      }
+      ++k;
+    }
+  }
 }
 
 std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim,
@@ -232,20 +336,22 @@ std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::st
   FCursor.tag_fim = fim;
   FCursor.resto = search;
 
-  size_t end = Procurar(search, fim, false);
-  if (end != npos) {
-    search = search.substr(0, end + fim.size());
+  std::string fim_prefixo = "</" + std::string(TagFim) + ":";
+  size_t ends[2];
+  ProcurarVarias(search, {fim, fim_prefixo}, false, ends, true);
+  if (ends[0] != npos) {
+    search = search.substr(0, ends[0] + fim.size());
+  } else if (ends[1] != npos) {
+    search = search.substr(0, ends[1] + fim_prefixo.size());
   } else {
-    std::string fim_prefixo = "</" + std::string(TagFim) + ":";
-    end = Procurar(search, fim_prefixo, false);
-    search = end != npos ? search.substr(0, end + fim_prefixo.size())
-                         : search.substr(0, std::min(search.size(), TagFim.size() + 3));
+    search = search.substr(0, std::min(search.size(), TagFim.size() + 3));
   }
 
   std::string inicio = "<" + std::string(TagInicio);
-  size_t start = Procurar(search, inicio + ">", false);
-  if (start == npos) start = Procurar(search, inicio + " ", false);
-  if (start == npos) start = Procurar(search, inicio + ":", false);
+  std::string com_fim = inicio + ">", com_espaco = inicio + " ", com_prefixo = inicio + ":";
+  size_t starts[3];
+  ProcurarVarias(search, {com_fim, com_espaco, com_prefixo}, false, starts, true);
+  size_t start = starts[0] != npos ? starts[0] : starts[1] != npos ? starts[1] : starts[2];
   if (start == npos) {
     FGrupo = {};
     return {};
@@ -261,9 +367,11 @@ std::string_view TLeitor::rConteudo(std::string_view TAG) {
   std::string name = base::UpperCase(base::TrimView(TAG));
   std::string abre = "<" + name + ">";
   std::string fecha = "</" + name + ">";
-  size_t end = Procurar(FGrupo, fecha, true);
+  size_t found[2];
+  ProcurarVarias(FGrupo, {fecha, abre}, true, found);
+  size_t end = found[0];
   if (end == npos) return {};
-  size_t start = Procurar(FGrupo, abre, true);
+  size_t start = found[1];
   size_t content;
   if (start != npos) {
     if (start > end) return {};
