@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <stdexcept>
 
 #include "base/code_page.h"
 #include "base/exceptions.h"
@@ -209,97 +210,90 @@ size_t TLeitor::Procurar(std::string_view texto, std::string_view tag, bool sem_
 
 void TLeitor::ProcurarVarias(std::string_view texto, std::initializer_list<std::string_view> tags,
                              bool sem_caixa, size_t* posicoes, bool alternativas) {
+  constexpr size_t kMax = 4;
+  if (tags.size() > kMax) throw std::logic_error("ProcurarVarias: tags demais");
   const char* base = FArquivo.data();
   bool inside = texto.data() >= base && texto.data() + texto.size() <= base + FArquivo.size() &&
                 FArquivo.size() < UINT32_MAX;
-  constexpr size_t kMax = 4;
   TagIndexada split[kMax];
-  size_t count = 0;
   size_t pending = 0;
   size_t shortest = SIZE_MAX;
+  size_t k = 0;
   for (std::string_view tag : tags) {
-    posicoes[count] = npos;
-    split[count] = count < kMax && inside ? indexada(tag) : TagIndexada();
-    if (!split[count].indexavel) {
-      posicoes[count] = find_plain(texto, tag, sem_caixa);
+    posicoes[k] = npos;
+    if (inside) split[k] = indexada(tag);
+    if (!split[k].indexavel) {
+      posicoes[k] = find_plain(texto, tag, sem_caixa);
     } else {
       ++pending;
       shortest = std::min(shortest, tag.size());
     }
-    ++count;
+    ++k;
   }
-  if (pending == 0 || texto.size() < shortest || (alternativas && posicoes[0] != npos)) return;
+  auto done = [&] { return pending == 0 || (alternativas && posicoes[0] != npos); };
+  if (done() || texto.size() < shortest) return;
   if (!FIndexado) Indexar();
 
   size_t first = static_cast<size_t>(texto.data() - base);
   size_t limit = first + texto.size();  // every tag must end by here
-  // Within the window's marks when the search text lies inside the window.
-  auto low = FMarcaPos.begin();
-  auto high = FMarcaPos.end();
   bool in_window = FJanelaMarcaFim != SIZE_MAX && texto.data() >= FJanela.data() &&
                    texto.data() + texto.size() <= FJanela.data() + FJanela.size();
+  auto low = FMarcaPos.begin();
+  auto high = FMarcaPos.end();
   if (in_window) {
     low += static_cast<std::ptrdiff_t>(FJanelaMarcaInicio);
     high = FMarcaPos.begin() + static_cast<std::ptrdiff_t>(FJanelaMarcaFim);
   }
-  auto matches = [&](size_t mark, size_t k, std::string_view tag) {
+  size_t i = static_cast<size_t>(std::lower_bound(low, high, first) - FMarcaPos.begin());
+  size_t stop = static_cast<size_t>(high - FMarcaPos.begin());
+
+  // Marks `mark` for tags[k] when it is that tag inside the search text.
+  auto try_mark = [&](size_t mark, size_t k, std::string_view tag) {
     const TagIndexada& t = split[k];
-    if (FMarcaHash[mark] != t.hash || FMarcaTamanho[mark] != t.tamanho ||
-        FMarcaPos[mark] + tag.size() > limit)
+    if (!t.indexavel || posicoes[k] != npos || FMarcaHash[mark] != t.hash ||
+        FMarcaTamanho[mark] != t.tamanho || FMarcaPos[mark] + tag.size() > limit)
       return false;
     const char* at = base + FMarcaPos[mark];
-    return sem_caixa ? equal_nocase(at, tag) : std::memcmp(at, tag.data(), tag.size()) == 0;
+    if (sem_caixa ? !equal_nocase(at, tag) : std::memcmp(at, tag.data(), tag.size()) != 0) return false;
+    posicoes[k] = FMarcaPos[mark] - first;
+    --pending;
+    return true;
   };
-  size_t i = static_cast<size_t>(std::lower_bound(low, high, first) - FMarcaPos.begin());
-  size_t stop = in_window ? static_cast<size_t>(high - FMarcaPos.begin())
-                          : static_cast<size_t>(std::upper_bound(FMarcaPos.begin() + static_cast<std::ptrdiff_t>(i),
-                                                                 high, limit - shortest) -
-                                                FMarcaPos.begin());
-  if (in_window || stop - i > 64) {
-    // Follow each tag's chain (the window's or the whole text's) instead of looking
-    // at every mark; chains run in text order.
-    size_t k = 0;
-    for (std::string_view tag : tags) {
-      const TagIndexada& t = split[k];
-      if (t.indexavel) {
-        if (in_window) {
-          for (uint32_t rel = FJanelaBalde[t.hash % kBaldesJanela]; rel != UINT32_MAX;
-               rel = FJanelaProxima[rel]) {
-            size_t mark = FJanelaMarcaInicio + rel;
-            if (mark < i) continue;
-            if (mark >= stop) break;
-            if (matches(mark, k, tag)) {
-              posicoes[k] = FMarcaPos[mark] - first;
-              break;
-            }
-          }
-        } else {
-          for (uint32_t mark = FBalde[t.hash & (FBalde.size() - 1)]; mark != UINT32_MAX;
-               mark = FProxima[mark]) {
-            if (mark < i) continue;
-            if (mark >= stop) break;
-            if (matches(mark, k, tag)) {
-              posicoes[k] = FMarcaPos[mark] - first;
-              break;
-            }
-          }
-        }
-        if (alternativas && k == 0 && posicoes[0] != npos) return;
-      }
-      ++k;
+  auto scan = [&](size_t from, size_t to) {
+    for (size_t mark = from; mark < to && FMarcaPos[mark] < limit && !done(); ++mark) {
+      size_t k = 0;
+      for (std::string_view tag : tags) try_mark(mark, k++, tag);
     }
-    return;
+  };
+
+  // Near hits are found by looking at the next marks; far or absent ones through the
+  // hash chains (the window's or the whole text's), which run in text order.
+  // An item window is small and has chains of its own: follow them at once.
+  constexpr size_t kPerto = 64;
+  if (!in_window) {
+    scan(i, std::min(stop, i + kPerto));
+    if (done() || stop <= i + kPerto) return;
+    i += kPerto;
   }
-  for (; i < stop && pending > 0; ++i) {
-    size_t k = 0;
-    for (std::string_view tag : tags) {
-      if (split[k].indexavel && posicoes[k] == npos && matches(i, k, tag)) {
-        posicoes[k] = FMarcaPos[i] - first;
-        --pending;
-        if (alternativas && k == 0) return;
+  k = 0;
+  for (std::string_view tag : tags) {
+    const TagIndexada& t = split[k];
+    if (t.indexavel && posicoes[k] == npos) {
+      if (in_window) {
+        for (uint32_t rel = FJanelaBalde[t.hash % kBaldesJanela]; rel != UINT32_MAX; rel = FJanelaProxima[rel]) {
+          size_t mark = FJanelaMarcaInicio + rel;
+          if (mark >= stop || FMarcaPos[mark] >= limit) break;
+          if (mark >= i && try_mark(mark, k, tag)) break;
+        }
+      } else {
+        for (uint32_t mark = FBalde[t.hash & (FBalde.size() - 1)]; mark != UINT32_MAX; mark = FProxima[mark]) {
+          if (mark >= stop || FMarcaPos[mark] >= limit) break;
+          if (mark >= i && try_mark(mark, k, tag)) break;
+        }
       }
-      ++k;
     }
+    if (done()) return;
+    ++k;
   }
 }
 
