@@ -9,10 +9,6 @@ namespace {
 
 using base::Currency;
 
-const Currency kVersao007 = Currency::FromRaw(700);
-const Currency kVersao008 = Currency::FromRaw(800);
-const Currency kVersao009 = Currency::FromRaw(900);
-
 // "7" -> "007", "12" -> "012" when adjusting; anything else unchanged.
 std::string ajustar_nro(std::string_view nro, bool ajustar) {
   std::string value = base::Trim(nro);

@@ -315,9 +315,6 @@ std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::st
       FCursor.parent_size == search.size() && FCursor.tag_fim == fim) {
     search = FCursor.resto;
     skip = 1;
-  } else {
-    FCursor.resto = search;
-    skip = item - 1;
   }
   for (int i = 0; i < skip && !search.empty(); ++i) {
     size_t at = Procurar(search, fim, false);
