@@ -222,11 +222,11 @@ TEST(TCFeR, TextEncodings) {
     std::string xml;
     const char* name;
   } cases[] = {
-      {"<CFe><emit><xNome>PE\xC3\x87AS</xNome></emit></CFe>", "PEÇAS"},  // UTF-8, no declaration
-      {"<CFe><emit><xNome>PE\xC7AS</xNome></emit></CFe>", "PEÇAS"},      // Windows-1252
-      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><emit><xNome>PE\xC3\x87AS</xNome></emit></CFe>",
+      {"<CFe><emit><xNome>PE\xC3\x87" "AS</xNome></emit></CFe>", "PEÇAS"},  // UTF-8, no declaration
+      {"<CFe><emit><xNome>PE\xC7" "AS</xNome></emit></CFe>", "PEÇAS"},      // Windows-1252
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><emit><xNome>PE\xC3\x87" "AS</xNome></emit></CFe>",
        "PEÇAS"},
-      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><emit><xNome>PE\xC7AS</xNome></emit></CFe>",
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><emit><xNome>PE\xC7" "AS</xNome></emit></CFe>",
        "PEÇAS"},
   };
   for (const Case& c : cases) {
