@@ -25,6 +25,9 @@ constexpr std::array<bool, 256> kEndsName = [] {
 }();
 inline bool ends_name(char c) { return kEndsName[static_cast<unsigned char>(c)]; }
 
+// Mixed into the hash of a closing tag's name.
+constexpr uint32_t kFecha = 0x9E3779B9u;
+
 // FNV-1a of the upper-cased name.
 uint32_t name_hash(std::string_view name) {
   uint32_t hash = 2166136261u;
@@ -127,7 +130,7 @@ void TLeitor::Indexar() {
     while (end < size && !ends_name(base[end])) ++end;
     std::string_view name(base + start, end - start);
     FMarcaPos.push_back(static_cast<uint32_t>(at));
-    FMarcaHash.push_back(name_hash(name) ^ (fecha ? 0x9E3779B9u : 0u));
+    FMarcaHash.push_back(name_hash(name) ^ (fecha ? kFecha : 0u));
     FMarcaTamanho.push_back(static_cast<uint32_t>(name.size()));
     at = end - 1;
   }
@@ -188,7 +191,7 @@ TagIndexada indexada(std::string_view tag) {
   while (end < tag.size() && !ends_name(tag[end])) ++end;
   if (tag.empty() || tag[0] != '<' || end <= start || end >= tag.size()) return t;
   t.indexavel = true;
-  t.hash = name_hash(tag.substr(start, end - start)) ^ (start == 2 ? 0x9E3779B9u : 0u);
+  t.hash = name_hash(tag.substr(start, end - start)) ^ (start == 2 ? kFecha : 0u);
   t.tamanho = static_cast<uint32_t>(end - start);
   return t;
 }
@@ -208,34 +211,14 @@ size_t TLeitor::Procurar(std::string_view texto, std::string_view tag, bool sem_
   return pos;
 }
 
-void TLeitor::ProcurarVarias(std::string_view texto, std::initializer_list<std::string_view> tags,
-                             bool sem_caixa, size_t* posicoes, bool alternativas) {
-  constexpr size_t kMax = 4;
-  if (tags.size() > kMax) throw std::logic_error("ProcurarVarias: tags demais");
+template <class Confere>
+size_t TLeitor::PrimeiraMarca(std::string_view texto, uint32_t hash, uint32_t tamanho_nome,
+                              size_t tamanho_tag, Confere confere) {
   const char* base = FArquivo.data();
-  bool inside = texto.data() >= base && texto.data() + texto.size() <= base + FArquivo.size() &&
-                FArquivo.size() < UINT32_MAX;
-  TagIndexada split[kMax];
-  size_t pending = 0;
-  size_t shortest = SIZE_MAX;
-  size_t k = 0;
-  for (std::string_view tag : tags) {
-    posicoes[k] = npos;
-    if (inside) split[k] = indexada(tag);
-    if (!split[k].indexavel) {
-      posicoes[k] = find_plain(texto, tag, sem_caixa);
-    } else {
-      ++pending;
-      shortest = std::min(shortest, tag.size());
-    }
-    ++k;
-  }
-  auto done = [&] { return pending == 0 || (alternativas && posicoes[0] != npos); };
-  if (done() || texto.size() < shortest) return;
+  if (texto.size() < tamanho_tag) return npos;
   if (!FIndexado) Indexar();
-
   size_t first = static_cast<size_t>(texto.data() - base);
-  size_t limit = first + texto.size();  // every tag must end by here
+  size_t limit = first + texto.size();  // the tag must end by here
   bool in_window = FJanelaMarcaFim != SIZE_MAX && texto.data() >= FJanela.data() &&
                    texto.data() + texto.size() <= FJanela.data() + FJanela.size();
   auto low = FMarcaPos.begin();
@@ -246,54 +229,53 @@ void TLeitor::ProcurarVarias(std::string_view texto, std::initializer_list<std::
   }
   size_t i = static_cast<size_t>(std::lower_bound(low, high, first) - FMarcaPos.begin());
   size_t stop = static_cast<size_t>(high - FMarcaPos.begin());
-
-  // Marks `mark` for tags[k] when it is that tag inside the search text.
-  auto try_mark = [&](size_t mark, size_t k, std::string_view tag) {
-    const TagIndexada& t = split[k];
-    if (!t.indexavel || posicoes[k] != npos || FMarcaHash[mark] != t.hash ||
-        FMarcaTamanho[mark] != t.tamanho || FMarcaPos[mark] + tag.size() > limit)
-      return false;
-    const char* at = base + FMarcaPos[mark];
-    if (sem_caixa ? !equal_nocase(at, tag) : std::memcmp(at, tag.data(), tag.size()) != 0) return false;
-    posicoes[k] = FMarcaPos[mark] - first;
-    --pending;
-    return true;
-  };
-  auto scan = [&](size_t from, size_t to) {
-    for (size_t mark = from; mark < to && FMarcaPos[mark] < limit && !done(); ++mark) {
-      size_t k = 0;
-      for (std::string_view tag : tags) try_mark(mark, k++, tag);
-    }
+  auto accept = [&](size_t mark) {
+    return FMarcaHash[mark] == hash && FMarcaTamanho[mark] == tamanho_nome &&
+           FMarcaPos[mark] + tamanho_tag <= limit && confere(base + FMarcaPos[mark]);
   };
 
   // Near hits are found by looking at the next marks; far or absent ones through the
-  // hash chains (the window's or the whole text's), which run in text order.
-  // An item window is small and has chains of its own: follow them at once.
+  // hash chains (the item window's or the whole text's), which run in text order.
   constexpr size_t kPerto = 64;
   if (!in_window) {
-    scan(i, std::min(stop, i + kPerto));
-    if (done() || stop <= i + kPerto) return;
-    i += kPerto;
+    size_t near_stop = std::min(stop, i + kPerto);
+    for (; i < near_stop && FMarcaPos[i] < limit; ++i)
+      if (accept(i)) return FMarcaPos[i] - first;
+    if (i < near_stop) return npos;  // the text ended first
   }
-  k = 0;
-  for (std::string_view tag : tags) {
-    const TagIndexada& t = split[k];
-    if (t.indexavel && posicoes[k] == npos) {
-      if (in_window) {
-        for (uint32_t rel = FJanelaBalde[t.hash % kBaldesJanela]; rel != UINT32_MAX; rel = FJanelaProxima[rel]) {
-          size_t mark = FJanelaMarcaInicio + rel;
-          if (mark >= stop || FMarcaPos[mark] >= limit) break;
-          if (mark >= i && try_mark(mark, k, tag)) break;
-        }
-      } else {
-        for (uint32_t mark = FBalde[t.hash & (FBalde.size() - 1)]; mark != UINT32_MAX; mark = FProxima[mark]) {
-          if (mark >= stop || FMarcaPos[mark] >= limit) break;
-          if (mark >= i && try_mark(mark, k, tag)) break;
-        }
-      }
+  if (in_window) {
+    for (uint32_t rel = FJanelaBalde[hash % kBaldesJanela]; rel != UINT32_MAX; rel = FJanelaProxima[rel]) {
+      size_t mark = FJanelaMarcaInicio + rel;
+      if (mark >= stop || FMarcaPos[mark] >= limit) break;
+      if (mark >= i && accept(mark)) return FMarcaPos[mark] - first;
     }
-    if (done()) return;
-    ++k;
+  } else {
+    for (uint32_t mark = FBalde[hash & (FBalde.size() - 1)]; mark != UINT32_MAX; mark = FProxima[mark]) {
+      if (mark >= stop || FMarcaPos[mark] >= limit) break;
+      if (mark >= i && accept(mark)) return FMarcaPos[mark] - first;
+    }
+  }
+  return npos;
+}
+
+void TLeitor::ProcurarVarias(std::string_view texto, std::initializer_list<std::string_view> tags,
+                             bool sem_caixa, size_t* posicoes, bool alternativas) {
+  const char* base = FArquivo.data();
+  bool inside = texto.data() >= base && texto.data() + texto.size() <= base + FArquivo.size() &&
+                FArquivo.size() < UINT32_MAX;
+  size_t k = 0;
+  for (std::string_view tag : tags) {
+    size_t& pos = posicoes[k++];
+    pos = npos;
+    if (alternativas && k > 1 && posicoes[0] != npos) continue;
+    TagIndexada t = inside ? indexada(tag) : TagIndexada();
+    if (!t.indexavel) {
+      pos = find_plain(texto, tag, sem_caixa);
+      continue;
+    }
+    pos = PrimeiraMarca(texto, t.hash, t.tamanho, tag.size(), [&](const char* at) {
+      return sem_caixa ? equal_nocase(at, tag) : std::memcmp(at, tag.data(), tag.size()) == 0;
+    });
   }
 }
 
@@ -358,11 +340,24 @@ std::string_view TLeitor::rConteudo(std::string_view TAG) {
   std::string name = base::UpperCase(base::TrimView(TAG));
   std::string abre = "<" + name + ">";
   std::string fecha = "</" + name + ">";
-  size_t found[2];
-  ProcurarVarias(FGrupo, {fecha, abre}, true, found);
-  size_t end = found[0];
-  if (end == npos) return {};
-  size_t start = found[1];
+  size_t end, start;
+  TagIndexada t = indexada(abre);
+  const char* base = FArquivo.data();
+  if (t.indexavel && FGrupo.data() >= base && FGrupo.data() + FGrupo.size() <= base + FArquivo.size() &&
+      FArquivo.size() < UINT32_MAX) {
+    // One hash for both tags: the end tag's is the start tag's, marked as closing.
+    end = PrimeiraMarca(FGrupo, t.hash ^ kFecha, t.tamanho, fecha.size(),
+                        [&](const char* at) { return equal_nocase(at, fecha); });
+    if (end == npos) return {};
+    start = PrimeiraMarca(FGrupo, t.hash, t.tamanho, abre.size(),
+                          [&](const char* at) { return equal_nocase(at, abre); });
+  } else {
+    size_t found[2];
+    ProcurarVarias(FGrupo, {fecha, abre}, true, found);
+    end = found[0];
+    if (end == npos) return {};
+    start = found[1];
+  }
   size_t content;
   if (start != npos) {
     if (start > end) return {};

@@ -84,11 +84,16 @@ class TLeitor {
   // text; npos when absent. Letter case is ignored when `sem_caixa` (then `tag` must be
   // upper case).
   size_t Procurar(std::string_view texto, std::string_view tag, bool sem_caixa);
-  // Procurar for up to four tags in one pass; posicoes[i] is the place of tags[i].
-  // With `alternativas` the later tags only stand in for the first one: the search
-  // ends as soon as the first is found.
+  // Procurar for up to four tags; posicoes[i] is the place of tags[i]. With
+  // `alternativas` the later tags only stand in for the first one and are not looked
+  // for once it is found.
   void ProcurarVarias(std::string_view texto, std::initializer_list<std::string_view> tags,
                       bool sem_caixa, size_t* posicoes, bool alternativas = false);
+  // The first mark inside `texto` with this name hash and length that `confere`
+  // accepts (given the mark's text) and whose tag of `tamanho_tag` characters fits.
+  template <class Confere>
+  size_t PrimeiraMarca(std::string_view texto, uint32_t hash, uint32_t tamanho_nome,
+                       size_t tamanho_tag, Confere confere);
 
   std::string FArquivo;
   std::string_view FJanela;
