@@ -337,21 +337,29 @@ std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::st
 }
 
 std::string_view TLeitor::rConteudo(std::string_view TAG) {
-  std::string name = base::UpperCase(base::TrimView(TAG));
-  std::string abre = "<" + name + ">";
-  std::string fecha = "</" + name + ">";
+  std::string_view name = base::TrimView(TAG);
   size_t end, start;
-  TagIndexada t = indexada(abre);
+  size_t abre_size = name.size() + 2;  // "<NAME>"
+  bool plain_name = !name.empty() && std::none_of(name.begin(), name.end(), ends_name);
   const char* base = FArquivo.data();
-  if (t.indexavel && FGrupo.data() >= base && FGrupo.data() + FGrupo.size() <= base + FArquivo.size() &&
+  if (plain_name && FGrupo.data() >= base && FGrupo.data() + FGrupo.size() <= base + FArquivo.size() &&
       FArquivo.size() < UINT32_MAX) {
-    // One hash for both tags: the end tag's is the start tag's, marked as closing.
-    end = PrimeiraMarca(FGrupo, t.hash ^ kFecha, t.tamanho, fecha.size(),
-                        [&](const char* at) { return equal_nocase(at, fecha); });
+    // One hash for both tags (the end tag's is marked as closing), compared in place.
+    uint32_t hash = name_hash(name);
+    auto same_name = [&](const char* at) {
+      for (size_t i = 0; i < name.size(); ++i)
+        if (upper(at[i]) != upper(name[i])) return false;
+      return at[name.size()] == '>';
+    };
+    end = PrimeiraMarca(FGrupo, hash ^ kFecha, static_cast<uint32_t>(name.size()), abre_size + 1,
+                        [&](const char* at) { return same_name(at + 2); });
     if (end == npos) return {};
-    start = PrimeiraMarca(FGrupo, t.hash, t.tamanho, abre.size(),
-                          [&](const char* at) { return equal_nocase(at, abre); });
+    start = PrimeiraMarca(FGrupo, hash, static_cast<uint32_t>(name.size()), abre_size,
+                          [&](const char* at) { return same_name(at + 1); });
   } else {
+    std::string upper_name = base::UpperCase(name);
+    std::string abre = "<" + upper_name + ">";
+    std::string fecha = "</" + upper_name + ">";
     size_t found[2];
     ProcurarVarias(FGrupo, {fecha, abre}, true, found);
     end = found[0];
@@ -361,7 +369,7 @@ std::string_view TLeitor::rConteudo(std::string_view TAG) {
   size_t content;
   if (start != npos) {
     if (start > end) return {};
-    content = start + abre.size();
+    content = start + abre_size;
   } else {
     // A start tag with attributes: the content follows the last ">" before the end tag.
     size_t gt = FGrupo.substr(0, end).rfind('>');
