@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 #include "base/date_time.h"
@@ -153,10 +154,21 @@ class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    for (const Run& run : runs) {
+      std::string name = run.benchmark_name();
+      if (run.run_type == Run::RT_Aggregate) {
+        // With --benchmark_repetitions the median stands for the benchmark.
+        if (run.aggregate_name != "median") continue;
+        name = name.substr(0, name.size() - std::string("_median").size());
+        medians.insert(name);
+      } else if (medians.count(name)) {
+        continue;
+      }
+      times[name] = run.GetAdjustedCPUTime();
+    }
   }
   std::map<std::string, double> times;  // CPU time in the runs' unit (ns)
+  std::set<std::string> medians;
 };
 
 void print_ratios(const std::map<std::string, double>& t) {

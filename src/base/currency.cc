@@ -34,14 +34,21 @@ Currency Currency::FromDouble(double value) {
   if (std::isnan(value)) return Currency();
   if (value * kScale >= 9.2e18) return FromRaw(std::numeric_limits<int64_t>::max());
   if (value * kScale <= -9.2e18) return FromRaw(std::numeric_limits<int64_t>::min());
-  // Decide on the shortest decimal text of the double, so 0.00015 (held as
+  // Far from a halfway point the nearest ten-thousandth is plain to see.
+  double scaled = value * kScale;
+  if (std::fabs(scaled) < 1e15) {
+    double nearest = std::nearbyint(scaled);
+    if (std::fabs(scaled - nearest) < 0.25) return FromRaw(static_cast<int64_t>(nearest));
+  }
+  // Near one, decide on the shortest decimal text of the double, so 0.00015 (held as
   // 0.000149999...) is the halfway case it was written as.
   char text[64];
   auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
   if (ec != std::errc()) return Currency();
   std::string_view s(text, end - text);
   size_t e = s.find('e');
-  int exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
+  int exponent = 0;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
   bool negative = s[0] == '-';
   __int128 digits = 0;
   int count = 0;  // significant digits read

@@ -95,21 +95,16 @@ std::string TCFe::GetAsXMLString() {
 }
 
 void TCFe::SetXMLString(const std::string& AValue) {
-  std::string_view head = std::string_view(AValue).substr(0, 50);
-  std::string lower = base::LowerCase(head);
-  size_t encoding = lower.find("encoding");
-  std::string text;
-  if (encoding != std::string::npos && lower.find("utf-8", encoding) != std::string::npos) {
-    text = base::DecodeUtf8OrAnsi(AValue);
+  // Valid UTF-8 is read as such (devices return UTF-8 without a declaration), any
+  // other text in the ANSI code page. A UTF-8 declaration among the first 50
+  // characters is taken out.
+  std::string text = base::DecodeUtf8OrAnsi(AValue);
+  std::string head = base::LowerCase(std::string_view(AValue).substr(0, 50));
+  size_t encoding = head.find("encoding");
+  if (encoding != std::string::npos && head.find("utf-8", encoding) != std::string::npos) {
     size_t start = text.find("<?");
-    if (start != std::string::npos) {
-      size_t end = text.find("?>", start);
-      if (end != std::string::npos) text.erase(start, end + 2 - start);
-    }
-  } else {
-    // Devices return UTF-8 without a declaration: valid UTF-8 is taken as such, any
-    // other text in the ANSI code page.
-    text = base::DecodeUtf8OrAnsi(AValue);
+    size_t end = start == std::string::npos ? start : text.find("?>", start);
+    if (end != std::string::npos) text.erase(start, end + 2 - start);
   }
   // A device's coupon clears the document before it is read; a failed read still
   // leaves XMLOriginal and NomeArquivo as they were.

@@ -9,10 +9,6 @@ namespace {
 
 using base::Currency;
 
-const Currency kVersao007 = Currency::FromRaw(700);
-const Currency kVersao008 = Currency::FromRaw(800);
-const Currency kVersao009 = Currency::FromRaw(900);
-
 // Keeps `current` when the text's value is blank.
 void assign_unless_blank(std::string& current, std::string value) {
   if (!base::TrimView(value).empty()) current = std::move(value);

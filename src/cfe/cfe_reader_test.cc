@@ -217,6 +217,26 @@ TEST(TCFeR, CodesAndTheirFallbacks) {
   EXPECT_EQ(item.Prod.obsFiscoDet[1].xTextoDet, "t2");
 }
 
+TEST(TCFeR, TextEncodings) {
+  struct Case {
+    std::string xml;
+    const char* name;
+  } cases[] = {
+      {"<CFe><emit><xNome>PE\xC3\x87" "AS</xNome></emit></CFe>", "PEÇAS"},  // UTF-8, no declaration
+      {"<CFe><emit><xNome>PE\xC7" "AS</xNome></emit></CFe>", "PEÇAS"},      // Windows-1252
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><emit><xNome>PE\xC3\x87" "AS</xNome></emit></CFe>",
+       "PEÇAS"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><CFe><emit><xNome>PE\xC7" "AS</xNome></emit></CFe>",
+       "PEÇAS"},
+  };
+  for (const Case& c : cases) {
+    TCFe cfe;
+    read(cfe, c.xml);
+    EXPECT_EQ(cfe.Emit.xNome, c.name) << c.xml;
+    EXPECT_EQ(cfe.XMLOriginal(), c.xml);
+  }
+}
+
 TEST(TLeitor, ScannerPrimitives) {
   TLeitor leitor;
   leitor.SetArquivo("<a><b x='1' y=\"2\"><c>um</c><C>dois</C></b><b><c>tres</c></b>"

@@ -228,6 +228,28 @@ TEST(CFeSchema, FullCouponValidates) {
   }
 }
 
+TEST(CFeSchema, DocumentObservationsOfLayout008BreakTheCouponSchema) {
+  // The layout writes 0.08 observations after infAdic, where real 0.08 coupons have
+  // them; the coupon schema (0.06) expects them inside infAdic.
+  TARVIK_REQUIRE_DATA("cfe-samples");
+  std::string schema =
+      (testutil::data_dir() / "xsd/deanchored/20150203_CfeRecepcaoValidador_0006.xsd").string();
+  for (const fs::path& file : samples()) {
+    TCFe cfe;
+    cfe.LoadFromFile(file.string());
+    cfe.RetirarEspacos = false;
+    std::string coupon = cfe.GerarXML(false);
+    coupon.erase(0, coupon.find("<CFe>"));
+    std::string lote =
+        "<envCFe versao=\"0.06\"><tpAmb>1</tpAmb><idLote>1</idLote><cUF>35</cUF><LoteCFe>" +
+        coupon + "</LoteCFe><nSeg>1</nSeg><dhEnvio>20241228083300</dhEnvio>"
+        "<nserieSAT>001445364</nserieSAT></envCFe>";
+    ResultadoValidacao r = ValidarSchema(lote, schema);
+    EXPECT_FALSE(r.valido) << file;
+    for (const std::string& m : r.mensagens) EXPECT_NE(m.find("'obsFisco'"), std::string::npos) << m;
+  }
+}
+
 TEST(CFeSchema, ReportsInvalidDocuments) {
   std::string schema = (testutil::data_dir() / "xsd/deanchored/emissao_cfe_0007.xsd").string();
   TARVIK_REQUIRE(fs::exists(schema), schema);

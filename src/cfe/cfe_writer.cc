@@ -9,10 +9,6 @@ namespace {
 
 using base::Currency;
 
-const Currency kVersao007 = Currency::FromRaw(700);
-const Currency kVersao008 = Currency::FromRaw(800);
-const Currency kVersao009 = Currency::FromRaw(900);
-
 // "7" -> "007", "12" -> "012" when adjusting; anything else unchanged.
 std::string ajustar_nro(std::string_view nro, bool ajustar) {
   std::string value = base::Trim(nro);
@@ -105,7 +101,8 @@ void TCFeW::GerarIde() {
     g.wCampo(tcInt, "B06", "nCFe", 6, 6, 0, nCFe, "Número do Cupom Fiscal Eletronico");
     g.wCampo(tcDatCFe, "B07", "dEmi", 8, 8, 0, ide.dEmi(), "Data de emissão");
     g.wCampo(tcHorCFe, "B08", "hEmi", 6, 6, 0, ide.hEmi(), "Hora de emissão");
-    g.wCampo(tcInt, "B09", "cDV", 1, 1, 0, ide.cDV, "Digito Verificador");
+    // 0 is a check digit like any other: always written.
+    g.wCampo(tcInt, "B09", "cDV", 1, 1, 1, ide.cDV, "Digito Verificador");
     g.wCampo(tcStr, "B10", "tpAmb", 1, 1, 0, TpAmbToStr(ide.tpAmb), "Identificação do Ambiente");
   }
   g.wCampoCNPJCPF("B11", "B11", ide.CNPJ, true, true);

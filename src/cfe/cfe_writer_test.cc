@@ -428,7 +428,7 @@ TEST(TCFeW, DeviceFieldsAndTotalsOfTheFullCoupon) {
   EXPECT_TRUE(w.has("<infCFe versao=\"0.07\" versaoDadosEnt=\"0.07\" versaoSB=\"010203\" "
                     "Id=\"CFe35170408723218000186599000113100000279731880\">"));
   EXPECT_TRUE(w.has("<cUF>35</cUF><nCFe>000027</nCFe><dEmi>20170427</dEmi><hEmi>160102</hEmi>"
-                    "<tpAmb>1</tpAmb>"));
+                    "<cDV>0</cDV><tpAmb>1</tpAmb>"));
   EXPECT_TRUE(w.has("<total><vCFe>2.50</vCFe><DescAcrEntr><vDescSubtot>0.10</vDescSubtot>"
                     "</DescAcrEntr><vCFeLei12741>0.00</vCFeLei12741></total>"));
   EXPECT_TRUE(w.has("</MP><vTroco>7.50</vTroco></pgto>"));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <stdexcept>
 
 #include "base/code_page.h"
 #include "base/exceptions.h"
@@ -17,15 +18,15 @@ constexpr size_t npos = std::string_view::npos;
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // Characters that end a tag name.
-bool ends_name(char c) {
-  switch (c) {
-    case ' ': case '\t': case '\r': case '\n': case '/': case '<': case '>': case ':':
-    case '=': case '"': case '\'':
-      return true;
-    default:
-      return false;
-  }
-}
+constexpr std::array<bool, 256> kEndsName = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view(" \t\r\n/<>:=\"'")) table[c] = true;
+  return table;
+}();
+inline bool ends_name(char c) { return kEndsName[static_cast<unsigned char>(c)]; }
+
+// Mixed into the hash of a closing tag's name.
+constexpr uint32_t kFecha = 0x9E3779B9u;
 
 // FNV-1a of the upper-cased name.
 uint32_t name_hash(std::string_view name) {
@@ -103,6 +104,8 @@ void TLeitor::SetArquivo(std::string text) {
   FMarcaPos.clear();
   FMarcaHash.clear();
   FMarcaTamanho.clear();
+  FBalde.clear();
+  FProxima.clear();
   FIndexado = false;
   FGrupo = FArquivo;
   FNivel.fill(std::string_view());
@@ -127,9 +130,18 @@ void TLeitor::Indexar() {
     while (end < size && !ends_name(base[end])) ++end;
     std::string_view name(base + start, end - start);
     FMarcaPos.push_back(static_cast<uint32_t>(at));
-    FMarcaHash.push_back(name_hash(name) ^ (fecha ? 0x9E3779B9u : 0u));
+    FMarcaHash.push_back(name_hash(name) ^ (fecha ? kFecha : 0u));
     FMarcaTamanho.push_back(static_cast<uint32_t>(name.size()));
     at = end - 1;
+  }
+  size_t buckets = 64;
+  while (buckets < FMarcaPos.size()) buckets *= 2;
+  FBalde.assign(buckets, UINT32_MAX);
+  FProxima.assign(FMarcaPos.size(), UINT32_MAX);
+  for (size_t i = FMarcaPos.size(); i-- > 0;) {  // backwards, so chains run in text order
+    uint32_t& head = FBalde[FMarcaHash[i] & (buckets - 1)];
+    FProxima[i] = head;
+    head = static_cast<uint32_t>(i);
   }
 }
 
@@ -147,6 +159,13 @@ void TLeitor::DefinirJanela(std::string_view janela) {
   FJanelaMarcaFim = static_cast<size_t>(
       std::lower_bound(FMarcaPos.begin() + static_cast<std::ptrdiff_t>(FJanelaMarcaInicio),
                        FMarcaPos.end(), first + janela.size()) - FMarcaPos.begin());
+  FJanelaBalde.fill(UINT32_MAX);
+  FJanelaProxima.assign(FJanelaMarcaFim - FJanelaMarcaInicio, UINT32_MAX);
+  for (size_t i = FJanelaMarcaFim; i-- > FJanelaMarcaInicio;) {
+    uint32_t& head = FJanelaBalde[FMarcaHash[i] % kBaldesJanela];
+    FJanelaProxima[i - FJanelaMarcaInicio] = head;
+    head = static_cast<uint32_t>(i - FJanelaMarcaInicio);
+  }
 }
 
 void TLeitor::RestaurarJanela() {
@@ -155,48 +174,109 @@ void TLeitor::RestaurarJanela() {
   FJanelaMarcaFim = SIZE_MAX;
 }
 
-size_t TLeitor::Procurar(std::string_view texto, std::string_view tag, bool sem_caixa) {
-  const char* base = FArquivo.data();
-  // The name that follows "<" or "</", and whether the tag goes on after it with a
-  // character that ends names: only then is the indexed name the tag's own.
+namespace {
+
+// A tag split for the index: the hash of its name (closing tags hash apart) and the
+// name's length. Not indexable when nothing that ends names follows the name.
+struct TagIndexada {
+  bool indexavel = false;
+  uint32_t hash = 0;
+  uint32_t tamanho = 0;
+};
+
+TagIndexada indexada(std::string_view tag) {
+  TagIndexada t;
   size_t start = 1 + (tag.size() > 1 && tag[1] == '/');
   size_t end = start;
   while (end < tag.size() && !ends_name(tag[end])) ++end;
-  bool indexable = tag.size() > end && end > start && texto.data() >= base &&
-                   texto.data() + texto.size() <= base + FArquivo.size() &&
-                   FArquivo.size() < UINT32_MAX;
-  if (!indexable) {
-    if (!sem_caixa) return texto.find(tag);
-    for (size_t i = 0; i + tag.size() <= texto.size(); ++i)
-      if (equal_nocase(texto.data() + i, tag)) return i;
-    return npos;
-  }
-  if (texto.size() < tag.size()) return npos;
+  if (tag.empty() || tag[0] != '<' || end <= start || end >= tag.size()) return t;
+  t.indexavel = true;
+  t.hash = name_hash(tag.substr(start, end - start)) ^ (start == 2 ? kFecha : 0u);
+  t.tamanho = static_cast<uint32_t>(end - start);
+  return t;
+}
+
+size_t find_plain(std::string_view texto, std::string_view tag, bool sem_caixa) {
+  if (!sem_caixa) return texto.find(tag);
+  for (size_t i = 0; i + tag.size() <= texto.size(); ++i)
+    if (equal_nocase(texto.data() + i, tag)) return i;
+  return npos;
+}
+
+}  // namespace
+
+size_t TLeitor::Procurar(std::string_view texto, std::string_view tag, bool sem_caixa) {
+  size_t pos;
+  ProcurarVarias(texto, {tag}, sem_caixa, &pos);
+  return pos;
+}
+
+template <class Confere>
+size_t TLeitor::PrimeiraMarca(std::string_view texto, uint32_t hash, uint32_t tamanho_nome,
+                              size_t tamanho_tag, Confere confere) {
+  const char* base = FArquivo.data();
+  if (texto.size() < tamanho_tag) return npos;
   if (!FIndexado) Indexar();
-  std::string_view name = tag.substr(start, end - start);
-  uint32_t hash = name_hash(name) ^ (start == 2 ? 0x9E3779B9u : 0u);
   size_t first = static_cast<size_t>(texto.data() - base);
-  size_t last_start = first + texto.size() - tag.size();  // the last place a tag fits
-  // Within the window's marks when the search text lies inside the window.
+  size_t limit = first + texto.size();  // the tag must end by here
+  bool in_window = FJanelaMarcaFim != SIZE_MAX && texto.data() >= FJanela.data() &&
+                   texto.data() + texto.size() <= FJanela.data() + FJanela.size();
   auto low = FMarcaPos.begin();
   auto high = FMarcaPos.end();
-  if (FJanelaMarcaFim != SIZE_MAX && texto.data() >= FJanela.data() &&
-      texto.data() + texto.size() <= FJanela.data() + FJanela.size()) {
+  if (in_window) {
     low += static_cast<std::ptrdiff_t>(FJanelaMarcaInicio);
     high = FMarcaPos.begin() + static_cast<std::ptrdiff_t>(FJanelaMarcaFim);
   }
   size_t i = static_cast<size_t>(std::lower_bound(low, high, first) - FMarcaPos.begin());
-  size_t stop = static_cast<size_t>(
-      std::upper_bound(FMarcaPos.begin() + static_cast<std::ptrdiff_t>(i), high, last_start) -
-      FMarcaPos.begin());
-  const uint32_t* hashes = FMarcaHash.data();
-  for (; i < stop; ++i) {
-    if (hashes[i] != hash || FMarcaTamanho[i] != name.size()) continue;
-    const char* at = base + FMarcaPos[i];
-    if (sem_caixa ? equal_nocase(at, tag) : std::memcmp(at, tag.data(), tag.size()) == 0)
-      return FMarcaPos[i] - first;
+  size_t stop = static_cast<size_t>(high - FMarcaPos.begin());
+  auto accept = [&](size_t mark) {
+    return FMarcaHash[mark] == hash && FMarcaTamanho[mark] == tamanho_nome &&
+           FMarcaPos[mark] + tamanho_tag <= limit && confere(base + FMarcaPos[mark]);
+  };
+
+  // Near hits are found by looking at the next marks; far or absent ones through the
+  // hash chains (the item window's or the whole text's), which run in text order.
+  constexpr size_t kPerto = 64;
+  if (!in_window) {
+    size_t near_stop = std::min(stop, i + kPerto);
+    for (; i < near_stop && FMarcaPos[i] < limit; ++i)
+      if (accept(i)) return FMarcaPos[i] - first;
+    if (i < near_stop) return npos;  // the text ended first
+  }
+  if (in_window) {
+    for (uint32_t rel = FJanelaBalde[hash % kBaldesJanela]; rel != UINT32_MAX; rel = FJanelaProxima[rel]) {
+      size_t mark = FJanelaMarcaInicio + rel;
+      if (mark >= stop || FMarcaPos[mark] >= limit) break;
+      if (mark >= i && accept(mark)) return FMarcaPos[mark] - first;
+    }
+  } else {
+    for (uint32_t mark = FBalde[hash & (FBalde.size() - 1)]; mark != UINT32_MAX; mark = FProxima[mark]) {
+      if (mark >= stop || FMarcaPos[mark] >= limit) break;
+      if (mark >= i && accept(mark)) return FMarcaPos[mark] - first;
+    }
   }
   return npos;
+}
+
+void TLeitor::ProcurarVarias(std::string_view texto, std::initializer_list<std::string_view> tags,
+                             bool sem_caixa, size_t* posicoes, bool alternativas) {
+  const char* base = FArquivo.data();
+  bool inside = texto.data() >= base && texto.data() + texto.size() <= base + FArquivo.size() &&
+                FArquivo.size() < UINT32_MAX;
+  size_t k = 0;
+  for (std::string_view tag : tags) {
+    size_t& pos = posicoes[k++];
+    pos = npos;
+    if (alternativas && k > 1 && posicoes[0] != npos) continue;
+    TagIndexada t = inside ? indexada(tag) : TagIndexada();
+    if (!t.indexavel) {
+      pos = find_plain(texto, tag, sem_caixa);
+      continue;
+    }
+    pos = PrimeiraMarca(texto, t.hash, t.tamanho, tag.size(), [&](const char* at) {
+      return sem_caixa ? equal_nocase(at, tag) : std::memcmp(at, tag.data(), tag.size()) == 0;
+    });
+  }
 }
 
 std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim,
@@ -217,9 +297,6 @@ std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::st
       FCursor.parent_size == search.size() && FCursor.tag_fim == fim) {
     search = FCursor.resto;
     skip = 1;
-  } else {
-    FCursor.resto = search;
-    skip = item - 1;
   }
   for (int i = 0; i < skip && !search.empty(); ++i) {
     size_t at = Procurar(search, fim, false);
@@ -232,20 +309,22 @@ std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::st
   FCursor.tag_fim = fim;
   FCursor.resto = search;
 
-  size_t end = Procurar(search, fim, false);
-  if (end != npos) {
-    search = search.substr(0, end + fim.size());
+  std::string fim_prefixo = "</" + std::string(TagFim) + ":";
+  size_t ends[2];
+  ProcurarVarias(search, {fim, fim_prefixo}, false, ends, true);
+  if (ends[0] != npos) {
+    search = search.substr(0, ends[0] + fim.size());
+  } else if (ends[1] != npos) {
+    search = search.substr(0, ends[1] + fim_prefixo.size());
   } else {
-    std::string fim_prefixo = "</" + std::string(TagFim) + ":";
-    end = Procurar(search, fim_prefixo, false);
-    search = end != npos ? search.substr(0, end + fim_prefixo.size())
-                         : search.substr(0, std::min(search.size(), TagFim.size() + 3));
+    search = search.substr(0, std::min(search.size(), TagFim.size() + 3));
   }
 
   std::string inicio = "<" + std::string(TagInicio);
-  size_t start = Procurar(search, inicio + ">", false);
-  if (start == npos) start = Procurar(search, inicio + " ", false);
-  if (start == npos) start = Procurar(search, inicio + ":", false);
+  std::string com_fim = inicio + ">", com_espaco = inicio + " ", com_prefixo = inicio + ":";
+  size_t starts[3];
+  ProcurarVarias(search, {com_fim, com_espaco, com_prefixo}, false, starts, true);
+  size_t start = starts[0] != npos ? starts[0] : starts[1] != npos ? starts[1] : starts[2];
   if (start == npos) {
     FGrupo = {};
     return {};
@@ -258,16 +337,39 @@ std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::st
 }
 
 std::string_view TLeitor::rConteudo(std::string_view TAG) {
-  std::string name = base::UpperCase(base::TrimView(TAG));
-  std::string abre = "<" + name + ">";
-  std::string fecha = "</" + name + ">";
-  size_t end = Procurar(FGrupo, fecha, true);
-  if (end == npos) return {};
-  size_t start = Procurar(FGrupo, abre, true);
+  std::string_view name = base::TrimView(TAG);
+  size_t end, start;
+  size_t abre_size = name.size() + 2;  // "<NAME>"
+  bool plain_name = !name.empty() && std::none_of(name.begin(), name.end(), ends_name);
+  const char* base = FArquivo.data();
+  if (plain_name && FGrupo.data() >= base && FGrupo.data() + FGrupo.size() <= base + FArquivo.size() &&
+      FArquivo.size() < UINT32_MAX) {
+    // One hash for both tags (the end tag's is marked as closing), compared in place.
+    uint32_t hash = name_hash(name);
+    auto same_name = [&](const char* at) {
+      for (size_t i = 0; i < name.size(); ++i)
+        if (upper(at[i]) != upper(name[i])) return false;
+      return at[name.size()] == '>';
+    };
+    end = PrimeiraMarca(FGrupo, hash ^ kFecha, static_cast<uint32_t>(name.size()), abre_size + 1,
+                        [&](const char* at) { return same_name(at + 2); });
+    if (end == npos) return {};
+    start = PrimeiraMarca(FGrupo, hash, static_cast<uint32_t>(name.size()), abre_size,
+                          [&](const char* at) { return same_name(at + 1); });
+  } else {
+    std::string upper_name = base::UpperCase(name);
+    std::string abre = "<" + upper_name + ">";
+    std::string fecha = "</" + upper_name + ">";
+    size_t found[2];
+    ProcurarVarias(FGrupo, {fecha, abre}, true, found);
+    end = found[0];
+    if (end == npos) return {};
+    start = found[1];
+  }
   size_t content;
   if (start != npos) {
     if (start > end) return {};
-    content = start + abre.size();
+    content = start + abre_size;
   } else {
     // A start tag with attributes: the content follows the last ">" before the end tag.
     size_t gt = FGrupo.substr(0, end).rfind('>');

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -83,16 +84,33 @@ class TLeitor {
   // text; npos when absent. Letter case is ignored when `sem_caixa` (then `tag` must be
   // upper case).
   size_t Procurar(std::string_view texto, std::string_view tag, bool sem_caixa);
+  // Procurar for up to four tags; posicoes[i] is the place of tags[i]. With
+  // `alternativas` the later tags only stand in for the first one and are not looked
+  // for once it is found.
+  void ProcurarVarias(std::string_view texto, std::initializer_list<std::string_view> tags,
+                      bool sem_caixa, size_t* posicoes, bool alternativas = false);
+  // The first mark inside `texto` with this name hash and length that `confere`
+  // accepts (given the mark's text) and whose tag of `tamanho_tag` characters fits.
+  template <class Confere>
+  size_t PrimeiraMarca(std::string_view texto, uint32_t hash, uint32_t tamanho_nome,
+                       size_t tamanho_tag, Confere confere);
 
   std::string FArquivo;
   std::string_view FJanela;
   std::vector<uint32_t> FMarcaPos;
   std::vector<uint32_t> FMarcaHash;
   std::vector<uint32_t> FMarcaTamanho;
+  // Marks chained by hash, in text order, for searches over long stretches.
+  std::vector<uint32_t> FBalde;
+  std::vector<uint32_t> FProxima;
   bool FIndexado = false;
   // The marks inside the window, so that searches in an item stay among its own.
   size_t FJanelaMarcaInicio = 0;
   size_t FJanelaMarcaFim = SIZE_MAX;
+  // The window's marks chained by hash (indices relative to FJanelaMarcaInicio).
+  static constexpr uint32_t kBaldesJanela = 256;
+  std::array<uint32_t, kBaldesJanela> FJanelaBalde{};
+  std::vector<uint32_t> FJanelaProxima;
   std::string_view FGrupo;
   std::array<std::string_view, kNiveis> FNivel{};
 

@@ -33,6 +33,8 @@ int RunReescrever(const Args& args) {
     cfe.IdentarXML = true;
     cfe.TamanhoIdentacao = 3;
   }
+  // The sale input never carries the device's signature.
+  if (venda) cfe.signature.Clear();
   std::string xml = cfe.GerarXML(venda);
   std::fwrite(xml.data(), 1, xml.size(), stdout);
   if (!identar) std::fputc('\n', stdout);

@@ -54,10 +54,14 @@ TEST(CFeTool, ReescreverAndValidar) {
   ASSERT_EQ(venda.status, 0);
   EXPECT_NE(venda.out.find("\r\n   <infCFe versaoDadosEnt=\"0.08\">\r\n"), std::string::npos);
   EXPECT_EQ(venda.out.find("<vCFe>"), std::string::npos);
+  EXPECT_EQ(venda.out.find("<Signature"), std::string::npos);
   EXPECT_EQ(tool("reescrever").status, 2);
   EXPECT_EQ(tool("reescrever " + sample + " --outro").status, 2);
 
   testutil::TempDir dir;
+  std::string xsd0008 = (testutil::data_dir() / "xsd/deanchored/emissao_cfe_0008.xsd").string();
+  testutil::write_file(dir / "venda.xml", tool("reescrever " + sample + " --venda").out);
+  EXPECT_EQ(tool("validar " + (dir / "venda.xml").string() + " " + xsd0008).status, 0);
   std::string xsd = (testutil::data_dir() / "xsd/deanchored/emissao_cfe_0008.xsd").string();
   std::string input = (testutil::data_dir() / "cfe-samples/derived" /
                        "input-from-CFe35241260892858000130590014453640106945747522.xml").string();
