@@ -57,6 +57,29 @@ void FillRow(cairo_t* cr, int count, IsDark dark, double x, double y, double mod
   }
 }
 
+// Pango breaks a word wider than its box between characters at a cost that grows with
+// the square of the word's length. Past kLongWord characters a run gets a zero width
+// space every kWordPiece characters, so that an absurd run costs little.
+constexpr std::size_t kLongWord = 64;
+constexpr std::size_t kWordPiece = 8;
+const char kZeroWidthSpace[] = "\u200B";
+
+std::string BreakLongWords(const std::string& text) {
+  std::string result;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool continuation = (c & 0xC0) == 0x80;
+    if (c == ' ' || c == '\n') {
+      run = 0;
+    } else if (!continuation && ++run > kLongWord && (run - kLongWord) % kWordPiece == 1) {
+      result += kZeroWidthSpace;
+    }
+    result += text[i];
+  }
+  return result;
+}
+
 }  // namespace
 
 struct TBandReport::TImpl {
@@ -159,7 +182,8 @@ double TBand::Text(double x, double y, double width, const std::string& text, co
   pango_layout_set_alignment(layout, align == TAlign::taLeft     ? PANGO_ALIGN_LEFT
                                      : align == TAlign::taCenter ? PANGO_ALIGN_CENTER
                                                                  : PANGO_ALIGN_RIGHT);
-  pango_layout_set_text(layout, text.data(), int(text.size()));
+  const std::string breakable = BreakLongWords(text);
+  pango_layout_set_text(layout, breakable.data(), int(breakable.size()));
   int layout_width = 0, layout_height = 0;
   pango_layout_get_size(layout, &layout_width, &layout_height);
   const double height = double(layout_height) / PANGO_SCALE;
