@@ -11,6 +11,7 @@
 #include "receipt/extrato_formats.h"
 #include "receipt/pdv_sat_extrato_report_class.h"
 #include "receipt/qr_code.h"
+#include "receipt/report_output.h"
 
 namespace tarvik::receipt {
 namespace {
@@ -20,7 +21,6 @@ using base::Trim;
 
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 constexpr double kMinimumPixels = 6 * kPixelsPerPoint;  // 6 points
-constexpr double kPixelsPerMm = 96 / 25.4;
 constexpr double kQRCodeBlock = 135;
 const std::string kUtf8Bom = "\xEF\xBB\xBF";
 
@@ -60,7 +60,7 @@ class ExtratoBuilder {
     return font;
   }
 
-  // One band of centred text over `width` from `x`.
+  // One band of text centred over the report's width.
   void Centred(const std::string& text, const TFont& font) {
     TBand band(report_);
     band.Text(0, 0, width_, text, font, TAlign::taCenter);
