@@ -171,6 +171,7 @@ void TBand::Reserve(double height) { fHeight = std::max(fHeight, height); }
 
 double TBand::Text(double x, double y, double width, const std::string& text, const TFont& font,
                    TAlign align) {
+  if (text.empty()) return 0;
   auto element = std::make_unique<TextElement>();
   element->x = x;
   element->y = y;
