@@ -41,21 +41,6 @@ FontDescriptionPtr Describe(const TFont& font) {
   return description;
 }
 
-// Fills the runs of dark modules of one row, `module` wide each, from `x`.
-template <typename IsDark>
-void FillRow(cairo_t* cr, int count, IsDark dark, double x, double y, double module,
-             double height) {
-  for (int i = 0; i < count;) {
-    if (!dark(i)) {
-      ++i;
-      continue;
-    }
-    int end = i;
-    while (end < count && dark(end)) ++end;
-    cairo_rectangle(cr, x + i * module, y, (end - i) * module, height);
-    i = end;
-  }
-}
 
 // Pango breaks a word wider than its box between characters at a cost that grows with
 // the square of the word's length. Past kLongWord characters a run gets a zero width
@@ -102,14 +87,17 @@ struct TextElement : TBandElement {
   }
 };
 
+// A raster image at (x, y), `scale` report pixels per image pixel.
 struct PictureElement : TBandElement {
   SurfacePtr surface;
   double scale = 1;
+  cairo_filter_t filter = CAIRO_FILTER_GOOD;
   void Draw(cairo_t* cr) const override {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, scale, scale);
     cairo_set_source_surface(cr, surface.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
     cairo_paint(cr);
     cairo_restore(cr);
   }
@@ -119,22 +107,14 @@ struct BarsElement : TBandElement {
   std::vector<bool> modules;
   double width = 0, height = 0;
   void Draw(cairo_t* cr) const override {
+    // One rectangle per run of bar modules.
     const double module = width / double(modules.size());
-    FillRow(cr, int(modules.size()), [&](int i) { return bool(modules[std::size_t(i)]); }, x, y,
-            module, height);
-    cairo_fill(cr);
-  }
-};
-
-struct QRCodeElement : TBandElement {
-  std::vector<bool> modules;  // row after row
-  int size = 0;
-  double side = 0;
-  void Draw(cairo_t* cr) const override {
-    const double module = side / size;
-    for (int row = 0; row < size; ++row)
-      FillRow(cr, size, [&](int i) { return bool(modules[std::size_t(row * size + i)]); }, x,
-              y + row * module, module, module);
+    for (std::size_t i = 0; i < modules.size();) {
+      std::size_t end = i;
+      while (end < modules.size() && modules[end]) ++end;
+      if (end > i) cairo_rectangle(cr, x + double(i) * module, y, double(end - i) * module, height);
+      i = end + 1;
+    }
     cairo_fill(cr);
   }
 };
@@ -227,15 +207,25 @@ void TBand::Bars(double x, double y, double width, double height,
 }
 
 void TBand::QRCode(double x, double y, double width, double height, const TQRCode& code) {
-  auto element = std::make_unique<QRCodeElement>();
-  element->size = code.Size();
-  element->modules.resize(std::size_t(code.Size()) * std::size_t(code.Size()));
-  for (int row = 0; row < code.Size(); ++row)
-    for (int column = 0; column < code.Size(); ++column)
-      element->modules[std::size_t(row * code.Size() + column)] = code.Dark(row, column);
-  element->side = std::min(width, height);
-  element->x = x + (width - element->side) / 2;
-  element->y = y + (height - element->side) / 2;
+  // One image pixel per module, scaled without smoothing so modules stay sharp.
+  auto element = std::make_unique<PictureElement>();
+  const int size = code.Size();
+  element->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size, size));
+  cairo_surface_t* surface = element->surface.get();
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int row = 0; row < size; ++row) {
+    auto* pixels = reinterpret_cast<std::uint32_t*>(data + row * stride);
+    for (int column = 0; column < size; ++column)
+      pixels[column] = code.Dark(row, column) ? 0x000000 : 0xFFFFFF;
+  }
+  cairo_surface_mark_dirty(surface);
+  const double side = std::min(width, height);
+  element->scale = side / size;
+  element->filter = CAIRO_FILTER_NEAREST;
+  element->x = x + (width - side) / 2;
+  element->y = y + (height - side) / 2;
   Add(std::move(element), y + height);
 }
 
@@ -292,7 +282,7 @@ double TBandReport::TextWidth(const std::string& text, const TFont& font) const 
 void TBandReport::Draw(cairo_t* cr) const {
   cairo_save(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  // Bars and modules snap to whole device pixels on raster outputs.
+  // Bars snap to whole device pixels on raster outputs.
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   for (const auto& element : fElements) element->Draw(cr);
   cairo_restore(cr);
