@@ -3,7 +3,6 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <cmath>
 #include <strings.h>
 
 #include "base/exceptions.h"
@@ -41,6 +40,22 @@ FontDescriptionPtr Describe(const TFont& font) {
   return description;
 }
 
+// A `width` × `height` image whose pixel (row, column) is pixel(row, column) as 0xRRGGBB.
+template <typename Pixel>
+SurfacePtr RgbImage(int width, int height, Pixel pixel) {
+  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    throw base::EPdvException("Imagem grande demais para o extrato");
+  cairo_surface_flush(surface.get());
+  unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  for (int row = 0; row < height; ++row) {
+    auto* line = reinterpret_cast<std::uint32_t*>(data + row * stride);
+    for (int column = 0; column < width; ++column) line[column] = pixel(row, column);
+  }
+  cairo_surface_mark_dirty(surface.get());
+  return surface;
+}
 
 // Pango breaks a word wider than its box between characters at a cost that grows with
 // the square of the word's length. Past kLongWord characters a run gets a zero width
@@ -175,19 +190,12 @@ double TBand::Text(double x, double y, double width, const std::string& text, co
 void TBand::Picture(double x, double y, double width, double height, const TPicture& picture) {
   if (picture.Empty()) return;
   auto element = std::make_unique<PictureElement>();
-  element->surface.reset(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.Width(), picture.Height()));
-  cairo_surface_t* surface = element->surface.get();
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const std::uint8_t* source = picture.Pixels().data();
-  for (int row = 0; row < picture.Height(); ++row) {
-    auto* target = reinterpret_cast<std::uint32_t*>(data + row * stride);
-    for (int column = 0; column < picture.Width(); ++column, source += 3)
-      target[column] = (std::uint32_t(source[0]) << 16) | (std::uint32_t(source[1]) << 8) | source[2];
-  }
-  cairo_surface_mark_dirty(surface);
+  const std::uint8_t* rgb = picture.Pixels().data();
+  const std::size_t stride = std::size_t(picture.Width()) * 3;
+  element->surface = RgbImage(picture.Width(), picture.Height(), [&](int row, int column) {
+    const std::uint8_t* p = rgb + std::size_t(row) * stride + std::size_t(column) * 3;
+    return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+  });
   element->scale =
       std::min({1.0, width / picture.Width(), height / picture.Height()});
   element->x = x + (width - picture.Width() * element->scale) / 2;
@@ -210,17 +218,9 @@ void TBand::QRCode(double x, double y, double width, double height, const TQRCod
   // One image pixel per module, scaled without smoothing so modules stay sharp.
   auto element = std::make_unique<PictureElement>();
   const int size = code.Size();
-  element->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size, size));
-  cairo_surface_t* surface = element->surface.get();
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int row = 0; row < size; ++row) {
-    auto* pixels = reinterpret_cast<std::uint32_t*>(data + row * stride);
-    for (int column = 0; column < size; ++column)
-      pixels[column] = code.Dark(row, column) ? 0x000000 : 0xFFFFFF;
-  }
-  cairo_surface_mark_dirty(surface);
+  element->surface = RgbImage(size, size, [&](int row, int column) {
+    return code.Dark(row, column) ? 0x000000u : 0xFFFFFFu;
+  });
   const double side = std::min(width, height);
   element->scale = side / size;
   element->filter = CAIRO_FILTER_NEAREST;
