@@ -16,11 +16,14 @@ find_library(FBCLIENT_LIBRARY fbclient REQUIRED)
 
 find_path(SOCI_INCLUDE_DIR soci/soci.h REQUIRED)
 find_library(SOCI_CORE_LIBRARY soci_core REQUIRED)
-find_library(SOCI_FIREBIRD_LIBRARY soci_firebird REQUIRED)
+# The static archive of the Firebird backend: its shared library does not export the
+# transaction handle accessor that the data module needs to start the ERP's transaction
+# (read committed, record version, no wait).
+find_library(SOCI_FIREBIRD_ARCHIVE NAMES libsoci_firebird.a REQUIRED)
 add_library(soci_firebird_backend INTERFACE)
 target_include_directories(soci_firebird_backend INTERFACE ${SOCI_INCLUDE_DIR})
 target_link_libraries(soci_firebird_backend INTERFACE
-  ${SOCI_FIREBIRD_LIBRARY} ${SOCI_CORE_LIBRARY} ${FBCLIENT_LIBRARY} ${CMAKE_DL_LIBS})
+  ${SOCI_FIREBIRD_ARCHIVE} ${SOCI_CORE_LIBRARY} ${FBCLIENT_LIBRARY} ${CMAKE_DL_LIBS})
 
 find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
 find_library(ZINT_LIBRARY zint REQUIRED)

@@ -21,6 +21,10 @@ int RunExtrato(const Args& args);
 // Prints "uso: tarvik-tool NAME USAGE" to stderr and returns 2.
 int UsageError(const Command& command);
 
+<<<<<<< HEAD
 int RunSat(const Args& args);
+=======
+int RunIbpt(const Args& args);
+>>>>>>> main
 
 }  // namespace tarvik::tool

@@ -17,6 +17,7 @@ const Command kCommands[] = {
      "executa um comando do SAT (ConsultarSAT, ConsultarStatusOperacional, EnviarDadosVenda "
      "ARQUIVO, ConsultarNumeroSessao N, ExtrairLogs ARQUIVO) e mostra a resposta",
      RunSat},
+    {"ibpt", "TABELA NCM", "mostra a linha da tabela IBPT em que o NCM é encontrado", RunIbpt},
 };
 
 int PrintHelp(std::FILE* out) {

@@ -37,7 +37,11 @@ std::string BusyAnswer(int session, int family) {
   return CodedAnswer(session, code, 0, ReturnMessage(code));
 }
 
-std::string UnknownErrorAnswer(int session, int family, const std::string& message) {
+std::string UnknownErrorAnswer(int session, int family, std::string message) {
+  // A free text (a path, a library's message) must not add fields.
+  for (char& c : message) {
+    if (c == '|' || c == '\r' || c == '\n') c = ' ';
+  }
   int code = family * 1000 + 99;
   if (HasValidationField(family)) return CodedAnswer(session, code, 0, message);
   return Answer(session, code, {message, "", ""});
@@ -70,9 +74,8 @@ std::string ToWindows1252(const std::string& utf8) {
   static const struct {
     unsigned code_point;
     unsigned char byte;
-  } kSpecials[] = {{0x20AC, 0x80}, {0x201A, 0x82}, {0x2026, 0x85}, {0x2018, 0x91},
-                   {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2013, 0x96},
-                   {0x2014, 0x97}};
+  } kSpecials[] = {{0x20AC, 0x80}, {0x201A, 0x82}, {0x2026, 0x85}, {0x2018, 0x91}, {0x2019, 0x92},
+                   {0x201C, 0x93}, {0x201D, 0x94}, {0x2013, 0x96}, {0x2014, 0x97}};
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {

@@ -17,8 +17,8 @@ std::string ShortAnswer(int session, int code);
 std::string CodedAnswer(int session, int code, int validation_code, const std::string& message);
 // session|x098|0000|SAT em processamento. Tente novamente.||
 std::string BusyAnswer(int session, int family);
-// The family's unknown-error answer (x099), with a message.
-std::string UnknownErrorAnswer(int session, int family, const std::string& message);
+// The family's unknown-error answer (x099), with a message ("|" and line breaks blanked).
+std::string UnknownErrorAnswer(int session, int family, std::string message);
 
 std::vector<std::string> SplitFields(const std::string& answer);
 std::string JoinFields(const std::vector<std::string>& fields);

@@ -6,36 +6,22 @@
 namespace satemu {
 namespace {
 
-std::string EscapeAttribute(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\t': out += "&#x9;"; break;
-      case '\n': out += "&#xA;"; break;
-      case '\r': out += "&#xD;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // Appends elements in canonical form: no declaration, empty elements as start and
 // end tag, attributes in the order given (callers give them sorted).
 class Canonical {
  public:
   void Open(std::string_view name) { out_ += "<" + std::string(name) + ">"; }
-  void Open(std::string_view name, std::initializer_list<std::pair<const char*, std::string>> attrs) {
+  void Open(std::string_view name,
+            std::initializer_list<std::pair<const char*, std::string>> attrs) {
     out_ += "<" + std::string(name);
-    for (const auto& [attr, value] : attrs) out_ += " " + std::string(attr) + "=\"" + EscapeAttribute(value) + "\"";
+    for (const auto& [attr, value] : attrs)
+      out_ += " " + std::string(attr) + "=\"" + Escape(value, true) + "\"";
     out_ += ">";
   }
   void Close(std::string_view name) { out_ += "</" + std::string(name) + ">"; }
   void Leaf(std::string_view name, std::string_view text) {
     Open(name);
-    out_ += EscapeText(text);
+    out_ += Escape(text, false);
     Close(name);
   }
   void Optional(std::string_view name, const Field& field) {
@@ -92,15 +78,9 @@ void WriteObsFisco(Canonical& w, const Settings& s) {
   }
 }
 
-void WriteContribution(Canonical& w, const Contribution& c, const char* value_name,
-                       const char* rate_name, const char* st_group) {
-  bool st = st_group != nullptr;
-  if (st) {
-    w.Open(st_group);
-  } else {
-    w.Open(c.group);
-    w.Optional("CST", c.CST);
-  }
+// The base and rate (or quantity and value per unit) and the computed value.
+void WriteContributionValues(Canonical& w, const Contribution& c, const char* value_name,
+                             const char* rate_name) {
   if (c.vBC && c.rate) {
     w.Optional("vBC", c.vBC);
     w.Optional(rate_name, c.rate);
@@ -109,7 +89,28 @@ void WriteContribution(Canonical& w, const Contribution& c, const char* value_na
     w.Optional("vAliqProd", c.vAliqProd);
   }
   if (c.has_value) w.Money(value_name, c.value);
-  w.Close(st ? st_group : c.group);
+}
+
+// PIS or COFINS: the outer element, its situation group and, unless the group only
+// names the situation (NT, SN), the values.
+void WriteContribution(Canonical& w, const char* outer, const Contribution& c,
+                       const char* value_name, const char* rate_name) {
+  w.Open(outer);
+  w.Open(c.group);
+  w.Optional("CST", c.CST);
+  if (!c.group.ends_with("NT") && !c.group.ends_with("SN")) {
+    WriteContributionValues(w, c, value_name, rate_name);
+  }
+  w.Close(c.group);
+  w.Close(outer);
+}
+
+void WriteSubstitution(Canonical& w, const char* name, const std::optional<Contribution>& c,
+                       const char* value_name, const char* rate_name) {
+  if (!c) return;
+  w.Open(name);
+  WriteContributionValues(w, *c, value_name, rate_name);
+  w.Close(name);
 }
 
 void WriteTaxes(Canonical& w, const Item& item) {
@@ -142,31 +143,10 @@ void WriteTaxes(Canonical& w, const Item& item) {
     w.Optional("indIncFisc", i.indIncFisc);
     w.Close("ISSQN");
   }
-  auto simple = [&](const Contribution& c) { return c.group.ends_with("NT") || c.group.ends_with("SN"); };
-  if (simple(*item.pis)) {
-    w.Open("PIS");
-    w.Open(item.pis->group);
-    w.Optional("CST", item.pis->CST);
-    w.Close(item.pis->group);
-    w.Close("PIS");
-  } else {
-    w.Open("PIS");
-    WriteContribution(w, *item.pis, "vPIS", "pPIS", nullptr);
-    w.Close("PIS");
-  }
-  if (item.pisst) WriteContribution(w, *item.pisst, "vPIS", "pPIS", "PISST");
-  if (simple(*item.cofins)) {
-    w.Open("COFINS");
-    w.Open(item.cofins->group);
-    w.Optional("CST", item.cofins->CST);
-    w.Close(item.cofins->group);
-    w.Close("COFINS");
-  } else {
-    w.Open("COFINS");
-    WriteContribution(w, *item.cofins, "vCOFINS", "pCOFINS", nullptr);
-    w.Close("COFINS");
-  }
-  if (item.cofinsst) WriteContribution(w, *item.cofinsst, "vCOFINS", "pCOFINS", "COFINSST");
+  WriteContribution(w, "PIS", *item.pis, "vPIS", "pPIS");
+  WriteSubstitution(w, "PISST", item.pisst, "vPIS", "pPIS");
+  WriteContribution(w, "COFINS", *item.cofins, "vCOFINS", "pCOFINS");
+  WriteSubstitution(w, "COFINSST", item.cofinsst, "vCOFINS", "pCOFINS");
   w.Close("imposto");
 }
 
@@ -235,28 +215,48 @@ void WriteTotals(Canonical& w, const Sale& sale) {
 
 // Up to layout 0.07 the observations of the tax authority sit inside infAdic; from
 // 0.08 on, real devices write them after it, as children of infCFe.
-bool ObsFiscoInsideInfAdic(const Settings& s) { return s.layout_version <= "0.07"; }
+bool ObsFiscoInsideInfAdic(const Settings& s) {
+  int64_t version = 0;
+  return ParseDecimal(s.layout_version, 2, &version) && version <= 7;
+}
 
 }  // namespace
 
-std::string EscapeText(std::string_view text) {
+std::string Escape(std::string_view text, bool attribute) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': out += "&#xD;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += attribute ? ">" : "&gt;";
+        break;
+      case '"':
+        out += attribute ? "&quot;" : "\"";
+        break;
+      case '\t':
+        out += attribute ? "&#x9;" : "\t";
+        break;
+      case '\n':
+        out += attribute ? "&#xA;" : "\n";
+        break;
+      case '\r':
+        out += "&#xD;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
 }
 
 std::string AccessKey(const std::string& cuf, const std::string& dEmi, const std::string& cnpj,
-                      const std::string& serial, const std::string& nCFe,
-                      const std::string& cNF) {
+                      const std::string& serial, const std::string& nCFe, const std::string& cNF) {
   std::string key = cuf + dEmi.substr(2, 4) + cnpj + "59" + serial + nCFe + cNF;
   return key + std::to_string(AccessKeyDigit(key));
 }
@@ -318,9 +318,9 @@ std::string WriteSaleInfCFe(const Sale& sale, const Settings& s, const Issue& is
 std::string WriteCancellationInfCFe(const Cancellation& input, const CancelledCoupon& original,
                                     const Settings& s, const Issue& issue) {
   Canonical w;
-  w.Open("infCFe", {{"Id", "CFe" + issue.key},
-                    {"chCanc", "CFe" + original.key},
-                    {"versao", s.layout_version}});
+  w.Open(
+      "infCFe",
+      {{"Id", "CFe" + issue.key}, {"chCanc", "CFe" + original.key}, {"versao", s.layout_version}});
   w.Leaf("dEmi", original.dEmi);
   w.Leaf("hEmi", original.hEmi);
   WriteIde(w, s, issue, input.ide_CNPJ, input.signAC, input.numeroCaixa, false);
@@ -351,9 +351,13 @@ std::string SignDocument(std::string_view root, std::string_view infCFe, const s
       "<SignedInfo><CanonicalizationMethod Algorithm=\"" + c14n +
       "\"></CanonicalizationMethod><SignatureMethod "
       "Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"></SignatureMethod>"
-      "<Reference URI=\"#CFe" + key + "\"><Transforms><Transform "
+      "<Reference URI=\"#CFe" +
+      key +
+      "\"><Transforms><Transform "
       "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"></Transform>"
-      "<Transform Algorithm=\"" + c14n + "\"></Transform></Transforms><DigestMethod "
+      "<Transform Algorithm=\"" +
+      c14n +
+      "\"></Transform></Transforms><DigestMethod "
       "Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"></DigestMethod><DigestValue>" +
       Sha256Base64(infCFe) + "</DigestValue></Reference></SignedInfo>";
   // Canonical SignedInfo carries the namespace it inherits from Signature.

@@ -14,18 +14,17 @@ namespace satemu {
 
 // What the device adds to a document when it issues it.
 struct Issue {
-  std::string nCFe;   // 6 digits
-  std::string cNF;    // 6 digits
-  std::string dEmi;   // YYYYMMDD
-  std::string hEmi;   // hhmmss
-  std::string key;    // 44 digits
+  std::string nCFe;  // 6 digits
+  std::string cNF;   // 6 digits
+  std::string dEmi;  // YYYYMMDD
+  std::string hEmi;  // hhmmss
+  std::string key;   // 44 digits
   std::string assinaturaQRCODE;
 };
 
 // The 44-digit access key: cUF, AAMM, CNPJ, "59", serial, nCFe, cNF and the check digit.
 std::string AccessKey(const std::string& cuf, const std::string& dEmi, const std::string& cnpj,
-                      const std::string& serial, const std::string& nCFe,
-                      const std::string& cNF);
+                      const std::string& serial, const std::string& nCFe, const std::string& cNF);
 
 // The text the QR signature covers: key|dEmi hEmi|vCFe|CPF or CNPJ.
 std::string QrCodeData(const std::string& key, const std::string& dEmi, const std::string& hEmi,
@@ -44,7 +43,7 @@ std::string WriteCancellationInfCFe(const Cancellation& input, const CancelledCo
 std::string SignDocument(std::string_view root, std::string_view infCFe, const std::string& key,
                          const Signer& signer);
 
-// C14N text escaping.
-std::string EscapeText(std::string_view text);
+// Escaping of C14N 1.0 for text content or attribute values.
+std::string Escape(std::string_view text, bool attribute);
 
 }  // namespace satemu

@@ -1,13 +1,17 @@
 #include "crypto.h"
 
+#include <openssl/bn.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 namespace satemu {
 namespace {
@@ -77,10 +81,40 @@ bool MakeKeyAndCertificate(const std::string& key_path, const std::string& cert_
          WritePem(cert_path, false, write_cert, cert.get());
 }
 
+// Loaded key pairs by folder. Loading costs more than signing (the RSA blinding
+// is set up per key object), so a pair is loaded once per process.
+class SignerCache {
+ public:
+  std::shared_ptr<const Signer> Find(const std::string& dir, int64_t stamp) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = entries_.find(dir);
+    return it != entries_.end() && it->second.first == stamp ? it->second.second : nullptr;
+  }
+  void Keep(const std::string& dir, int64_t stamp, std::shared_ptr<const Signer> signer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_[dir] = {stamp, std::move(signer)};
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::pair<int64_t, std::shared_ptr<const Signer>>> entries_;
+};
+
+SignerCache& Signers() {
+  static SignerCache cache;
+  return cache;
+}
+
+int64_t FileStamp(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 }  // namespace
 
-std::unique_ptr<Signer> Signer::Open(const std::string& dir, const std::string& serial,
-                                     const std::string& cnpj, std::string* error) {
+std::shared_ptr<const Signer> Signer::Open(const std::string& dir, const std::string& serial,
+                                           const std::string& cnpj, std::string* error) {
   std::string key_path = dir + "/chave.pem";
   std::string cert_path = dir + "/certificado.pem";
   if (!std::filesystem::exists(cert_path) &&
@@ -88,6 +122,16 @@ std::unique_ptr<Signer> Signer::Open(const std::string& dir, const std::string& 
     *error = "Não foi possível criar o certificado do emulador em " + dir;
     return nullptr;
   }
+  int64_t stamp = FileStamp(cert_path);
+  if (std::shared_ptr<const Signer> cached = Signers().Find(dir, stamp)) return cached;
+  std::shared_ptr<const Signer> signer = Load(key_path, cert_path, error);
+  if (signer) Signers().Keep(dir, stamp, signer);
+  return signer;
+}
+
+std::shared_ptr<const Signer> Signer::Load(const std::string& key_path,
+                                           const std::string& cert_path, std::string* error) {
+  const std::string dir = std::filesystem::path(cert_path).parent_path().string();
   File key_file(std::fopen(key_path.c_str(), "rb"));
   File cert_file(std::fopen(cert_path.c_str(), "rb"));
   if (!key_file || !cert_file) {
@@ -108,7 +152,7 @@ std::unique_ptr<Signer> Signer::Open(const std::string& dir, const std::string& 
   }
   std::string base64 = Base64(std::string_view(reinterpret_cast<char*>(der), length));
   OPENSSL_free(der);
-  return std::unique_ptr<Signer>(new Signer(key.release(), std::move(base64)));
+  return std::shared_ptr<const Signer>(new Signer(key.release(), std::move(base64)));
 }
 
 Signer::Signer(EVP_PKEY* key, std::string certificate_base64)

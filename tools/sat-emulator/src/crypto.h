@@ -13,9 +13,10 @@ namespace satemu {
 class Signer {
  public:
   // Loads "chave.pem" and "certificado.pem" from `dir`; on first use makes a
-  // 2048-bit RSA key and a self-signed certificate naming the emulator.
-  static std::unique_ptr<Signer> Open(const std::string& dir, const std::string& serial,
-                                      const std::string& cnpj, std::string* error);
+  // 2048-bit RSA key and a self-signed certificate naming the emulator. A loaded
+  // pair is kept for the process while its certificate file stays the same.
+  static std::shared_ptr<const Signer> Open(const std::string& dir, const std::string& serial,
+                                            const std::string& cnpj, std::string* error);
   ~Signer();
 
   // RSA PKCS#1 v1.5 signature with SHA-256, in Base64.
@@ -25,6 +26,8 @@ class Signer {
 
  private:
   Signer(EVP_PKEY* key, std::string certificate_base64);
+  static std::shared_ptr<const Signer> Load(const std::string& key_path,
+                                            const std::string& cert_path, std::string* error);
   EVP_PKEY* key_;
   std::string certificate_base64_;
 };

@@ -9,6 +9,7 @@
 #include "coupon_writer.h"
 #include "crypto.h"
 #include "ini.h"
+#include "local_time.h"
 #include "messages.h"
 #include "sale_calc.h"
 #include "sale_reader.h"
@@ -46,12 +47,14 @@ PreparedSale PrepareSale(std::string_view dados, const Settings& settings) {
   std::string error;
   std::unique_ptr<XmlDocument> document = XmlDocument::Parse(dados, &error);
   if (!document) return refuse(6010, 1999, error);
-  if (!settings.sale_schema.empty() && !ValidateWithSchema(*document, settings.sale_schema, &error)) {
+  if (!settings.sale_schema.empty() &&
+      !ValidateWithSchema(*document, settings.sale_schema, &error)) {
     return refuse(6010, 1999, "Esquema: " + error);
   }
   if (!ReadSale(*document, &p.sale)) return refuse(6010, 1999, "dadosVenda sem CFe/infCFe");
   const Sale& sale = p.sale;
-  if (sale.ide_CNPJ && IsValidCnpj(*sale.ide_CNPJ) && *sale.ide_CNPJ != settings.cnpj_software_house) {
+  if (sale.ide_CNPJ && IsValidCnpj(*sale.ide_CNPJ) &&
+      *sale.ide_CNPJ != settings.cnpj_software_house) {
     return refuse(6004, 0, "CNPJ da software house difere do vinculado");
   }
   if (sale.signAC && !Trim(*sale.signAC).empty() && Trim(*sale.signAC) != settings.sign_ac) {
@@ -78,13 +81,8 @@ struct Document {
 
 Issue NewIssue(const Settings& s, const std::string& cnpj, int nCFe, time_t now) {
   Issue issue;
-  struct tm local {};
-  localtime_r(&now, &local);
-  char date[16], time[16];
-  std::strftime(date, sizeof date, "%Y%m%d", &local);
-  std::strftime(time, sizeof time, "%H%M%S", &local);
-  issue.dEmi = date;
-  issue.hEmi = time;
+  issue.dEmi = FormatLocalTime(now, "%Y%m%d");
+  issue.hEmi = FormatLocalTime(now, "%H%M%S");
   issue.nCFe = Format("%06d", nCFe);
   issue.cNF = RandomDigits(6);
   issue.key = AccessKey(s.cuf, issue.dEmi, cnpj, s.serial, issue.nCFe, issue.cNF);
@@ -95,9 +93,8 @@ Document IssueSale(const Sale& sale, const Settings& s, const Signer& signer, in
                    time_t now) {
   Document d;
   d.issue = NewIssue(s, *sale.emit_CNPJ, nCFe, now);
-  d.issue.assinaturaQRCODE = signer.Sign(QrCodeData(d.issue.key, d.issue.dEmi, d.issue.hEmi,
-                                                    FormatDecimal(sale.totals.vCFe, 2),
-                                                    Consumer(sale)));
+  d.issue.assinaturaQRCODE = signer.Sign(QrCodeData(
+      d.issue.key, d.issue.dEmi, d.issue.hEmi, FormatDecimal(sale.totals.vCFe, 2), Consumer(sale)));
   d.xml = SignDocument("CFe", WriteSaleInfCFe(sale, s, d.issue), d.issue.key, signer);
   return d;
 }
@@ -120,14 +117,6 @@ int LockoutMinutes(int wrong_attempts) {
 
 Device::Device(const Settings& settings, StateFolder* state, int session, time_t now)
     : settings_(settings), state_(state), session_(session), now_(now) {}
-
-std::string Device::Timestamp() const {
-  struct tm local {};
-  localtime_r(&now_, &local);
-  char text[20];
-  std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
-  return text;
-}
 
 std::string Device::Refuse(int family, int validation_code, int item, const std::string& detail) {
   detail_ = detail;
@@ -153,10 +142,17 @@ std::string Device::CheckCode(const std::string& cod, int family) {
   state_->SetInt("tentativas_codigo", attempts >= 36 ? 0 : attempts);
   detail_ = "código de ativação incorreto, tentativa " + std::to_string(attempts);
   switch (family) {
-    case 6: return CodedAnswer(session_, 6001, 0, ReturnMessage(6001));
-    case 7: return CodedAnswer(session_, 7001, 0, ReturnMessage(7001));
-    case 9: case 10: case 11: case 18: return ShortAnswer(session_, family * 1000 + 1);
-    default: return UnknownErrorAnswer(session_, family, ReturnMessage(6001));
+    case 6:
+      return CodedAnswer(session_, 6001, 0, ReturnMessage(6001));
+    case 7:
+      return CodedAnswer(session_, 7001, 0, ReturnMessage(7001));
+    case 9:
+    case 10:
+    case 11:
+    case 18:
+      return ShortAnswer(session_, family * 1000 + 1);
+    default:
+      return UnknownErrorAnswer(session_, family, ReturnMessage(6001));
   }
 }
 
@@ -173,18 +169,17 @@ std::string Device::EnviarDadosVenda(const std::string& cod, std::string_view da
     return CodedAnswer(session_, p.return_code, 0, ReturnMessage(p.return_code));
   }
   std::string error;
-  std::unique_ptr<Signer> signer =
+  std::shared_ptr<const Signer> signer =
       Signer::Open(state_->dir(), settings_.serial, settings_.cnpj, &error);
   if (!signer) return UnknownErrorAnswer(session_, 6, error);
   int nCFe = NextCouponNumber(*state_);
   Document d = IssueSale(p.sale, settings_, *signer, nCFe, now_);
   const Sale& sale = p.sale;
   std::string vCFe = FormatDecimal(sale.totals.vCFe, 2);
-  std::string answer = Answer(
-      session_, 6000,
-      {Format("%04d", p.verdict.alert), ReturnMessage(6000), "", "", Base64(d.xml),
-       d.issue.dEmi + d.issue.hEmi, "CFe" + d.issue.key, vCFe, Consumer(sale),
-       d.issue.assinaturaQRCODE});
+  std::string answer = Answer(session_, 6000,
+                              {Format("%04d", p.verdict.alert), ReturnMessage(6000), "", "",
+                               Base64(d.xml), d.issue.dEmi + d.issue.hEmi, "CFe" + d.issue.key,
+                               vCFe, Consumer(sale), d.issue.assinaturaQRCODE});
 
   state_->SetInt("ultimo_nCFe", nCFe);
   state_->Set("ultimo_cfe.chave", d.issue.key);
@@ -199,7 +194,6 @@ std::string Device::EnviarDadosVenda(const std::string& cod, std::string_view da
   state_->Set("ultimo_cfe.destValor", Consumer(sale));
   state_->SetInt("ultimo_cfe.cancelado", 0);
   state_->SetInt("ultima_sessao_fiscal", session_);
-  state_->WriteFile("ultimo-cfe.xml", d.xml);
   return answer;
 }
 
@@ -231,7 +225,7 @@ std::string Device::CancelarUltimaVenda(const std::string& cod, const std::strin
   if (!input.numeroCaixa || input.numeroCaixa->size() != 3 || !AllDigits(*input.numeroCaixa)) {
     return Refuse(7, 1999, 0, "numeroCaixa inválido");
   }
-  std::unique_ptr<Signer> signer =
+  std::shared_ptr<const Signer> signer =
       Signer::Open(state_->dir(), settings_.serial, settings_.cnpj, &error);
   if (!signer) return UnknownErrorAnswer(session_, 7, error);
 
@@ -248,16 +242,14 @@ std::string Device::CancelarUltimaVenda(const std::string& cod, const std::strin
   Issue issue = NewIssue(settings_, original.CNPJ_emit, nCFe, now_);
   issue.assinaturaQRCODE = signer->Sign(
       QrCodeData(issue.key, issue.dEmi, issue.hEmi, original.vCFe, original.dest_value));
-  std::string xml =
-      SignDocument("CFeCanc", WriteCancellationInfCFe(input, original, settings_, issue),
-                   issue.key, *signer);
+  std::string xml = SignDocument(
+      "CFeCanc", WriteCancellationInfCFe(input, original, settings_, issue), issue.key, *signer);
   state_->SetInt("ultimo_nCFe", nCFe);
   state_->SetInt("ultimo_cfe.cancelado", 1);
   state_->SetInt("ultima_sessao_fiscal", session_);
   return Answer(session_, 7000,
                 {"0000", ReturnMessage(7000), "", "", Base64(xml), issue.dEmi + issue.hEmi,
-                 "CFe" + issue.key, original.vCFe, original.dest_value,
-                 issue.assinaturaQRCODE});
+                 "CFe" + issue.key, original.vCFe, original.dest_value, issue.assinaturaQRCODE});
 }
 
 std::string Device::TesteFimAFim(const std::string& cod, std::string_view dados) {
@@ -265,13 +257,12 @@ std::string Device::TesteFimAFim(const std::string& cod, std::string_view dados)
   PreparedSale p = PrepareSale(dados, settings_);
   if (p.return_code) {
     detail_ = p.detail;
-    std::string message = p.return_code == 6010
-                              ? ValidationMessage(p.verdict.code, p.verdict.item)
-                              : ReturnMessage(p.return_code);
+    std::string message = p.return_code == 6010 ? ValidationMessage(p.verdict.code, p.verdict.item)
+                                                : ReturnMessage(p.return_code);
     return UnknownErrorAnswer(session_, 9, message);
   }
   std::string error;
-  std::unique_ptr<Signer> signer =
+  std::shared_ptr<const Signer> signer =
       Signer::Open(state_->dir(), settings_.serial, settings_.cnpj, &error);
   if (!signer) return UnknownErrorAnswer(session_, 9, error);
   // The test coupon carries number 000000 and does not count as an issue.
@@ -287,13 +278,32 @@ std::string Device::ConsultarStatusOperacional(const std::string& cod) {
   if (std::string refusal = CheckCode(cod, 10); !refusal.empty()) return refusal;
   std::string key = state_->Get("ultimo_cfe.chave");
   std::string last_date = state_->Get("ultimo_cfe.dEmi") + state_->Get("ultimo_cfe.hEmi");
-  std::string today = Timestamp();
+  std::string today = FormatLocalTime(now_, "%Y%m%d%H%M%S");
   return Answer(session_, 10000,
-                {ReturnMessage(10000), "", "", settings_.serial, "DHCP", "192.168.000.100",
-                 "00:00:00:00:00:00", "255.255.255.000", "192.168.000.001", "008.008.008.008",
-                 "008.008.004.004", "CONECTADO", "ALTO", "4 GB", "1 MB", today,
-                 settings_.versao_sb, settings_.layout_version, key, key, key,
-                 last_date.empty() ? today : last_date, today, today.substr(0, 8),
+                {ReturnMessage(10000),
+                 "",
+                 "",
+                 settings_.serial,
+                 "DHCP",
+                 "192.168.000.100",
+                 "00:00:00:00:00:00",
+                 "255.255.255.000",
+                 "192.168.000.001",
+                 "008.008.008.008",
+                 "008.008.004.004",
+                 "CONECTADO",
+                 "ALTO",
+                 "4 GB",
+                 "1 MB",
+                 today,
+                 settings_.versao_sb,
+                 settings_.layout_version,
+                 key,
+                 key,
+                 key,
+                 last_date.empty() ? today : last_date,
+                 today,
+                 today.substr(0, 8),
                  std::to_string(std::stoi(today.substr(0, 4)) + 5) + today.substr(4, 4),
                  state_->GetInt("bloqueado") ? "2" : "0"});
 }
@@ -363,8 +373,7 @@ std::string Device::DesbloquearSAT(const std::string& cod) {
   return ShortAnswer(session_, 17000);
 }
 
-std::string Device::ComunicarCertificadoICPBRASIL(const std::string& cod,
-                                                  const std::string& cert) {
+std::string Device::ComunicarCertificadoICPBRASIL(const std::string& cod, const std::string& cert) {
   if (std::string refusal = CheckCode(cod, 5); !refusal.empty()) return refusal;
   if (Trim(cert).empty()) return UnknownErrorAnswer(session_, 5, ValidationMessage(1084));
   return ShortAnswer(session_, 5000);

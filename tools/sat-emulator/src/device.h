@@ -40,8 +40,8 @@ class Device {
   std::string DesbloquearSAT(const std::string& cod);
   std::string ComunicarCertificadoICPBRASIL(const std::string& cod, const std::string& cert);
   std::string ConfigurarInterfaceDeRede(const std::string& cod, std::string_view dados);
-  std::string TrocarCodigoDeAtivacao(const std::string& cod, int opcao,
-                                     const std::string& novo, const std::string& confirmacao);
+  std::string TrocarCodigoDeAtivacao(const std::string& cod, int opcao, const std::string& novo,
+                                     const std::string& confirmacao);
 
   // Detail of the last refusal, for the device log.
   const std::string& detail() const { return detail_; }
@@ -50,7 +50,6 @@ class Device {
   // Empty when the activation code is right; else the refusal (wrong code or lockout).
   std::string CheckCode(const std::string& cod, int family);
   std::string Refuse(int family, int validation_code, int item, const std::string& detail);
-  std::string Timestamp() const;
 
   const Settings& settings_;
   StateFolder* state_;

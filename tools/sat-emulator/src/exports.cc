@@ -12,6 +12,7 @@
 #include "answer.h"
 #include "crypto.h"
 #include "device.h"
+#include "local_time.h"
 #include "settings.h"
 #include "state_folder.h"
 
@@ -48,15 +49,21 @@ bool Fire(StateFolder& state, const Settings& settings, const char* name, int co
 // Index of the Base64 field of an answer, 0 when it has none.
 size_t Base64Field(int return_code) {
   switch (return_code) {
-    case 6000: case 7000: return 6;
-    case 9000: case 15000: return 5;
-    default: return 0;
+    case 6000:
+    case 7000:
+      return 6;
+    case 9000:
+    case 15000:
+      return 5;
+    default:
+      return 0;
   }
 }
 
 std::string Truncate(const std::string& answer) {
   std::vector<std::string> fields = SplitFields(answer);
   size_t index = Base64Field(ReturnCode(answer));
+  if (index == 0 || index >= fields.size()) return answer;
   std::string& base64 = fields[index];
   size_t keep = base64.size() / 2;
   if (keep % 4 == 0 && keep > 0) --keep;  // never a decodable length
@@ -72,25 +79,19 @@ std::string OtherSession(const std::string& answer, int session) {
   return JoinFields(fields);
 }
 
-std::string Timestamp(time_t now) {
-  struct tm local {};
-  localtime_r(&now, &local);
-  char text[20];
-  std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
-  return text;
-}
-
 bool Fiscal(const std::string& command) {
   return command == "EnviarDadosVenda" || command == "CancelarUltimaVenda";
 }
 
+// The answer in UTF-8; *utf8 tells whether it goes out so or in Windows-1252.
 std::string RunCommand(const std::string& command, int family, int session,
-                       const std::function<std::string(Device&)>& body) {
+                       const std::function<std::string(Device&)>& body, bool* utf8) {
   Settings settings;
   std::string error;
   if (!LoadSettings(ConfigPath(), &settings, &error)) {
     return UnknownErrorAnswer(session, family, error);
   }
+  *utf8 = settings.answer_utf8;
   bool busy = false;
   std::unique_ptr<StateFolder> state = StateFolder::Lock(settings.state_dir, &busy, &error);
   if (busy) return BusyAnswer(session, family);
@@ -120,7 +121,8 @@ std::string RunCommand(const std::string& command, int family, int session,
     answer = body(device);
     note = device.detail();
     int code = ReturnCode(answer);
-    bool own_answer = command != "ConsultarNumeroSessao" && command != "ConsultarUltimaSessaoFiscal";
+    bool own_answer =
+        command != "ConsultarNumeroSessao" && command != "ConsultarUltimaSessaoFiscal";
     if (own_answer) state->StoreAnswer(session, answer);
     if (faulty && Fiscal(command) && (code == 6000 || code == 7000) &&
         Fire(*state, settings, "resposta_perdida", faults.lost_answer)) {
@@ -132,27 +134,33 @@ std::string RunCommand(const std::string& command, int family, int session,
       answer = Truncate(answer);
       note = "falha simulada: Base64 truncado";
     }
-    if (faulty && !answer.empty() &&
-        Fire(*state, settings, "outra_sessao", faults.other_session)) {
+    if (faulty && !answer.empty() && Fire(*state, settings, "outra_sessao", faults.other_session)) {
       answer = OtherSession(answer, session);
       note = "falha simulada: outra sessão";
     }
   }
-  state->AppendLog(Timestamp(now) + "|" + std::to_string(session) + "|" + command + "|" +
+  // An issue whose number cannot be kept must not be handed out: the next one
+  // would repeat its number and key.
+  if (!state->Save()) {
+    answer = UnknownErrorAnswer(session, family, "Falha ao gravar o estado do emulador.");
+    note = "estado não gravado em " + settings.state_dir;
+  }
+  state->AppendLog(FormatLocalTime(now, "%Y%m%d%H%M%S") + "|" + std::to_string(session) + "|" + command + "|" +
                    std::to_string(ReturnCode(answer)) + (note.empty() ? "" : "|" + note));
-  state->Save();
-  return settings.answer_utf8 ? answer : ToWindows1252(answer);
+  return answer;
 }
 
 const char* Run(const char* command, int family, int session,
                 const std::function<std::string(Device&)>& body) {
+  bool utf8 = false;
   try {
-    tls_answer = RunCommand(command, family, session, body);
+    tls_answer = RunCommand(command, family, session, body, &utf8);
   } catch (const std::exception& e) {
-    tls_answer = ToWindows1252(UnknownErrorAnswer(session, family, e.what()));
+    tls_answer = UnknownErrorAnswer(session, family, e.what());
   } catch (...) {
     tls_answer = UnknownErrorAnswer(session, family, "Erro desconhecido.");
   }
+  if (!utf8) tls_answer = ToWindows1252(tls_answer);
   return tls_answer.c_str();
 }
 
@@ -170,8 +178,7 @@ SAT_EXPORT const char* AtivarSAT(int numeroSessao, int subComando, const char* c
   });
 }
 
-SAT_EXPORT const char* ComunicarCertificadoICPBRASIL(int numeroSessao,
-                                                     const char* codigoDeAtivacao,
+SAT_EXPORT const char* ComunicarCertificadoICPBRASIL(int numeroSessao, const char* codigoDeAtivacao,
                                                      const char* certificado) {
   return Run("ComunicarCertificadoICPBRASIL", 5, numeroSessao, [&](Device& d) {
     return d.ComunicarCertificadoICPBRASIL(Str(codigoDeAtivacao), Str(certificado));
@@ -180,9 +187,8 @@ SAT_EXPORT const char* ComunicarCertificadoICPBRASIL(int numeroSessao,
 
 SAT_EXPORT const char* EnviarDadosVenda(int numeroSessao, const char* codigoDeAtivacao,
                                         const char* dadosVenda) {
-  return Run("EnviarDadosVenda", 6, numeroSessao, [&](Device& d) {
-    return d.EnviarDadosVenda(Str(codigoDeAtivacao), Str(dadosVenda));
-  });
+  return Run("EnviarDadosVenda", 6, numeroSessao,
+             [&](Device& d) { return d.EnviarDadosVenda(Str(codigoDeAtivacao), Str(dadosVenda)); });
 }
 
 SAT_EXPORT const char* CancelarUltimaVenda(int numeroSessao, const char* codigoDeAtivacao,
@@ -198,16 +204,13 @@ SAT_EXPORT const char* ConsultarSAT(int numeroSessao) {
 
 SAT_EXPORT const char* TesteFimAFim(int numeroSessao, const char* codigoDeAtivacao,
                                     const char* dadosVenda) {
-  return Run("TesteFimAFim", 9, numeroSessao, [&](Device& d) {
-    return d.TesteFimAFim(Str(codigoDeAtivacao), Str(dadosVenda));
-  });
+  return Run("TesteFimAFim", 9, numeroSessao,
+             [&](Device& d) { return d.TesteFimAFim(Str(codigoDeAtivacao), Str(dadosVenda)); });
 }
 
-SAT_EXPORT const char* ConsultarStatusOperacional(int numeroSessao,
-                                                  const char* codigoDeAtivacao) {
-  return Run("ConsultarStatusOperacional", 10, numeroSessao, [&](Device& d) {
-    return d.ConsultarStatusOperacional(Str(codigoDeAtivacao));
-  });
+SAT_EXPORT const char* ConsultarStatusOperacional(int numeroSessao, const char* codigoDeAtivacao) {
+  return Run("ConsultarStatusOperacional", 10, numeroSessao,
+             [&](Device& d) { return d.ConsultarStatusOperacional(Str(codigoDeAtivacao)); });
 }
 
 SAT_EXPORT const char* ConsultarNumeroSessao(int numeroSessao, const char* codigoDeAtivacao,
@@ -217,11 +220,9 @@ SAT_EXPORT const char* ConsultarNumeroSessao(int numeroSessao, const char* codig
   });
 }
 
-SAT_EXPORT const char* ConsultarUltimaSessaoFiscal(int numeroSessao,
-                                                   const char* codigoDeAtivacao) {
-  return Run("ConsultarUltimaSessaoFiscal", 11, numeroSessao, [&](Device& d) {
-    return d.ConsultarUltimaSessaoFiscal(Str(codigoDeAtivacao));
-  });
+SAT_EXPORT const char* ConsultarUltimaSessaoFiscal(int numeroSessao, const char* codigoDeAtivacao) {
+  return Run("ConsultarUltimaSessaoFiscal", 11, numeroSessao,
+             [&](Device& d) { return d.ConsultarUltimaSessaoFiscal(Str(codigoDeAtivacao)); });
 }
 
 SAT_EXPORT const char* ConfigurarInterfaceDeRede(int numeroSessao, const char* codigoDeAtivacao,
@@ -259,9 +260,8 @@ SAT_EXPORT const char* DesbloquearSAT(int numeroSessao, const char* codigoDeAtiv
 }
 
 SAT_EXPORT const char* TrocarCodigoDeAtivacao(int numeroSessao,
-                                              const char* codigoDeAtivacaoOuEmergencia,
-                                              int opcao, const char* novoCodigo,
-                                              const char* confNovoCodigo) {
+                                              const char* codigoDeAtivacaoOuEmergencia, int opcao,
+                                              const char* novoCodigo, const char* confNovoCodigo) {
   return Run("TrocarCodigoDeAtivacao", 18, numeroSessao, [&](Device& d) {
     return d.TrocarCodigoDeAtivacao(Str(codigoDeAtivacaoOuEmergencia), opcao, Str(novoCodigo),
                                     Str(confNovoCodigo));

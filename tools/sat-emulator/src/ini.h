@@ -15,8 +15,7 @@ class Ini {
   std::string Get(const std::string& section, const std::string& name,
                   const std::string& fallback = "") const;
   // The integer value, or `fallback` when absent or not an integer.
-  long long GetInt(const std::string& section, const std::string& name,
-                   long long fallback) const;
+  long long GetInt(const std::string& section, const std::string& name, long long fallback) const;
   // Every name=value of a section, names lower-cased, in name order.
   std::map<std::string, std::string> Section(const std::string& section) const;
 

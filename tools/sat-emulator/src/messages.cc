@@ -18,7 +18,8 @@ const std::map<int, const char*>& ValidationTable() {
       {1084, "Formatação do Certificado não é válido."},
       {1085, "Rejeição: Assinatura do Aplicativo Comercial não confere com o registro do SAT-CF-e"},
       {1111,
-       "Rejeição: Dados informados no processo de assinatura não são válidos conforme controles da retaguarda"},
+       "Rejeição: Dados informados no processo de assinatura não são válidos conforme controles da "
+       "retaguarda"},
       {1203, "Rejeição: Emitente não  autorizado para uso do SAT."},
       {1207, "Rejeição: CNPJ do emitente inválido"},
       {1209, "Rejeição: IE do emitente inválida"},
@@ -31,24 +32,31 @@ const std::map<int, const char*>& ValidationTable() {
       {1229, "Rejeição: IE do emitente não informada"},
       {1230, "Rejeição: IE do emitente diferente da IE do contribuinte autorizado para uso do SAT"},
       {1232,
-       "Rejeição: CNPJ do destinatário do CF-e de cancelamento diferente daquele do CF-e a ser cancelado."},
+       "Rejeição: CNPJ do destinatário do CF-e de cancelamento diferente daquele do CF-e a ser "
+       "cancelado."},
       {1233,
-       "Rejeição: CPF do destinatário do CF-e de cancelamento diferente daquele do CF-e a ser cancelado."},
+       "Rejeição: CPF do destinatário do CF-e de cancelamento diferente daquele do CF-e a ser "
+       "cancelado."},
       {1234, "Alerta: Razão Social/Nome  do destinatário em branco"},
       {1235, "Rejeição: CNPJ do destinatário inválido"},
       {1237, "Rejeição: CPF do destinatário inválido"},
       {1238,
-       "Rejeição: CNPJ do emitente do CF-e de cancelamento diferente do CNPJ do CF-e a ser cancelado."},
+       "Rejeição: CNPJ do emitente do CF-e de cancelamento diferente do CNPJ do CF-e a ser "
+       "cancelado."},
       {1258, "Rejeição: Data/hora inválida. Problemas com o relógio interno do SAT-CF-e"},
       {1287,
-       "Rejeição: Código Município do FG - ISSQN: dígito inválido. Exceto os códigos descritos no Anexo 2 que apresentam dígito inválido."},
+       "Rejeição: Código Município do FG - ISSQN: dígito inválido. Exceto os códigos descritos no "
+       "Anexo 2 que apresentam dígito inválido."},
       {1408,
-       "Rejeição: Valor total do CF-e-SAT maior que o somatório dos valores de Meio de Pagamento empregados em seu pagamento."},
+       "Rejeição: Valor total do CF-e-SAT maior que o somatório dos valores de Meio de Pagamento "
+       "empregados em seu pagamento."},
       {1409,
-       "Rejeição: Valor total do CF-e-SAT supera o máximo permitido no arquivo de Parametrização de Uso"},
+       "Rejeição: Valor total do CF-e-SAT supera o máximo permitido no arquivo de Parametrização "
+       "de Uso"},
       {1450, "Rejeição: Código de modelo de documento fiscal diferente de 59"},
       {1451,
-       "Rejeição: Houve uma quebra de vínculo entre o CNPJ do contribuinte e o CNPJ do desenvolvedor do AC. Esta restrição impede a vinculação com esses dados."},
+       "Rejeição: Houve uma quebra de vínculo entre o CNPJ do contribuinte e o CNPJ do "
+       "desenvolvedor do AC. Esta restrição impede a vinculação com esses dados."},
       {1455, "Rejeição: Assinatura do Aplicativo Comercial não é válida."},
       {1456, "Rejeição: Código de Regime Tributário inválido"},
       {1457, "Rejeição: Código de Natureza da Operação para ISSQN inválido"},
@@ -67,9 +75,11 @@ const std::map<int, const char*>& ValidationTable() {
       {1473, "Rejeição: Alíquota efetiva do ICMS do item (N) não é maior ou igual a zero."},
       {1475, "Rejeição: CST do Item (N) inválido   (diferente de 40 e 41 e 60)"},
       {1476,
-       "Rejeição: Código de situação da operação - Simples Nacional - do Item (N) inválido (diferente de 102, 300, 400 e 500)"},
+       "Rejeição: Código de situação da operação - Simples Nacional - do Item (N) inválido "
+       "(diferente de 102, 300, 400 e 500)"},
       {1477,
-       "Rejeição: Código de situação da operação - Simples Nacional - do Item (N) inválido (diferente de 900)"},
+       "Rejeição: Código de situação da operação - Simples Nacional - do Item (N) inválido "
+       "(diferente de 900)"},
       {1478, "Rejeição: Código de Situação Tributária do PIS Inválido (diferente de 01, 02 e 05)"},
       {1479, "Rejeição: Base de cálculo do PIS do item (N) inválido."},
       {1480, "Rejeição: Alíquota do PIS do item (N) não é maior ou igual a zero."},
@@ -77,7 +87,8 @@ const std::map<int, const char*>& ValidationTable() {
       {1483, "Rejeição: Qtde Vendida do item (N) não é maior ou igual a zero."},
       {1484, "Rejeição: Alíquota do PIS em R$ do item (N) não é maior ou igual a zero."},
       {1486,
-       "Rejeição: Código de Situação Tributária do PIS Inválido (diferente de  04, 06, 07, 08 e 09)"},
+       "Rejeição: Código de Situação Tributária do PIS Inválido (diferente de  04, 06, 07, 08 e "
+       "09)"},
       {1487, "Rejeição: Código de Situação Tributária do PIS inválido (diferente de  49)"},
       {1488, "Rejeição: Código de Situação Tributária do PIS Inválido (diferente de  99)"},
       {1490,
@@ -87,31 +98,36 @@ const std::map<int, const char*>& ValidationTable() {
       {1494, "Rejeição: Código de Situação Tributária da COFINS Inválido (diferente de  03)"},
       {1496, "Rejeição: Alíquota da COFINS em R$ do item (N) não é maior ou igual a zero."},
       {1498,
-       "Rejeição: Código de Situação Tributária da COFINS Inválido (diferente de  04, 06, 07, 08 e 09)"},
+       "Rejeição: Código de Situação Tributária da COFINS Inválido (diferente de  04, 06, 07, 08 e "
+       "09)"},
       {1499, "Rejeição: Código de Situação Tributária da COFINS Inválido (diferente de  49)"},
       {1500, "Rejeição: Código de Situação Tributária da COFINS Inválido (diferente de  99)"},
       {1501, "Rejeição: Operação com tributação de ISSQN sem informar a Inscrição Municipal"},
       {1503, "Rejeição: Valor das deduções para o ISSQN do item (N) não é maior ou igual a zero."},
       {1505,
-       "Rejeição: Alíquota efetiva do ISSQN do item (N) não é maior ou igual a  2,00 (2%) e menor ou igual a 5,00 (5%)."},
+       "Rejeição: Alíquota efetiva do ISSQN do item (N) não é maior ou igual a  2,00 (2%) e menor "
+       "ou igual a 5,00 (5%)."},
       {1507, "Rejeição: Indicador de rateio para ISSQN inválido"},
       {1508,
        "Rejeição: Item da lista de Serviços do ISSQN do item (N) não é maior ou igual a zero."},
       {1509, "Rejeição: Código municipal de Tributação do ISSQN do Item (N) em branco."},
       {1510, "Rejeição: Código de Natureza da Operação para ISSQN inválido"},
       {1511,
-       "Rejeição: Indicador de Incentivo Fiscal do ISSQN do item (N) inválido (diferente de 1 e 2)"},
+       "Rejeição: Indicador de Incentivo Fiscal do ISSQN do item (N) inválido (diferente de 1 e "
+       "2)"},
       {1527, "Rejeição: Código do Meio de Pagamento inválido"},
       {1528, "Rejeição: Valor do Meio de Pagamento inválido."},
       {1533, "Rejeição: Valor aproximado dos tributos do CF-e_SAT negativo."},
       {1534, "Rejeição: Valor aproximado dos tributos do produto negativo."},
       {1535, "Rejeição: código da credenciadora de cartão de débito ou crédito inválido"},
       {1540,
-       "Rejeição: CNPJ da Software House + CNPJ do emitente assinado no campo \"signAC\" difere do informado no campo \"CNPJvalue\""},
+       "Rejeição: CNPJ da Software House + CNPJ do emitente assinado no campo \"signAC\" difere do "
+       "informado no campo \"CNPJvalue\""},
       {1751, "Rejeição: não informado código do produto."},
       {1752, "Rejeição: código de produto informado fora do padrão ANP."},
       {1998,
-       "Rejeição: Não é possível gerar o cupom com os dados de entrada informados, pois resultam valores negativos."},
+       "Rejeição: Não é possível gerar o cupom com os dados de entrada informados, pois resultam "
+       "valores negativos."},
       {1999, "Rejeição: Erro não identificado"},
   };
   return table;

@@ -22,8 +22,7 @@ xmlNode* FirstElement(const xmlNode* parent) {
   return nullptr;
 }
 
-std::optional<Contribution> ReadContribution(const xmlNode* tax, const char* rate_name,
-                                             bool st) {
+std::optional<Contribution> ReadContribution(const xmlNode* tax, const char* rate_name, bool st) {
   // An ST group holds its fields directly; the others hold one group element.
   const xmlNode* group = st ? tax : FirstElement(tax);
   if (!tax || !group) return std::nullopt;
@@ -88,6 +87,13 @@ Item ReadItem(const xmlNode* det) {
   return item;
 }
 
+// The application's part of ide, the same in a sale and a cancellation.
+void ReadIde(const xmlNode* ide, Field* cnpj, Field* sign_ac, Field* numero_caixa) {
+  *cnpj = ChildText(ide, "CNPJ");
+  *sign_ac = ChildText(ide, "signAC");
+  *numero_caixa = ChildText(ide, "numeroCaixa");
+}
+
 }  // namespace
 
 bool ReadSale(const XmlDocument& document, Sale* sale) {
@@ -96,9 +102,7 @@ bool ReadSale(const XmlDocument& document, Sale* sale) {
   if (!IsElement(root, "CFe") || !inf) return false;
   sale->versaoDadosEnt = Attribute(inf, "versaoDadosEnt");
   const xmlNode* ide = Child(inf, "ide");
-  sale->ide_CNPJ = ChildText(ide, "CNPJ");
-  sale->signAC = ChildText(ide, "signAC");
-  sale->numeroCaixa = ChildText(ide, "numeroCaixa");
+  ReadIde(ide, &sale->ide_CNPJ, &sale->signAC, &sale->numeroCaixa);
   const xmlNode* emit = Child(inf, "emit");
   sale->emit_CNPJ = ChildText(emit, "CNPJ");
   sale->IE = ChildText(emit, "IE");
@@ -114,6 +118,9 @@ bool ReadSale(const XmlDocument& document, Sale* sale) {
     ForEachElement(entrega, [&](xmlNode* e) { fields.emplace_back(Name(e), Text(e)); });
     sale->entrega = fields;
   }
+  size_t items = 0;
+  ForEachElement(inf, [&](xmlNode* e) { items += IsElement(e, "det"); });
+  sale->items.reserve(items);
   ForEachElement(inf, [&](xmlNode* e) {
     if (IsElement(e, "det")) sale->items.push_back(ReadItem(e));
   });
@@ -145,9 +152,7 @@ bool ReadCancellation(const XmlDocument& document, Cancellation* cancellation) {
   if (!IsElement(root, "CFeCanc") || !inf) return false;
   cancellation->chCanc = Attribute(inf, "chCanc");
   const xmlNode* ide = Child(inf, "ide");
-  cancellation->ide_CNPJ = ChildText(ide, "CNPJ");
-  cancellation->signAC = ChildText(ide, "signAC");
-  cancellation->numeroCaixa = ChildText(ide, "numeroCaixa");
+  ReadIde(ide, &cancellation->ide_CNPJ, &cancellation->signAC, &cancellation->numeroCaixa);
   return ide != nullptr;
 }
 

@@ -34,8 +34,7 @@ struct ContributionCodes {
 };
 
 const ContributionCodes kPis = {"PIS", 1478, 1479, 1480, 1482, 1483, 1484, 1486, 1487, 1488};
-const ContributionCodes kCofins = {"COFINS", 1490, 1491, 1492, 1494, 1999, 1496,
-                                   1498, 1499, 1500};
+const ContributionCodes kCofins = {"COFINS", 1490, 1491, 1492, 1494, 1999, 1496, 1498, 1499, 1500};
 
 // Either base and rate, or quantity and unit rate.
 int CheckBase(const Contribution& c, const ContributionCodes& codes) {
@@ -148,7 +147,11 @@ int CheckHeader(const Sale& sale, const Settings& settings, Verdict* verdict) {
   bool accepted = false;
   for (const auto& v : settings.accepted_versions) accepted |= sale.versaoDadosEnt == v;
   if (!accepted) return 1004;
-  if (*sale.versaoDadosEnt != settings.layout_version) verdict->alert = 1005;
+  int64_t sent = 0, current = 0;
+  if (ParseDecimal(*sale.versaoDadosEnt, 2, &sent) &&
+      ParseDecimal(settings.layout_version, 2, &current) && sent < current) {
+    verdict->alert = 1005;
+  }
 
   if (!sale.ide_CNPJ || !IsValidCnpj(*sale.ide_CNPJ)) return 1224;
   if (Blank(sale.signAC) || sale.signAC->size() > 344) return 1455;
@@ -181,8 +184,8 @@ int CheckHeader(const Sale& sale, const Settings& settings, Verdict* verdict) {
 int CheckPayments(const Sale& sale) {
   if (sale.payments.empty() || sale.payments.size() > 10) return 1999;
   for (const Payment& p : sale.payments) {
-    if (!OneOf(p.cMP, {"01", "02", "03", "04", "05", "10", "11", "12", "13", "15", "16", "17",
-                       "18", "19", "90", "99"})) {
+    if (!OneOf(p.cMP, {"01", "02", "03", "04", "05", "10", "11", "12", "13", "15", "16", "17", "18",
+                       "19", "90", "99"})) {
       return 1527;
     }
     if (!Money(p.vMP) || (*p.vMP == "0.00" && *p.cMP != "90")) return 1528;

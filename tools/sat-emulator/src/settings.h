@@ -32,7 +32,7 @@ struct Settings {
   int64_t ini_stamp = 0;  // modification time in nanoseconds, arms the fault counts
 
   // [Equipamento]
-  std::string serial;              // nserieSAT, 9 digits
+  std::string serial;  // nserieSAT, 9 digits
   std::string activation_code;
   std::string emergency_code;
   std::string cuf = "35";
@@ -41,9 +41,9 @@ struct Settings {
   std::string layout_version = "0.08";
   std::vector<std::string> accepted_versions = {"0.07", "0.08"};
   int64_t max_total_cents = 1000000;
-  std::string state_dir;           // absolute
-  std::string sale_schema;         // absolute, empty: no XSD check
-  bool answer_utf8 = false;        // default answers in Windows-1252
+  std::string state_dir;     // absolute
+  std::string sale_schema;   // absolute, empty: no XSD check
+  bool answer_utf8 = false;  // default answers in Windows-1252
 
   // [Vinculacao]
   std::string cnpj_software_house;

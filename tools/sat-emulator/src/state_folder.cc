@@ -113,7 +113,9 @@ void StateFolder::Set(const std::string& name, const std::string& value) {
 
 bool StateFolder::Save() {
   std::string text;
-  for (const auto& [name, value] : values_) text += name + "=" + value + "\n";
+  for (const auto& [name, value] : values_) {
+    if (!value.empty()) text += name + "=" + value + "\n";
+  }
   return WriteFileAtomic(dir_ + "/estado.txt", text);
 }
 

@@ -18,8 +18,7 @@ class StateFolder {
 
   // Creates the folder when missing and takes its lock without waiting. Returns
   // nullptr with *busy true when another call holds it, or with an error message.
-  static std::unique_ptr<StateFolder> Lock(const std::string& dir, bool* busy,
-                                           std::string* error);
+  static std::unique_ptr<StateFolder> Lock(const std::string& dir, bool* busy, std::string* error);
   ~StateFolder();  // releases the lock
   StateFolder(const StateFolder&) = delete;
   StateFolder& operator=(const StateFolder&) = delete;

@@ -68,15 +68,16 @@ SchemaCache& Schemas() {
 }  // namespace
 
 std::unique_ptr<XmlDocument> XmlDocument::Parse(std::string_view bytes, std::string* error) {
-  xmlInitParser();
+  static std::once_flag initialised;
+  std::call_once(initialised, xmlInitParser);
   xmlParserCtxt* context = xmlNewParserCtxt();
   if (!context) {
     *error = "Sem memória para ler o XML";
     return nullptr;
   }
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  xmlDoc* doc = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()),
-                                  nullptr, nullptr, options);
+  xmlDoc* doc = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                  nullptr, options);
   std::string message;
   bool well_formed = context->wellFormed;
   if (!well_formed && context->lastError.message) message = context->lastError.message;

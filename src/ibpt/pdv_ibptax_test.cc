@@ -1,0 +1,262 @@
+#include "ibpt/pdv_ibptax.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "base/date_time.h"
+#include "testutil/paths.h"
+
+namespace tarvik::ibpt {
+namespace {
+
+using testutil::TempDir;
+
+std::filesystem::path Fixture() { return testutil::fixtures_dir() / "IBPTax" / "IBPTax.csv"; }
+
+const char kHeader[] =
+    "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;"
+    "vigenciainicio;vigenciafim;chave;versao;fonte";
+const char kTail[] = ";20/06/2026;31/07/2026;42CA5A;26.1.L;IBPT/empresometro.com.br";
+
+std::string Message(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EPdvIBPTax& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+struct Expected {
+  std::string ex;
+  std::string descricao;
+  int tabela;
+  double fed_nac, fed_imp, estadual, municipal;
+};
+
+struct LookupCase {
+  const char* what;
+  const char* codigo;
+  bool parcial;
+  std::optional<Expected> row;  // nullopt: not found
+};
+
+// The fixture holds one line for each rule of the format; see its lines for the cases.
+const LookupCase kFixtureCases[] = {
+    {"plain row", "10063021", true,
+     Expected{"", "Arroz semibranqueado,etc.n/parboilizado, polido,brunido", 0, 13.45, 16.64, 18,
+              0}},
+    {"quoted semicolon, Windows-1252 text, comma rates", "09012100", true,
+     Expected{"", "Café torrado; não descafeinado", 0, 20, 16.45, 18, 0}},
+    {"partial lookup finds the first code containing it", "1006", true,
+     Expected{"", "Arroz semibranqueado,etc.n/parboilizado, polido,brunido", 0, 13.45, 16.64, 18,
+              0}},
+    {"exact lookup needs the whole code", "1006", false,
+     Expected{"", "Código de quatro dígitos", 2, 5, 6, 2, 3}},
+    {"exact lookup of a prefix finds nothing", "0901", false, std::nullopt},
+    {"doubled quotes; the first of two rows wins", "22021000", true,
+     Expected{"", "Águas minerais \"com gás\"", 0, 13.76, 17.62, 18, 0}},
+    {"thousands separators either way, unreadable rate", "84713012", true,
+     Expected{"", "Máquinas portáteis", 0, 13.45, 1234.5, 1234.5, 0}},
+    {"fourteen fields rejected", "71131100", true, std::nullopt},
+    {"empty kind rejected", "71171100", true, std::nullopt},
+    {"kind not a number rejected", "71179000", true, std::nullopt},
+    {"after a blanks-only line; trimmed fields, empty rate", "94036000", true,
+     Expected{"02", "Móveis de madeira", 0, 13.45, 0, 18, 0}},
+    {"quoted \"Ex\" inside a description", "39269090", true,
+     Expected{"", "Outras obras de plásticos Ex 01", 0, 15, 16.45, 18, 0}},
+    {"row after the empty line is not read", "49019900", true, std::nullopt},
+    {"empty code matches nothing", "", true, std::nullopt},
+    {"blank code matches nothing", "   ", true, std::nullopt},
+    {"code trimmed", " 10063021 ", false,
+     Expected{"", "Arroz semibranqueado,etc.n/parboilizado, polido,brunido", 0, 13.45, 16.64, 18,
+              0}},
+};
+
+TEST(PdvIBPTaxTest, FixtureLookups) {
+  TPdvIBPTax table;
+  ASSERT_TRUE(table.AbrirTabela(Fixture()));
+  for (const LookupCase& c : kFixtureCases) {
+    SCOPED_TRACE(c.what);
+    std::string ex = "?", descricao = "?";
+    int tabela = -1;
+    double nac = -1, imp = -1, est = -1, mun = -1;
+    bool found = table.Procurar(c.codigo, ex, descricao, tabela, nac, imp, est, mun, c.parcial);
+    ASSERT_EQ(found, c.row.has_value());
+    if (!found) {
+      EXPECT_EQ(descricao, "?");  // out arguments untouched
+      EXPECT_EQ(nac, -1);
+      continue;
+    }
+    EXPECT_EQ(ex, c.row->ex);
+    EXPECT_EQ(descricao, c.row->descricao);
+    EXPECT_EQ(tabela, c.row->tabela);
+    EXPECT_DOUBLE_EQ(nac, c.row->fed_nac);
+    EXPECT_DOUBLE_EQ(imp, c.row->fed_imp);
+    EXPECT_DOUBLE_EQ(est, c.row->estadual);
+    EXPECT_DOUBLE_EQ(mun, c.row->municipal);
+  }
+}
+
+TEST(PdvIBPTaxTest, FixtureRowsAndFacts) {
+  TPdvIBPTax table;
+  ASSERT_TRUE(table.AbrirTabela(Fixture()));
+  std::vector<std::string> codes;
+  for (const TPdvIBPTaxRegistro& row : table.Itens()) codes.emplace_back(row.NCM);
+  EXPECT_EQ(codes, (std::vector<std::string>{"10063021", "09012100", "1006", "22021000", "22021000",
+                                             "84713012", "94036000", "39269090"}));
+  EXPECT_EQ(table.Itens()[2].Tabela, TPdvIBPTaxTabela::tabLST);
+  EXPECT_EQ(table.Itens()[4].Excecao, "01");
+  EXPECT_EQ(table.Arquivo().size(), 15u);
+  EXPECT_EQ(table.Arquivo()[0], kHeader);
+  EXPECT_EQ(table.VigenciaInicio(), base::EncodeDate(2026, 6, 20));
+  EXPECT_EQ(table.VigenciaFim(), base::EncodeDate(2026, 7, 31));
+  EXPECT_EQ(table.ChaveArquivo(), "42CA5A");
+  EXPECT_EQ(table.VersaoArquivo(), "26.1.L");
+  EXPECT_EQ(table.Fonte(), "IBPT/empresometro.com.br");
+}
+
+// Tables written to a file for the cases the fixture cannot hold at once.
+class PdvIBPTaxFileTest : public ::testing::Test {
+ protected:
+  std::filesystem::path Write(const std::string& bytes) {
+    std::filesystem::path path = dir_ / ("t" + std::to_string(++count_) + ".csv");
+    testutil::write_file(path, bytes);
+    return path;
+  }
+  static std::string Row(const std::string& code, const std::string& description,
+                         const std::string& rate) {
+    return code + ";;0;\"" + description + "\";" + rate + ";0;0;0" + kTail;
+  }
+  static std::string Description(const TPdvIBPTax& table, const std::string& code) {
+    const TPdvIBPTaxRegistro* row = table.Localizar(code, false);
+    return row ? std::string(row->Descricao) : "(none)";
+  }
+
+  TempDir dir_;
+  int count_ = 0;
+};
+
+TEST_F(PdvIBPTaxFileTest, ErrorMessages) {
+  TPdvIBPTax table;
+  EXPECT_EQ(Message([&] { table.Localizar("1006", true); }),
+            "Tabela de itens ainda não foi aberta!");
+  std::filesystem::path missing = dir_ / "nada.csv";
+  EXPECT_EQ(Message([&] { table.AbrirTabela(missing); }),
+            "Arquivo informado \"" + missing.string() + "\" não encontrando!");
+  EXPECT_THROW(table.AbrirTabela(dir_.path()), base::EFileError);  // there, not readable
+  std::filesystem::path empty = Write("");
+  EXPECT_EQ(Message([&] { table.AbrirTabela(empty); }), "Arquivo de itens não foi baixado!");
+  // A header alone opens, without rows: lookups still report the table as not opened.
+  EXPECT_FALSE(table.AbrirTabela(Write(std::string(kHeader) + "\r\n")));
+  EXPECT_EQ(Message([&] { table.Localizar("1006", true); }),
+            "Tabela de itens ainda não foi aberta!");
+  EXPECT_EQ(table.ChaveArquivo(), "");
+}
+
+TEST_F(PdvIBPTaxFileTest, EveryOpeningReplacesTheTableAndAMissingFileKeepsIt) {
+  TPdvIBPTax table;
+  std::filesystem::path path = Write(std::string(kHeader) + "\n" + Row("1", "um", "1"));
+  ASSERT_TRUE(table.AbrirTabela(path));
+  testutil::write_file(path, std::string(kHeader) + "\n" + Row("2", "dois", "2"));
+  ASSERT_TRUE(table.AbrirTabela(path));
+  EXPECT_EQ(Description(table, "1"), "(none)");
+  EXPECT_EQ(Description(table, "2"), "dois");
+  EXPECT_THROW(table.AbrirTabela(dir_ / "nada.csv"), EPdvIBPTax);
+  EXPECT_EQ(Description(table, "2"), "dois");
+}
+
+// UTF-16 bytes of UTF-8 text, with its byte-order mark.
+std::string Utf16(const std::string& utf8, bool big_endian) {
+  std::string out;
+  auto unit = [&](unsigned u) {
+    char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += big_endian ? hi : lo;
+    out += big_endian ? lo : hi;
+  };
+  unit(0xFEFF);
+  for (size_t i = 0; i < utf8.size();) {
+    auto byte = static_cast<unsigned char>(utf8[i]);
+    int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    unsigned code = length == 1 ? byte : byte & (0xFF >> (length + 1));
+    for (int k = 1; k < length; ++k) code = (code << 6) | (utf8[i + k] & 0x3F);
+    i += length;
+    if (code < 0x10000) {
+      unit(code);
+    } else {
+      unit(0xD800 + ((code - 0x10000) >> 10));
+      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+TEST_F(PdvIBPTaxFileTest, EncodingsAndLineEnds) {
+  const std::string cafe = "Caf\xC3\xA9 \xF0\x9F\x98\x80";  // with a character beyond 16 bits
+  const std::string utf8 =
+      std::string(kHeader) + "\r\n" + Row("1", cafe, "1") + "\r\n" + Row("2", "dois", "2");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string description_1;
+  };
+  const Case cases[] = {
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8, cafe},
+      {"UTF-16 little-endian", Utf16(utf8, false), cafe},
+      {"UTF-16 big-endian", Utf16(utf8, true), cafe},
+      {"Windows-1252 without a mark",
+       std::string(kHeader) + "\r\n" + Row("1", "Caf\xE9 \x85", "1") + "\r\n" +
+           Row("2", "dois", "2"),
+       "Caf\xC3\xA9 \xE2\x80\xA6"},
+      {"LF line ends",
+       std::string(kHeader) + "\n" + Row("1", "um", "1") + "\n" + Row("2", "dois", "2") + "\n",
+       "um"},
+      {"CR line ends",
+       std::string(kHeader) + "\r" + Row("1", "um", "1") + "\r" + Row("2", "dois", "2"), "um"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPdvIBPTax table;
+    ASSERT_TRUE(table.AbrirTabela(Write(c.bytes)));
+    EXPECT_EQ(table.Itens().size(), 2u);
+    EXPECT_EQ(Description(table, "1"), c.description_1);
+    EXPECT_EQ(Description(table, "2"), "dois");
+  }
+}
+
+// The two real tables, as published: every line read, the byte 0x85 decoded.
+TEST(PdvIBPTaxRealTableTest, ReadsThePublishedTables) {
+  struct Case {
+    const char* file;
+    size_t lines;
+    const char* version;
+    const char* code;
+    double fed_nac;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"ibpt/TabelaIBPTaxSP26.1.L.csv", 12163, "26.1.L", "10063021", 13.45,
+       "Arroz semibranqueado,etc.n/parboilizado, polido,brunido"},
+      {"ibpt/TabelaIBPTax_26.1.E.csv", 11391, "26.1.E", "03023500", 13.45,
+       "Atuns azuis (thunnus thinnus (\xE2\x80\xA6)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TARVIK_REQUIRE_DATA(c.file);
+    TPdvIBPTax table;
+    ASSERT_TRUE(table.AbrirTabela(testutil::data_dir() / c.file));
+    EXPECT_EQ(table.Arquivo().size(), c.lines);
+    EXPECT_EQ(table.Itens().size(), c.lines - 1);
+    EXPECT_EQ(table.VersaoArquivo(), c.version);
+    const TPdvIBPTaxRegistro* row = table.Localizar(c.code, true);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Descricao, c.description);
+    EXPECT_DOUBLE_EQ(row->FederalNacional, c.fed_nac);
+  }
+}
+
+}  // namespace
+}  // namespace tarvik::ibpt

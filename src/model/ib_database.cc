@@ -1,0 +1,130 @@
+#include "model/ib_database.h"
+
+#include <ibase.h>
+#include <soci/firebird/soci-firebird.h>
+#include <soci/soci.h>
+
+#include "base/code_page.h"
+#include "base/text.h"
+#include "model/database_error.h"
+
+namespace tarvik::model {
+namespace {
+
+// The value of the line `name`= of a parameter list ("" when none).
+std::string param_value(const std::vector<std::string>& params, std::string_view name) {
+  for (const std::string& line : params) {
+    size_t equals = line.find('=');
+    if (equals != std::string::npos && base::SameText(base::TrimView(line.substr(0, equals)), name))
+      return line.substr(equals + 1);
+  }
+  return "";
+}
+
+// A value of the SOCI connect string, quoted so that blanks stay inside it.
+std::string connect_value(const std::string& value) {
+  if (!value.empty() && value.find_first_of(" \t\"'") == std::string::npos) return value;
+  return "\"" + value + "\"";
+}
+
+soci::firebird_session_backend& backend(soci::session& session) {
+  return *static_cast<soci::firebird_session_backend*>(session.get_backend());
+}
+
+[[noreturn]] void raise_status(const ISC_STATUS* status) {
+  char text[512];
+  std::string message;
+  const ISC_STATUS* vector = status;
+  while (fb_interpret(text, sizeof text, &vector) > 0) {
+    if (!message.empty()) message += "\n";
+    message += text;
+  }
+  throw EDatabaseError(base::DecodeUtf8OrAnsi(message));
+}
+
+}  // namespace
+
+TIBDatabase::TIBDatabase() = default;
+
+TIBDatabase::~TIBDatabase() {
+  try {
+    Close();
+  } catch (...) {
+    // A connection that breaks while closing has nothing left to give back.
+  }
+}
+
+void TIBDatabase::Open() {
+  if (session_) return;
+  if (DatabaseName.empty()) throw EDatabaseError("Banco de dados não informado");
+  std::string connect = "service=" + connect_value(base::Utf8ToAnsi(DatabaseName)) +
+                        " user=" + connect_value(param_value(Params, "user_name")) +
+                        " password=" + connect_value(param_value(Params, "password")) +
+                        " charset=WIN1252";
+  try {
+    session_ = std::make_unique<soci::session>(*soci::factory_firebird(), connect);
+  } catch (const soci::soci_error& error) {
+    throw EDatabaseError(base::DecodeUtf8OrAnsi(error.get_error_message()));
+  }
+}
+
+void TIBDatabase::Close() {
+  if (!session_) return;
+  std::unique_ptr<soci::session> session = std::move(session_);
+  try {
+    session->rollback();
+  } catch (const soci::soci_error& error) {
+    throw EDatabaseError(base::DecodeUtf8OrAnsi(error.get_error_message()));
+  }
+}
+
+soci::session& TIBDatabase::Session() {
+  if (!session_) throw EDatabaseError("Banco de dados não está aberto");
+  return *session_;
+}
+
+TIBTransaction::~TIBTransaction() {
+  try {
+    if (active_) Rollback();
+  } catch (...) {
+    // Closing the session rolls it back as well.
+  }
+}
+
+// The transaction the ERP's programs use: read committed, record version, no wait.
+// SOCI's Firebird backend takes no transaction parameters, so the transaction it
+// starts is replaced through its handle, which the statements then run in.
+void TIBTransaction::StartTransaction() {
+  if (active_) throw EDatabaseError("Transação já está ativa");
+  soci::firebird_session_backend& session = backend(database_.Session());
+  isc_tr_handle* handle = session.current_transaction();
+  ISC_STATUS_ARRAY status;
+  if (*handle && isc_rollback_transaction(status, handle)) raise_status(status);
+  static const char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                              isc_tpb_rec_version, isc_tpb_nowait};
+  if (isc_start_transaction(status, handle, 1, &session.dbhp_, sizeof kTpb, kTpb))
+    raise_status(status);
+  active_ = true;
+}
+
+void TIBTransaction::Commit() {
+  if (!active_) throw EDatabaseError("Transação não está ativa");
+  try {
+    database_.Session().commit();
+  } catch (const soci::soci_error& error) {
+    throw EDatabaseError(base::DecodeUtf8OrAnsi(error.get_error_message()));
+  }
+  active_ = false;
+}
+
+void TIBTransaction::Rollback() {
+  if (!active_) throw EDatabaseError("Transação não está ativa");
+  active_ = false;
+  try {
+    database_.Session().rollback();
+  } catch (const soci::soci_error& error) {
+    throw EDatabaseError(base::DecodeUtf8OrAnsi(error.get_error_message()));
+  }
+}
+
+}  // namespace tarvik::model

@@ -1,0 +1,61 @@
+// The database and transaction components of a data module: one Firebird session with
+// one transaction, over SOCI. Text crosses the connection in Windows-1252 (the ERP's
+// character set, so CHAR(n) columns keep their n characters) and is UTF-8 in memory.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace soci {
+class session;
+}
+
+namespace tarvik::model {
+
+class TIBDatabase {
+ public:
+  TIBDatabase();
+  ~TIBDatabase();  // closes, discarding work not committed
+  TIBDatabase(const TIBDatabase&) = delete;
+  TIBDatabase& operator=(const TIBDatabase&) = delete;
+
+  // "host:path", "host/port:path", or a local file path for the embedded engine.
+  std::string DatabaseName;
+  // Lines "user_name=..." and "password=..." (names without regard to case).
+  std::vector<std::string> Params;
+
+  // Opens a session on DatabaseName with the user and password of Params; raises
+  // EDatabaseError with the server's message when it cannot. Does nothing when open.
+  void Open();
+  // Ends the session; work not committed is rolled back (the Firebird client would
+  // otherwise commit it).
+  void Close();
+  bool Connected() const { return session_ != nullptr; }
+  // The open session; raises EDatabaseError when closed.
+  soci::session& Session();
+
+ private:
+  std::unique_ptr<soci::session> session_;
+};
+
+// The transaction of a database. Statements run without StartTransaction run in one
+// the client starts by itself; Commit and Rollback end either.
+class TIBTransaction {
+ public:
+  explicit TIBTransaction(TIBDatabase& database) : database_(database) {}
+  ~TIBTransaction();  // rolls back a transaction still active
+  TIBTransaction(const TIBTransaction&) = delete;
+  TIBTransaction& operator=(const TIBTransaction&) = delete;
+
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const { return active_; }
+
+ private:
+  TIBDatabase& database_;
+  bool active_ = false;
+};
+
+}  // namespace tarvik::model

@@ -1,0 +1,13 @@
+#include "local_time.h"
+
+namespace satemu {
+
+std::string FormatLocalTime(time_t when, const char* format) {
+  struct tm local {};
+  localtime_r(&when, &local);
+  char text[32];
+  size_t length = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, length);
+}
+
+}  // namespace satemu
