@@ -20,3 +20,4 @@ trap cleanup EXIT
 . "$env_file"
 
 ctest --test-dir build --output-on-failure -j2
+scripts/fuzz.sh

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace tarvik::base {
 namespace {
 
-// One iconv descriptor per conversion call; closed on every path.
+// One iconv descriptor, closed on every path.
 class Iconv {
  public:
   Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
@@ -42,26 +45,62 @@ class Iconv {
   iconv_t cd_;
 };
 
+// The code page as a table, built once through iconv: the code point of every byte,
+// and the byte of every code point that has one. Immutable after construction.
+struct CodePageTable {
+  unsigned code_point[256];
+  std::unordered_map<unsigned, char> byte_of;
+
+  CodePageTable() {
+    Iconv to_utf32("UTF-32LE", "WINDOWS-1252");
+    for (unsigned b = 0; b < 256; ++b) {
+      char in_byte = static_cast<char>(b);
+      std::string_view in(&in_byte, 1);
+      std::string out;
+      // The five bytes the code page leaves undefined keep their value, as on Windows.
+      code_point[b] = b;
+      if (to_utf32.Convert(in, out) && out.size() == 4)
+        code_point[b] = static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8 |
+                        static_cast<unsigned char>(out[2]) << 16 |
+                        static_cast<unsigned>(static_cast<unsigned char>(out[3])) << 24;
+      byte_of.emplace(code_point[b], static_cast<char>(b));
+    }
+  }
+};
+
+const CodePageTable& table() {
+  static const CodePageTable instance;
+  return instance;
+}
+
 void append_utf8(std::string& out, unsigned code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
   } else if (code < 0x800) {
     out += static_cast<char>(0xC0 | (code >> 6));
     out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
+  } else if (code < 0x10000) {
     out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
 }
 
-// Length of the valid UTF-8 sequence at the start of `text`, 0 when invalid.
-size_t utf8_sequence_length(std::string_view text) {
+// Length of the valid UTF-8 sequence at the start of `text`, 0 when invalid; the
+// code point goes to `code`.
+size_t utf8_sequence(std::string_view text, unsigned& code) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
+  if (lead < 0x80) {
+    code = lead;
+    return 1;
+  }
   size_t length;
-  unsigned code;
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2, code = lead & 0x1F;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
@@ -85,14 +124,23 @@ size_t utf8_sequence_length(std::string_view text) {
 }  // namespace
 
 bool IsAscii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  const char* p = text.data();
+  size_t n = text.size();
+  for (; n >= 8; p += 8, n -= 8) {  // eight bytes at a time
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (word & 0x8080808080808080ULL) return false;
+  }
+  for (; n > 0; ++p, --n)
+    if (static_cast<unsigned char>(*p) >= 0x80) return false;
   return true;
 }
 
 bool IsValidUtf8(std::string_view text) {
+  if (IsAscii(text)) return true;
+  unsigned code;
   while (!text.empty()) {
-    size_t length = utf8_sequence_length(text);
+    size_t length = utf8_sequence(text, code);
     if (length == 0) return false;
     text.remove_prefix(length);
   }
@@ -101,33 +149,28 @@ bool IsValidUtf8(std::string_view text) {
 
 std::string AnsiToUtf8(std::string_view ansi) {
   if (IsAscii(ansi)) return std::string(ansi);
+  const CodePageTable& cp = table();
   std::string out;
   out.reserve(ansi.size() + ansi.size() / 4);
-  Iconv iconv("UTF-8", "WINDOWS-1252");
-  while (!iconv.Convert(ansi, out) && !ansi.empty()) {
-    append_utf8(out, static_cast<unsigned char>(ansi.front()));  // an undefined byte
-    ansi.remove_prefix(1);
-  }
+  for (char c : ansi) append_utf8(out, cp.code_point[static_cast<unsigned char>(c)]);
   return out;
 }
 
 std::string Utf8ToAnsi(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
+  const CodePageTable& cp = table();
   std::string out;
   out.reserve(utf8.size());
-  Iconv iconv("WINDOWS-1252", "UTF-8");
-  while (!iconv.Convert(utf8, out) && !utf8.empty()) {
-    size_t length = utf8_sequence_length(utf8);
+  while (!utf8.empty()) {
+    unsigned code;
+    size_t length = utf8_sequence(utf8, code);
     if (length == 0) {
       out += utf8.front();  // not UTF-8: already a code-page byte
       utf8.remove_prefix(1);
       continue;
     }
-    unsigned code = static_cast<unsigned char>(utf8[0]);
-    if (length == 2) code = ((code & 0x1F) << 6) | (static_cast<unsigned char>(utf8[1]) & 0x3F);
-    // The five undefined bytes travel as their C1 code points.
-    bool undefined = code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D;
-    out += undefined ? static_cast<char>(code) : '?';
+    auto hit = cp.byte_of.find(code);
+    out += hit == cp.byte_of.end() ? '?' : hit->second;
     utf8.remove_prefix(length);
   }
   return out;

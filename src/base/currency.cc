@@ -41,7 +41,8 @@ Currency Currency::FromDouble(double value) {
   if (ec != std::errc()) return Currency();
   std::string_view s(text, end - text);
   size_t e = s.find('e');
-  int exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
+  int exponent = 0;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
   bool negative = s[0] == '-';
   __int128 digits = 0;
   int count = 0;  // significant digits read
@@ -77,21 +78,25 @@ Currency Currency::RoundedHalfUp(int decimals) const {
 std::string Currency::ToFixed(int decimals) const {
   if (decimals < 0) decimals = 0;
   if (decimals > 4) decimals = 4;
+  // In steps of 10^-decimals, halves away from zero; 64 bits suffice after dividing.
   int64_t step = step_for(decimals);
-  __int128 units = divide_rounded(raw_, step, false);  // in steps of 10^-decimals
-  bool negative = units < 0;
-  unsigned __int128 magnitude = negative ? -units : units;
-  std::string digits;
+  int64_t quotient = raw_ / step;
+  int64_t remainder = raw_ % step;
+  uint64_t magnitude = quotient < 0 ? 0 - static_cast<uint64_t>(quotient) : static_cast<uint64_t>(quotient);
+  if (remainder != 0 && (remainder < 0 ? -remainder : remainder) * 2 >= step) ++magnitude;
+  bool negative = raw_ < 0 && magnitude != 0;
+  char buffer[32];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  int written = 0;
   do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    if (written == decimals && decimals > 0) *--p = '.';
+    *--p = static_cast<char>('0' + static_cast<int>(magnitude % 10));
     magnitude /= 10;
-  } while (magnitude != 0);
-  if (decimals > 0) {
-    if (digits.size() <= static_cast<size_t>(decimals))
-      digits.insert(0, decimals + 1 - digits.size(), '0');
-    digits.insert(digits.size() - decimals, 1, '.');
-  }
-  return negative ? "-" + digits : digits;
+    ++written;
+  } while (magnitude != 0 || written <= decimals);
+  if (negative) *--p = '-';
+  return std::string(p, end);
 }
 
 Currency operator*(Currency a, Currency b) {

@@ -45,6 +45,10 @@ const long long kEpochOffset = days_from_civil(1899, 12, 30);  // 1899-12-30 in 
 
 // Splits into whole days and rounded milliseconds of the day.
 void split(TDateTime value, long long& days, long long& ms) {
+  // Beyond 0001-01-01 .. 9999-12-31 nothing is a date; clamp instead of overflowing.
+  if (!std::isfinite(value)) value = 0;
+  if (value < -693594.0) value = -693594.0;
+  if (value > 2958466.0) value = 2958466.0;
   double whole = std::trunc(value);
   days = static_cast<long long>(whole);
   ms = std::llround(std::fabs(value - whole) * kMsPerDay);

@@ -104,9 +104,7 @@ std::string format_double(double value, int decimals, char separator, bool thous
 
 }  // namespace
 
-std::string FormatDecimal(Currency value, int decimals) {
-  return format_currency(value, decimals, '.', false);
-}
+std::string FormatDecimal(Currency value, int decimals) { return value.ToFixed(decimals); }
 
 std::string FormatDecimal(double value, int decimals) {
   return format_double(value, decimals, '.', false);

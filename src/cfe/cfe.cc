@@ -81,10 +81,12 @@ std::string TCFe::GerarXML(bool ApenasTagsAplicacao) {
   writer.Gerador.Opcoes.TamanhoIdentacao = TamanhoIdentacao;
   writer.Opcoes.AjustarTagNro = AjustarTagNro;
   writer.GerarXml(ApenasTagsAplicacao);  // alerts are not consulted
-  std::string xml(kDeclaracao);
-  xml += base::ThroughAnsi(writer.Gerador.ArquivoFormatoXML);
-  FXMLOriginal = xml;
-  return xml;
+  const std::string& text = writer.Gerador.ArquivoFormatoXML;
+  FXMLOriginal.clear();
+  FXMLOriginal.reserve(kDeclaracao.size() + text.size());
+  FXMLOriginal += kDeclaracao;
+  FXMLOriginal += base::IsAscii(text) ? text : base::ThroughAnsi(text);
+  return FXMLOriginal;
 }
 
 std::string TCFe::GetAsXMLString() {

@@ -20,6 +20,11 @@ using base::TDateTime;
 
 class TGerador;
 
+// Layout versions at which the writer and reader change what they write or read.
+inline constexpr Currency kVersao007 = Currency::FromRaw(700);
+inline constexpr Currency kVersao008 = Currency::FromRaw(800);
+inline constexpr Currency kVersao009 = Currency::FromRaw(900);
+
 class TInfCFe {
  public:
   Currency versao;          // layout of the coupon; selects what the reader reads

@@ -9,10 +9,6 @@ namespace {
 
 using base::Currency;
 
-const Currency kVersao007 = Currency::FromRaw(700);
-const Currency kVersao008 = Currency::FromRaw(800);
-const Currency kVersao009 = Currency::FromRaw(900);
-
 // Keeps `current` when the text's value is blank.
 void assign_unless_blank(std::string& current, std::string value) {
   if (!base::TrimView(value).empty()) current = std::move(value);
@@ -113,8 +109,7 @@ void TCFeR::LerEntrega() {
 
 void TCFeR::LerDet() {
   // Items are read only from the stretch between the first item and the totals.
-  std::string original = Leitor.Arquivo();
-  std::string_view text = original;
+  std::string_view text = Leitor.Arquivo();
   constexpr std::string_view kDet = "<det nItem=";
   size_t first = text.find(kDet);
   size_t total = text.find("<total");
@@ -134,11 +129,12 @@ void TCFeR::LerDet() {
     std::optional<int> nItem = base::ParseInt(numero);
     if (!nItem) throw base::EConvertError("\"" + numero + "\" não é um valor inteiro válido");
 
-    Leitor.SetArquivo("Item " + std::string(item));
+    // Every search of this item stays inside it.
+    Leitor.DefinirJanela(item);
     Leitor.rExtrai(1, "det nItem=" + std::string(1, FAspas) + numero + std::string(1, FAspas), "det");
     LerItem(*nItem);
   }
-  Leitor.SetArquivo(std::move(original));
+  Leitor.RestaurarJanela();
 }
 
 void TCFeR::LerItem(int nItem) {

@@ -9,10 +9,6 @@ namespace {
 
 using base::Currency;
 
-const Currency kVersao007 = Currency::FromRaw(700);
-const Currency kVersao008 = Currency::FromRaw(800);
-const Currency kVersao009 = Currency::FromRaw(900);
-
 // "7" -> "007", "12" -> "012" when adjusting; anything else unchanged.
 std::string ajustar_nro(std::string_view nro, bool ajustar) {
   std::string value = base::Trim(nro);
@@ -59,6 +55,8 @@ TCFeW::TCFeW(TCFe& ACFe) : CFe(ACFe) {
 
 bool TCFeW::GerarXml(bool ApenasTagsAplicacao) {
   Gerador.ArquivoFormatoXML.clear();
+  // About 1.3 kB per item plus the document's head and signature, grown once.
+  Gerador.ArquivoFormatoXML.reserve(4096 + 1536 * static_cast<size_t>(CFe.Det.Count()));
   FApenasTagsAplicacao = ApenasTagsAplicacao;
 
   Gerador.wGrupo("CFe", "");

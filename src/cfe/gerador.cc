@@ -16,19 +16,6 @@ namespace {
 
 using base::Trim;
 
-// True when `name` begins with one of the items of a "|a|b|" list.
-bool matches_list(std::string_view list, std::string_view name) {
-  size_t pos = 0;
-  while (pos < list.size()) {
-    size_t end = list.find('|', pos);
-    if (end == std::string_view::npos) end = list.size();
-    std::string_view item = list.substr(pos, end - pos);
-    if (!item.empty() && name.starts_with(item)) return true;
-    pos = end + 1;
-  }
-  return false;
-}
-
 int decimals_of(TTipoCampo tipo) {
   switch (tipo) {
     case tcDe1: return 1;
@@ -153,7 +140,27 @@ void escape_markup(std::string_view text, std::string& out) {
 
 }  // namespace
 
+namespace {
+
+// True when the filter would leave `text` as it is: printable ASCII without markup
+// characters, runs of blanks or blanks at either end.
+bool filter_keeps(std::string_view text, bool retirar_espacos) {
+  if (text.empty()) return true;
+  if (text.front() == ' ' || text.back() == ' ') return false;
+  char previous = 0;
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u > 126 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') return false;
+    if (retirar_espacos && c == ' ' && previous == ' ') return false;
+    previous = c;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string TGerador::FiltrarTextoXML(std::string_view text) const {
+  if (filter_keeps(text, Opcoes.RetirarEspacos)) return std::string(text);
   std::string step = Opcoes.RetirarAcentos ? plain_ascii(text) : base::ThroughAnsi(text);
   std::string out;
   out.reserve(step.size() + 8);
@@ -183,6 +190,24 @@ std::string TGerador::FiltrarTextoXML(std::string_view text) const {
   return std::string(base::TrimView(out));
 }
 
+bool TGerador::ListaDeNomes::Contem(const std::string& lista, std::string_view nome) {
+  if (lista.empty()) return false;
+  if (lista != fonte) {
+    fonte = lista;
+    itens.clear();
+    size_t pos = 0;
+    while (pos < lista.size()) {
+      size_t end = lista.find('|', pos);
+      if (end == std::string::npos) end = lista.size();
+      if (end > pos) itens.push_back(lista.substr(pos, end - pos));
+      pos = end + 1;
+    }
+  }
+  for (const std::string& item : itens)
+    if (nome.starts_with(item)) return true;
+  return false;
+}
+
 void TGerador::indent(int level) {
   if (Opcoes.IdentarXML && level > 0)
     ArquivoFormatoXML.append(static_cast<size_t>(level) * Opcoes.TamanhoIdentacao, ' ');
@@ -198,13 +223,17 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
   std::string bare(closing ? TAG.substr(1) : TAG);
   std::string name = closing ? "/" + Prefixo + bare : Prefixo + bare;
 
-  if (!matches_list(FIgnorarTagNivel, bare)) {
+  bool self_closing = bare.ends_with('/');
+  if (!self_closing && !FListaNivel.Contem(FIgnorarTagNivel, bare)) {
     if (!closing) {
       FTagNivel += "<" + Prefixo + bare + ">";
     } else {
       std::string open = "<" + Prefixo + bare + ">";
-      size_t at = FTagNivel.find(open);
-      if (at != std::string::npos) FTagNivel.erase(at, open.size());
+      if (FTagNivel.ends_with(open)) {  // the usual case: the innermost group closes
+        FTagNivel.resize(FTagNivel.size() - open.size());
+      } else if (size_t at = FTagNivel.find(open); at != std::string::npos) {
+        FTagNivel.erase(at, open.size());
+      }
       if (name.starts_with("/det")) {
         size_t det = FTagNivel.find("<det");
         if (det != std::string::npos) FTagNivel.resize(det);
@@ -214,7 +243,7 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
 
   if (closing && Identar) --Opcoes.FNivelIdentacao;
   int level = Opcoes.FNivelIdentacao;
-  if (matches_list(FIgnorarTagIdentacao, name)) --level;
+  if (FListaIdentacao.Contem(FIgnorarTagIdentacao, name)) --level;
   indent(level);
   ArquivoFormatoXML += '<';
   ArquivoFormatoXML += name;
@@ -227,31 +256,43 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
                       int max, int ocorrencias, const TValor& valor, std::string_view Descricao,
                       bool ParseTextoXML, std::string_view Atributo) {
   if (ocorrencias < 0) return;
-  std::string id = Trim(ID);
-  std::string tag = Prefixo + Trim(TAG);
+  std::string_view id = base::TrimView(ID);
+  std::string prefixed;
+  std::string_view tag = base::TrimView(TAG);
+  if (!Prefixo.empty()) tag = prefixed = Prefixo + std::string(tag);
   bool required = ocorrencias == 1;
 
-  std::string content;
+  std::string owned;          // the content when it had to be built
+  std::string_view content;   // the content, before the filter
   bool empty = false;
   std::string alerta;
+  auto text_of = [&](bool trim) {
+    if (valor.tipo() == TValor::Tipo::kTexto) {
+      content = trim ? base::TrimView(valor.texto()) : valor.texto();
+    } else {
+      owned = as_text(valor);
+      content = trim ? base::TrimView(owned) : std::string_view(owned);
+    }
+  };
   switch (Tipo) {
     case tcStr:
-      content = Trim(as_text(valor));
+      text_of(true);
       empty = content.empty();
       break;
     case tcStrOrig:
-      content = as_text(valor);
+      text_of(false);
       empty = content.empty();
       break;
     case tcEsp:
-      content = Trim(as_text(valor));
+      text_of(true);
       empty = content.empty();
       if (!base::IsAllDigits(content)) alerta = "Conteúdo inválido";
       break;
     case tcInt:
-      content = integer_text(valor);
-      empty = content == "0" && !required;
-      content = base::PadLeft(content, static_cast<size_t>(std::max(min, 0)), '0');
+      owned = integer_text(valor);
+      empty = owned == "0" && !required;
+      if (static_cast<int>(owned.size()) < min) owned = base::PadLeft(owned, static_cast<size_t>(min), '0');
+      content = owned;
       break;
     case tcDatCFe:
     case tcHorCFe: {
@@ -259,32 +300,34 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
       if (Tipo == tcDatCFe) {
         empty = base::DateOf(value) == 0;
         base::DateParts d = base::DecodeDate(value);
-        append_padded_number(content, d.year, 4);
-        append_padded_number(content, d.month, 2);
-        append_padded_number(content, d.day, 2);
+        append_padded_number(owned, d.year, 4);
+        append_padded_number(owned, d.month, 2);
+        append_padded_number(owned, d.day, 2);
       } else {
         empty = base::TimeOf(value) == 0;
         base::TimeParts t = base::DecodeTime(value);
-        append_padded_number(content, t.hour, 2);
-        append_padded_number(content, t.minute, 2);
-        append_padded_number(content, t.second, 2);
+        append_padded_number(owned, t.hour, 2);
+        append_padded_number(owned, t.minute, 2);
+        append_padded_number(owned, t.second, 2);
       }
+      content = owned;
       break;
     }
     default: {
       int decimals = decimals_of(Tipo);
       if (decimals < 0) {  // kinds the CF-e does not use: the value as text
-        content = Trim(as_text(valor));
+        text_of(true);
         empty = content.empty();
         break;
       }
       bool zero = true;
-      content = decimal_text(valor, decimals, zero);
-      if (content.empty()) content = "0.00";
+      owned = decimal_text(valor, decimals, zero);
+      if (owned.empty()) owned = "0.00";
       empty = zero && !required;
       ++min;
       ++max;
-      content = base::PadLeft(content, static_cast<size_t>(std::max(min, 0)), '0');
+      if (static_cast<int>(owned.size()) < min) owned = base::PadLeft(owned, static_cast<size_t>(min), '0');
+      content = owned;
       break;
     }
   }
@@ -294,35 +337,44 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
   if (!empty && length < static_cast<size_t>(std::max(min, 0)))
     alerta = "Tamanho menor que o mínimo permitido";
   if (length > static_cast<size_t>(std::max(max, 0))) alerta = "Tamanho maior que o máximo permitido";
-  if (!alerta.empty() && alerta != "Nenhum valor informado" && !empty)
-    alerta += " [" + as_text(valor) + "]";
-  if (!alerta.empty()) wAlerta(id, tag, Descricao, alerta);
+  if (!alerta.empty()) {
+    if (alerta != "Nenhum valor informado" && !empty) alerta += " [" + as_text(valor) + "]";
+    wAlerta(id, tag, Descricao, alerta);
+  }
 
+  std::string& out = ArquivoFormatoXML;
   if (required && empty) {
     indent(Opcoes.FNivelIdentacao);
-    ArquivoFormatoXML += '<';
-    ArquivoFormatoXML += tag;
+    out += '<';
+    out += tag;
     if (!Opcoes.IdentarXML && !Atributo.empty()) {
-      ArquivoFormatoXML += ' ';
-      ArquivoFormatoXML += Atributo;
+      out += ' ';
+      out += Atributo;
     }
     if (Opcoes.TagVaziaNoFormatoResumido) {
-      ArquivoFormatoXML += "/>";
+      out += "/>";
     } else {
-      ArquivoFormatoXML += "></" + tag + ">";
+      out += "></";
+      out += tag;
+      out += '>';
     }
     line_end();
   } else if (!empty) {
     indent(Opcoes.FNivelIdentacao);
-    ArquivoFormatoXML += '<';
-    ArquivoFormatoXML += tag;
+    out += '<';
+    out += tag;
     if (!Atributo.empty()) {
-      ArquivoFormatoXML += ' ';
-      ArquivoFormatoXML += Atributo;
+      out += ' ';
+      out += Atributo;
     }
-    ArquivoFormatoXML += '>';
-    ArquivoFormatoXML += ParseTextoXML ? FiltrarTextoXML(content) : content;
-    ArquivoFormatoXML += "</" + tag + ">";
+    out += '>';
+    if (ParseTextoXML && !filter_keeps(content, Opcoes.RetirarEspacos))
+      out += FiltrarTextoXML(content);
+    else
+      out += content;
+    out += "</";
+    out += tag;
+    out += '>';
     line_end();
   }
 }

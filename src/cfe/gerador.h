@@ -94,7 +94,16 @@ class TGerador {
   void indent(int level);
   void line_end();
 
+  // A "|a|b|" list split once and again only when its text changes.
+  struct ListaDeNomes {
+    std::string fonte;
+    std::vector<std::string> itens;
+    bool Contem(const std::string& lista, std::string_view nome);
+  };
+
   std::string FTagNivel;
+  ListaDeNomes FListaNivel;
+  ListaDeNomes FListaIdentacao;
 };
 
 }  // namespace tarvik::cfe

@@ -1,7 +1,9 @@
 #include "cfe/leitor.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <stdexcept>
 
 #include "base/code_page.h"
 #include "base/exceptions.h"
@@ -15,23 +17,25 @@ constexpr size_t npos = std::string_view::npos;
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-// First position of `needle` (upper case, starting with '<') in `text`, comparing
-// ASCII letters without regard to case.
-size_t find_nocase(std::string_view text, std::string_view needle, size_t from = 0) {
-  if (needle.empty() || needle.size() > text.size()) return npos;
-  const char* base = text.data();
-  const char* end = base + text.size() - needle.size() + 1;
-  const char* p = base + from;
-  while (p < end) {
-    const void* hit = std::memchr(p, needle[0], static_cast<size_t>(end - p));
-    if (!hit) return npos;
-    const char* at = static_cast<const char*>(hit);
-    size_t i = 1;
-    while (i < needle.size() && upper(at[i]) == needle[i]) ++i;
-    if (i == needle.size()) return static_cast<size_t>(at - base);
-    p = at + 1;
-  }
-  return npos;
+// Characters that end a tag name.
+constexpr std::array<bool, 256> kEndsName = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view(" \t\r\n/<>:=\"'")) table[c] = true;
+  return table;
+}();
+inline bool ends_name(char c) { return kEndsName[static_cast<unsigned char>(c)]; }
+
+// FNV-1a of the upper-cased name.
+uint32_t name_hash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(upper(c))) * 16777619u;
+  return hash;
+}
+
+bool equal_nocase(const char* text, std::string_view upper_needle) {
+  for (size_t i = 0; i < upper_needle.size(); ++i)
+    if (upper(text[i]) != upper_needle[i]) return false;
+  return true;
 }
 
 int hex_value(char c) {
@@ -78,10 +82,12 @@ std::string_view part(std::string_view text, size_t start, size_t length) {
   return text.substr(start, length);
 }
 
-int digits_of(std::string_view text, std::string_view tag) {
-  if (text.empty() || !base::IsAllDigits(text))
+// The number in `length` digits at `start` of a date or time content.
+int digits_of(std::string_view content, size_t start, size_t length, std::string_view tag) {
+  std::string_view text = part(content, start, length);
+  if (text.size() != length || !base::IsAllDigits(text))
     throw base::EConvertError("Tag <" + base::UpperCase(tag) + "> com conteúdo inválido. " +
-                              std::string(text));
+                              std::string(content));
   return std::stoi(std::string(text));
 }
 
@@ -89,10 +95,206 @@ int digits_of(std::string_view text, std::string_view tag) {
 
 void TLeitor::SetArquivo(std::string text) {
   FArquivo = std::move(text);
+  FJanela = FArquivo;
+  FJanelaMarcaInicio = 0;
+  FJanelaMarcaFim = SIZE_MAX;
+  FMarcaPos.clear();
+  FMarcaHash.clear();
+  FMarcaTamanho.clear();
+  FBalde.clear();
+  FProxima.clear();
+  FIndexado = false;
   FGrupo = FArquivo;
   FNivel.fill(std::string_view());
-  FNivel[0] = FArquivo;
+  FNivel[0] = FJanela;
   FCursor = Cursor();
+}
+
+void TLeitor::Indexar() {
+  FIndexado = true;
+  const char* base = FArquivo.data();
+  size_t size = FArquivo.size();
+  size_t expected = size / 16;
+  FMarcaPos.reserve(expected);
+  FMarcaHash.reserve(expected);
+  FMarcaTamanho.reserve(expected);
+  for (size_t at = 0; at < size; ++at) {
+    if (base[at] != '<') continue;
+    size_t start = at + 1;
+    bool fecha = start < size && base[start] == '/';
+    if (fecha) ++start;
+    size_t end = start;
+    while (end < size && !ends_name(base[end])) ++end;
+    std::string_view name(base + start, end - start);
+    FMarcaPos.push_back(static_cast<uint32_t>(at));
+    FMarcaHash.push_back(name_hash(name) ^ (fecha ? 0x9E3779B9u : 0u));
+    FMarcaTamanho.push_back(static_cast<uint32_t>(name.size()));
+    at = end - 1;
+  }
+  size_t buckets = 64;
+  while (buckets < FMarcaPos.size()) buckets *= 2;
+  FBalde.assign(buckets, UINT32_MAX);
+  FProxima.assign(FMarcaPos.size(), UINT32_MAX);
+  for (size_t i = FMarcaPos.size(); i-- > 0;) {  // backwards, so chains run in text order
+    uint32_t& head = FBalde[FMarcaHash[i] & (buckets - 1)];
+    FProxima[i] = head;
+    head = static_cast<uint32_t>(i);
+  }
+}
+
+void TLeitor::DefinirJanela(std::string_view janela) {
+  const char* base = FArquivo.data();
+  if (janela.data() < base || janela.data() + janela.size() > base + FArquivo.size()) return;
+  if (!FIndexado) Indexar();
+  FJanela = janela;
+  size_t first = static_cast<size_t>(janela.data() - base);
+  // Windows move forward through the text: look from the previous one on.
+  size_t from = FJanelaMarcaFim == SIZE_MAX ? 0 : std::min(FJanelaMarcaInicio, FMarcaPos.size());
+  if (from < FMarcaPos.size() && FMarcaPos[from] > first) from = 0;
+  auto begin = FMarcaPos.begin() + static_cast<std::ptrdiff_t>(from);
+  FJanelaMarcaInicio = static_cast<size_t>(std::lower_bound(begin, FMarcaPos.end(), first) - FMarcaPos.begin());
+  FJanelaMarcaFim = static_cast<size_t>(
+      std::lower_bound(FMarcaPos.begin() + static_cast<std::ptrdiff_t>(FJanelaMarcaInicio),
+                       FMarcaPos.end(), first + janela.size()) - FMarcaPos.begin());
+  FJanelaBalde.fill(UINT32_MAX);
+  FJanelaProxima.assign(FJanelaMarcaFim - FJanelaMarcaInicio, UINT32_MAX);
+  for (size_t i = FJanelaMarcaFim; i-- > FJanelaMarcaInicio;) {
+    uint32_t& head = FJanelaBalde[FMarcaHash[i] % kBaldesJanela];
+    FJanelaProxima[i - FJanelaMarcaInicio] = head;
+    head = static_cast<uint32_t>(i - FJanelaMarcaInicio);
+  }
+}
+
+void TLeitor::RestaurarJanela() {
+  FJanela = FArquivo;
+  FJanelaMarcaInicio = 0;
+  FJanelaMarcaFim = SIZE_MAX;
+}
+
+namespace {
+
+// A tag split for the index: the hash of its name (closing tags hash apart) and the
+// name's length. Not indexable when nothing that ends names follows the name.
+struct TagIndexada {
+  bool indexavel = false;
+  uint32_t hash = 0;
+  uint32_t tamanho = 0;
+};
+
+TagIndexada indexada(std::string_view tag) {
+  TagIndexada t;
+  size_t start = 1 + (tag.size() > 1 && tag[1] == '/');
+  size_t end = start;
+  while (end < tag.size() && !ends_name(tag[end])) ++end;
+  if (tag.empty() || tag[0] != '<' || end <= start || end >= tag.size()) return t;
+  t.indexavel = true;
+  t.hash = name_hash(tag.substr(start, end - start)) ^ (start == 2 ? 0x9E3779B9u : 0u);
+  t.tamanho = static_cast<uint32_t>(end - start);
+  return t;
+}
+
+size_t find_plain(std::string_view texto, std::string_view tag, bool sem_caixa) {
+  if (!sem_caixa) return texto.find(tag);
+  for (size_t i = 0; i + tag.size() <= texto.size(); ++i)
+    if (equal_nocase(texto.data() + i, tag)) return i;
+  return npos;
+}
+
+}  // namespace
+
+size_t TLeitor::Procurar(std::string_view texto, std::string_view tag, bool sem_caixa) {
+  size_t pos;
+  ProcurarVarias(texto, {tag}, sem_caixa, &pos);
+  return pos;
+}
+
+void TLeitor::ProcurarVarias(std::string_view texto, std::initializer_list<std::string_view> tags,
+                             bool sem_caixa, size_t* posicoes, bool alternativas) {
+  constexpr size_t kMax = 4;
+  if (tags.size() > kMax) throw std::logic_error("ProcurarVarias: tags demais");
+  const char* base = FArquivo.data();
+  bool inside = texto.data() >= base && texto.data() + texto.size() <= base + FArquivo.size() &&
+                FArquivo.size() < UINT32_MAX;
+  TagIndexada split[kMax];
+  size_t pending = 0;
+  size_t shortest = SIZE_MAX;
+  size_t k = 0;
+  for (std::string_view tag : tags) {
+    posicoes[k] = npos;
+    if (inside) split[k] = indexada(tag);
+    if (!split[k].indexavel) {
+      posicoes[k] = find_plain(texto, tag, sem_caixa);
+    } else {
+      ++pending;
+      shortest = std::min(shortest, tag.size());
+    }
+    ++k;
+  }
+  auto done = [&] { return pending == 0 || (alternativas && posicoes[0] != npos); };
+  if (done() || texto.size() < shortest) return;
+  if (!FIndexado) Indexar();
+
+  size_t first = static_cast<size_t>(texto.data() - base);
+  size_t limit = first + texto.size();  // every tag must end by here
+  bool in_window = FJanelaMarcaFim != SIZE_MAX && texto.data() >= FJanela.data() &&
+                   texto.data() + texto.size() <= FJanela.data() + FJanela.size();
+  auto low = FMarcaPos.begin();
+  auto high = FMarcaPos.end();
+  if (in_window) {
+    low += static_cast<std::ptrdiff_t>(FJanelaMarcaInicio);
+    high = FMarcaPos.begin() + static_cast<std::ptrdiff_t>(FJanelaMarcaFim);
+  }
+  size_t i = static_cast<size_t>(std::lower_bound(low, high, first) - FMarcaPos.begin());
+  size_t stop = static_cast<size_t>(high - FMarcaPos.begin());
+
+  // Marks `mark` for tags[k] when it is that tag inside the search text.
+  auto try_mark = [&](size_t mark, size_t k, std::string_view tag) {
+    const TagIndexada& t = split[k];
+    if (!t.indexavel || posicoes[k] != npos || FMarcaHash[mark] != t.hash ||
+        FMarcaTamanho[mark] != t.tamanho || FMarcaPos[mark] + tag.size() > limit)
+      return false;
+    const char* at = base + FMarcaPos[mark];
+    if (sem_caixa ? !equal_nocase(at, tag) : std::memcmp(at, tag.data(), tag.size()) != 0) return false;
+    posicoes[k] = FMarcaPos[mark] - first;
+    --pending;
+    return true;
+  };
+  auto scan = [&](size_t from, size_t to) {
+    for (size_t mark = from; mark < to && FMarcaPos[mark] < limit && !done(); ++mark) {
+      size_t k = 0;
+      for (std::string_view tag : tags) try_mark(mark, k++, tag);
+    }
+  };
+
+  // Near hits are found by looking at the next marks; far or absent ones through the
+  // hash chains (the window's or the whole text's), which run in text order.
+  // An item window is small and has chains of its own: follow them at once.
+  constexpr size_t kPerto = 64;
+  if (!in_window) {
+    scan(i, std::min(stop, i + kPerto));
+    if (done() || stop <= i + kPerto) return;
+    i += kPerto;
+  }
+  k = 0;
+  for (std::string_view tag : tags) {
+    const TagIndexada& t = split[k];
+    if (t.indexavel && posicoes[k] == npos) {
+      if (in_window) {
+        for (uint32_t rel = FJanelaBalde[t.hash % kBaldesJanela]; rel != UINT32_MAX; rel = FJanelaProxima[rel]) {
+          size_t mark = FJanelaMarcaInicio + rel;
+          if (mark >= stop || FMarcaPos[mark] >= limit) break;
+          if (mark >= i && try_mark(mark, k, tag)) break;
+        }
+      } else {
+        for (uint32_t mark = FBalde[t.hash & (FBalde.size() - 1)]; mark != UINT32_MAX; mark = FProxima[mark]) {
+          if (mark >= stop || FMarcaPos[mark] >= limit) break;
+          if (mark >= i && try_mark(mark, k, tag)) break;
+        }
+      }
+    }
+    if (done()) return;
+    ++k;
+  }
 }
 
 std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim,
@@ -101,7 +303,7 @@ std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::st
     FGrupo = {};
     return {};
   }
-  FNivel[0] = FArquivo;
+  FNivel[0] = FJanela;
   if (TagFim.empty()) TagFim = TagInicio;
   std::string fim = "</" + std::string(TagFim) + ">";
   std::string_view search = FNivel[nivel - 1];
@@ -113,12 +315,9 @@ std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::st
       FCursor.parent_size == search.size() && FCursor.tag_fim == fim) {
     search = FCursor.resto;
     skip = 1;
-  } else {
-    FCursor.resto = search;
-    skip = item - 1;
   }
   for (int i = 0; i < skip && !search.empty(); ++i) {
-    size_t at = search.find(fim);
+    size_t at = Procurar(search, fim, false);
     search = at == npos ? std::string_view() : search.substr(at + fim.size());
   }
   FCursor.nivel = nivel;
@@ -128,20 +327,22 @@ std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::st
   FCursor.tag_fim = fim;
   FCursor.resto = search;
 
-  size_t end = search.find(fim);
-  if (end != npos) {
-    search = search.substr(0, end + fim.size());
+  std::string fim_prefixo = "</" + std::string(TagFim) + ":";
+  size_t ends[2];
+  ProcurarVarias(search, {fim, fim_prefixo}, false, ends, true);
+  if (ends[0] != npos) {
+    search = search.substr(0, ends[0] + fim.size());
+  } else if (ends[1] != npos) {
+    search = search.substr(0, ends[1] + fim_prefixo.size());
   } else {
-    std::string fim_prefixo = "</" + std::string(TagFim) + ":";
-    end = search.find(fim_prefixo);
-    search = end != npos ? search.substr(0, end + fim_prefixo.size())
-                         : search.substr(0, std::min(search.size(), TagFim.size() + 3));
+    search = search.substr(0, std::min(search.size(), TagFim.size() + 3));
   }
 
   std::string inicio = "<" + std::string(TagInicio);
-  size_t start = search.find(inicio + ">");
-  if (start == npos) start = search.find(inicio + " ");
-  if (start == npos) start = search.find(inicio + ":");
+  std::string com_fim = inicio + ">", com_espaco = inicio + " ", com_prefixo = inicio + ":";
+  size_t starts[3];
+  ProcurarVarias(search, {com_fim, com_espaco, com_prefixo}, false, starts, true);
+  size_t start = starts[0] != npos ? starts[0] : starts[1] != npos ? starts[1] : starts[2];
   if (start == npos) {
     FGrupo = {};
     return {};
@@ -153,13 +354,15 @@ std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::st
   return grupo;
 }
 
-std::string_view TLeitor::rConteudo(std::string_view TAG) const {
+std::string_view TLeitor::rConteudo(std::string_view TAG) {
   std::string name = base::UpperCase(base::TrimView(TAG));
   std::string abre = "<" + name + ">";
   std::string fecha = "</" + name + ">";
-  size_t end = find_nocase(FGrupo, fecha);
+  size_t found[2];
+  ProcurarVarias(FGrupo, {fecha, abre}, true, found);
+  size_t end = found[0];
   if (end == npos) return {};
-  size_t start = find_nocase(FGrupo, abre);
+  size_t start = found[1];
   size_t content;
   if (start != npos) {
     if (start > end) return {};
@@ -190,11 +393,11 @@ std::string TLeitor::DesfazerEscape(std::string_view text) {
   return base::Trim(undo_hex_references(out));
 }
 
-std::string TLeitor::rCampoStr(std::string_view TAG) const { return DesfazerEscape(rConteudo(TAG)); }
+std::string TLeitor::rCampoStr(std::string_view TAG) { return DesfazerEscape(rConteudo(TAG)); }
 
-std::string TLeitor::rCampoEsp(std::string_view TAG) const { return std::string(rConteudo(TAG)); }
+std::string TLeitor::rCampoEsp(std::string_view TAG) { return std::string(rConteudo(TAG)); }
 
-int TLeitor::rCampoInt(std::string_view TAG) const {
+int TLeitor::rCampoInt(std::string_view TAG) {
   long long value = 0;
   for (char c : rConteudo(TAG)) {
     if (c < '0' || c > '9') continue;
@@ -204,25 +407,25 @@ int TLeitor::rCampoInt(std::string_view TAG) const {
   return static_cast<int>(value);
 }
 
-double TLeitor::rCampoDecimal(std::string_view TAG) const {
+double TLeitor::rCampoDecimal(std::string_view TAG) {
   return base::StrToFloatDef(rConteudo(TAG), 0);
 }
 
-base::TDateTime TLeitor::rCampoDatCFe(std::string_view TAG) const {
+base::TDateTime TLeitor::rCampoDatCFe(std::string_view TAG) {
   std::string_view text = rConteudo(TAG);
   if (text.empty()) return 0;
-  return base::EncodeDate(digits_of(part(text, 0, 4), TAG), digits_of(part(text, 4, 2), TAG),
-                          digits_of(part(text, 6, 2), TAG));
+  return base::EncodeDate(digits_of(text, 0, 4, TAG), digits_of(text, 4, 2, TAG),
+                          digits_of(text, 6, 2, TAG));
 }
 
-base::TDateTime TLeitor::rCampoHorCFe(std::string_view TAG) const {
+base::TDateTime TLeitor::rCampoHorCFe(std::string_view TAG) {
   std::string_view text = rConteudo(TAG);
   if (text.empty()) return 0;
-  return base::EncodeTime(digits_of(part(text, 0, 2), TAG), digits_of(part(text, 2, 2), TAG),
-                          digits_of(part(text, 4, 2), TAG), 0);
+  return base::EncodeTime(digits_of(text, 0, 2, TAG), digits_of(text, 2, 2, TAG),
+                          digits_of(text, 4, 2, TAG), 0);
 }
 
-TLeitor::TValorLido TLeitor::rCampo(TTipoCampo Tipo, std::string_view TAG) const {
+TLeitor::TValorLido TLeitor::rCampo(TTipoCampo Tipo, std::string_view TAG) {
   switch (Tipo) {
     case tcStr: return rCampoStr(TAG);
     case tcEsp: return rCampoEsp(TAG);
@@ -240,7 +443,7 @@ TLeitor::TValorLido TLeitor::rCampo(TTipoCampo Tipo, std::string_view TAG) const
   }
 }
 
-std::string TLeitor::rCampoCNPJCPF() const {
+std::string TLeitor::rCampoCNPJCPF() {
   std::string cnpj = rCampoStr("CNPJ");
   return cnpj.empty() ? rCampoStr("CPF") : cnpj;
 }

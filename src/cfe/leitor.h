@@ -6,9 +6,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "base/date_time.h"
 #include "cfe/conversao.h"
@@ -20,6 +23,11 @@ class TLeitor {
   // The text being read (UTF-8). Setting it resets every level to it.
   const std::string& Arquivo() const { return FArquivo; }
   void SetArquivo(std::string text);
+
+  // Narrows level 0 to `janela`, a view of the text (an item being read), or widens
+  // it back to the whole text.
+  void DefinirJanela(std::string_view janela);
+  void RestaurarJanela();
 
   // The current group: the text last cut out by rExtrai (or set by GrupoArquivo).
   std::string_view Grupo() const { return FGrupo; }
@@ -35,25 +43,25 @@ class TLeitor {
                            int item = 1);
 
   // The trimmed content of field TAG in the current group, as written.
-  std::string_view rConteudo(std::string_view TAG) const;
+  std::string_view rConteudo(std::string_view TAG);
 
   // Field values by kind. Texts have the escaping undone; integers are the digits of
   // the content (no digits: 0); decimals accept "." or "," (not a number: 0); dates
   // "YYYYMMDD" and times "HHMMSS" (empty: 0; malformed: base::EConvertError).
-  std::string rCampoStr(std::string_view TAG) const;
-  std::string rCampoEsp(std::string_view TAG) const;
-  int rCampoInt(std::string_view TAG) const;
-  double rCampoDecimal(std::string_view TAG) const;
-  base::TDateTime rCampoDatCFe(std::string_view TAG) const;
-  base::TDateTime rCampoHorCFe(std::string_view TAG) const;
+  std::string rCampoStr(std::string_view TAG);
+  std::string rCampoEsp(std::string_view TAG);
+  int rCampoInt(std::string_view TAG);
+  double rCampoDecimal(std::string_view TAG);
+  base::TDateTime rCampoDatCFe(std::string_view TAG);
+  base::TDateTime rCampoHorCFe(std::string_view TAG);
 
   // Generic form: text for tcStr/tcEsp, int for tcInt, double for the decimal, date and
   // time kinds. Kinds the scanner cannot read raise base::EConvertError.
   using TValorLido = std::variant<std::string, int, double>;
-  TValorLido rCampo(TTipoCampo Tipo, std::string_view TAG) const;
+  TValorLido rCampo(TTipoCampo Tipo, std::string_view TAG);
 
   // Field CNPJ of the current group, or CPF when CNPJ is empty or missing.
-  std::string rCampoCNPJCPF() const;
+  std::string rCampoCNPJCPF();
 
   // Value of an attribute in the current group (escaping undone), or empty.
   std::string rAtributo(std::string_view Atributo, std::string_view Tag = "") const;
@@ -67,7 +75,37 @@ class TLeitor {
  private:
   static constexpr int kNiveis = 11;
 
+  // Every "<" of the text with the (upper-cased) name after it, in text order, so that
+  // a tag is found without scanning the text again.
+  // Kept as parallel arrays so that a search runs over the hashes alone; a closing
+  // tag's hash differs from its opening one.
+  void Indexar();
+  // First position of `tag` ("<name..." or "</name...") inside `texto`, a view of the
+  // text; npos when absent. Letter case is ignored when `sem_caixa` (then `tag` must be
+  // upper case).
+  size_t Procurar(std::string_view texto, std::string_view tag, bool sem_caixa);
+  // Procurar for up to four tags in one pass; posicoes[i] is the place of tags[i].
+  // With `alternativas` the later tags only stand in for the first one: the search
+  // ends as soon as the first is found.
+  void ProcurarVarias(std::string_view texto, std::initializer_list<std::string_view> tags,
+                      bool sem_caixa, size_t* posicoes, bool alternativas = false);
+
   std::string FArquivo;
+  std::string_view FJanela;
+  std::vector<uint32_t> FMarcaPos;
+  std::vector<uint32_t> FMarcaHash;
+  std::vector<uint32_t> FMarcaTamanho;
+  // Marks chained by hash, in text order, for searches over long stretches.
+  std::vector<uint32_t> FBalde;
+  std::vector<uint32_t> FProxima;
+  bool FIndexado = false;
+  // The marks inside the window, so that searches in an item stay among its own.
+  size_t FJanelaMarcaInicio = 0;
+  size_t FJanelaMarcaFim = SIZE_MAX;
+  // The window's marks chained by hash (indices relative to FJanelaMarcaInicio).
+  static constexpr uint32_t kBaldesJanela = 256;
+  std::array<uint32_t, kBaldesJanela> FJanelaBalde{};
+  std::vector<uint32_t> FJanelaProxima;
   std::string_view FGrupo;
   std::array<std::string_view, kNiveis> FNivel{};
 

@@ -36,9 +36,11 @@ void TSignature::Clear() {
 }
 
 bool TSignature::GerarXML() {
+  // A fresh output, alert list and group path on every call; the options stay.
+  TGeradorOpcoes opcoes = FGerador->Opcoes;
+  *FGerador = TGerador();
   TGerador& g = *FGerador;
-  g.ArquivoFormatoXML.clear();
-  g.ListaDeAlertas.clear();
+  g.Opcoes = opcoes;
   g.Opcoes.FNivelIdentacao = 0;
   g.Opcoes.TagVaziaNoFormatoResumido = false;
   g.FIgnorarTagIdentacao = std::string("|Reference URI|SignatureMethod|Transform Algorithm=\"") +

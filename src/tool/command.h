@@ -16,7 +16,13 @@ struct Command {
   int (*run)(const Args& args);
 };
 
+<<<<<<< HEAD
 int RunExtrato(const Args& args);
+=======
+int RunLer(const Args& args);
+int RunReescrever(const Args& args);
+int RunValidar(const Args& args);
+>>>>>>> cfe
 
 // Prints "uso: tarvik-tool NAME USAGE" to stderr and returns 2.
 int UsageError(const Command& command);

@@ -18,6 +18,10 @@ const Command kCommands[] = {
      "ARQUIVO, ConsultarNumeroSessao N, ExtrairLogs ARQUIVO) e mostra a resposta",
      RunSat},
     {"ibpt", "TABELA NCM", "mostra a linha da tabela IBPT em que o NCM é encontrado", RunIbpt},
+    {"ler", "ARQUIVO", "mostra o modelo de um cupom CF-e como JSON", RunLer},
+    {"reescrever", "ARQUIVO [--venda] [--identar]",
+     "lê um cupom CF-e e o escreve de novo (cupom completo ou dados de venda)", RunReescrever},
+    {"validar", "ARQUIVO XSD", "valida um arquivo XML contra um schema XSD", RunValidar},
 };
 
 int PrintHelp(std::FILE* out) {
