@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 
 #include "base/base64.h"
@@ -28,8 +29,9 @@ namespace {
 // code page decodes as the ANSI one.
 std::string DecodeCodePage(const std::string& bytes, unsigned code_page) {
   std::string name = code_page == 65001 ? "UTF-8" : "CP" + std::to_string(code_page);
-  iconv_t cd = iconv_open("UTF-8", name.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return base::AnsiToUtf8(bytes);
+  iconv_t opened = iconv_open("UTF-8", name.c_str());
+  if (opened == reinterpret_cast<iconv_t>(-1)) return base::AnsiToUtf8(bytes);
+  std::unique_ptr<void, int (*)(iconv_t)> cd(opened, iconv_close);
   std::string out;
   char buffer[4096];
   char* in = const_cast<char*>(bytes.data());
@@ -37,16 +39,15 @@ std::string DecodeCodePage(const std::string& bytes, unsigned code_page) {
   while (in_left > 0) {
     char* dst = buffer;
     size_t dst_left = sizeof buffer;
-    size_t done = iconv(cd, &in, &in_left, &dst, &dst_left);
+    size_t done = iconv(cd.get(), &in, &in_left, &dst, &dst_left);
     out.append(buffer, dst - buffer);
     if (done == static_cast<size_t>(-1) && errno != E2BIG) {
       out += '?';
       ++in;
       --in_left;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
     }
   }
-  iconv_close(cd);
   return out;
 }
 

@@ -5,7 +5,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "base/base64.h"
 #include "base/code_page.h"
 #include "base/number_format.h"
 #include "base/number_parse.h"

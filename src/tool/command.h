@@ -16,21 +16,14 @@ struct Command {
   int (*run)(const Args& args);
 };
 
-<<<<<<< HEAD
 int RunExtrato(const Args& args);
-=======
+int RunIbpt(const Args& args);
 int RunLer(const Args& args);
 int RunReescrever(const Args& args);
+int RunSat(const Args& args);
 int RunValidar(const Args& args);
->>>>>>> cfe
 
 // Prints "uso: tarvik-tool NAME USAGE" to stderr and returns 2.
 int UsageError(const Command& command);
-
-<<<<<<< HEAD
-int RunSat(const Args& args);
-=======
-int RunIbpt(const Args& args);
->>>>>>> main
 
 }  // namespace tarvik::tool

@@ -13,15 +13,15 @@ namespace {
 const Command kCommands[] = {
     {"extrato", "CUPOM.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME] [--logo ARQUIVO.jpg]",
      "extrato de um cupom em PDF ou PNG, ou impresso (sem saída: impressora padrão)", RunExtrato},
-    {"sat", "LIB COMANDO [ARG] [--ativacao CODIGO] [--log ARQUIVO]",
-     "executa um comando do SAT (ConsultarSAT, ConsultarStatusOperacional, EnviarDadosVenda "
-     "ARQUIVO, ConsultarNumeroSessao N, ExtrairLogs ARQUIVO) e mostra a resposta",
-     RunSat},
     {"ibpt", "TABELA NCM", "mostra a linha da tabela IBPT em que o NCM é encontrado", RunIbpt},
     {"ler", "ARQUIVO", "mostra o modelo de um cupom CF-e como JSON", RunLer},
     {"reescrever", "ARQUIVO [--venda] [--identar]",
      "lê um cupom CF-e e o escreve de novo (cupom completo ou dados de venda)", RunReescrever},
     {"validar", "ARQUIVO XSD", "valida um arquivo XML contra um schema XSD", RunValidar},
+    {"sat", "LIB COMANDO [ARG] [--ativacao CODIGO] [--log ARQUIVO]",
+     "executa um comando do SAT (ConsultarSAT, ConsultarStatusOperacional, EnviarDadosVenda "
+     "ARQUIVO, ConsultarNumeroSessao N, ExtrairLogs ARQUIVO) e mostra a resposta",
+     RunSat},
 };
 
 int PrintHelp(std::FILE* out) {

@@ -10,6 +10,7 @@
 #include "base/date_time.h"
 #include "cfe/cfe.h"
 #include "receipt/pdv_sat_extrato_class.h"
+#include "sat/pdv_sat_cfe_canc.h"
 #include "sat/emulador_fixture.h"
 
 namespace tarvik::sat::testing {
@@ -169,13 +170,7 @@ TEST_F(PdvSATEmuladorTest, FaultsOfTheDevice) {
     SCOPED_TRACE(c.falha);
     Falhas({{c.falha, "1"}});
     fs::remove(log_path);
-    bool raised = false;
-    try {
-      sat.EnviarDadosVenda(VendaDeTeste(1));
-    } catch (const std::exception& e) {
-      raised = true;
-    }
-    EXPECT_EQ(raised, c.raises);
+    EXPECT_EQ(Levanta([&] { sat.EnviarDadosVenda(VendaDeTeste(1)); }), c.raises);
     EXPECT_EQ(sat.Resposta().codigoDeRetorno(), c.codigo);
     EXPECT_FALSE(sat.AguardandoResposta());
   }
@@ -264,6 +259,49 @@ TEST_F(PdvSATEmuladorTest, InicializaCFeCopiesTheSettings) {
   EXPECT_EQ(c.Emit.cRegTrib, cfe::RTRegimeNormal);
   EXPECT_EQ(c.Emit.cRegTribISSQN, cfe::RTISSMicroempresaMunicipal);
   EXPECT_EQ(c.infCFe.versaoDadosEnt, base::Currency::FromDouble(0.08));
+}
+
+}  // namespace
+}  // namespace tarvik::sat::testing
+
+namespace tarvik::sat::testing {
+namespace {
+
+TEST_F(PdvSATEmuladorTest, CancelsTheLastSale) {
+  sat.ConfigArquivos().SalvarCFeCanc = true;
+  sat.EnviarDadosVenda(VendaDeTeste(1));
+  ASSERT_EQ(sat.Resposta().codigoDeRetorno(), 6000);
+  std::string venda = sat.CFe().infCFe.ID;
+  sat.CancelarUltimaVenda();
+  ASSERT_EQ(sat.Resposta().codigoDeRetorno(), 7000) << sat.RespostaComando();
+  const TCFeCanc& canc = sat.CFeCanc();
+  EXPECT_EQ(canc.chCanc, "CFe" + venda);
+  EXPECT_EQ(canc.ID.size(), 44u);
+  EXPECT_NE(canc.ID, venda);
+  fs::path path = dir / "Cancelamentos" / ("ADC" + canc.ID + ".xml");
+  EXPECT_EQ(testutil::read_file(path), canc.XMLOriginal());
+  EXPECT_NE(testutil::read_file(log_path).find("  Gravando XML Cancelamento recebido: " + path.string()),
+            std::string::npos);
+}
+
+TEST_F(PdvSATEmuladorTest, ValidarDadosVenda) {
+  TARVIK_REQUIRE_DATA("xsd/deanchored/emissao_cfe_0008.xsd");
+  std::string msg = "antiga";
+  EXPECT_EQ(ErroDe([&] { sat.ValidarDadosVenda(VendaDeTeste(1), msg); }),
+            "Config.ArqSchema não informado");
+  EXPECT_EQ(msg, "");
+  sat.Config().ArqSchema = (testutil::data_dir() / "xsd/deanchored/emissao_cfe_0008.xsd").string();
+  EXPECT_EQ(ErroDe([&] { sat.ValidarDadosVenda("  ", msg); }),
+            "Parâmetro: \"dadosVenda\" não informado");
+  EXPECT_TRUE(sat.ValidarDadosVenda(VendaDeTeste(2), msg)) << msg;
+  EXPECT_EQ(msg, "");
+  std::string invalida = VendaDeTeste(1);
+  invalida.replace(invalida.find("<CFOP>5102"), 10, "<CFOP>51X2");
+  EXPECT_FALSE(sat.ValidarDadosVenda(invalida, msg));
+  EXPECT_NE(msg.find("CFOP"), std::string::npos) << msg;
+  EXPECT_FALSE(sat.ValidarDadosVenda("<CFe><nao-fechado>", msg));
+  EXPECT_FALSE(msg.empty());
+  EXPECT_EQ(LogLines(), Lines{});  // no device call
 }
 
 }  // namespace

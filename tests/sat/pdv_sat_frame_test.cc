@@ -337,13 +337,7 @@ TEST_F(PdvSATFrameTest, BadAnswersEndInDefinedResults) {
     SCOPED_TRACE(c.answer);
     sessoes = {1};
     Responder(c.answer);
-    bool raised = false;
-    try {
-      sat.EnviarDadosVenda("<CFe/>");
-    } catch (const std::exception&) {
-      raised = true;
-    }
-    EXPECT_EQ(raised, c.raises);
+    EXPECT_EQ(Levanta([&] { sat.EnviarDadosVenda("<CFe/>"); }), c.raises);
     EXPECT_EQ(sat.Resposta().codigoDeRetorno(), c.codigo);
     EXPECT_FALSE(sat.AguardandoResposta());
   }

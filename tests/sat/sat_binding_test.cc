@@ -7,19 +7,11 @@
 #include "sat/pdv_sat_class.h"
 #include "sat/pdv_sat_dinamico.h"
 #include "sat/pdv_sat_erro.h"
+#include "sat/sat_fixture.h"
 #include "testutil/paths.h"
 
-namespace tarvik::sat {
+namespace tarvik::sat::testing {
 namespace {
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EPdvSATErro& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 class BindingTest : public ::testing::Test {
  protected:
@@ -37,11 +29,11 @@ TEST_F(BindingTest, ModelsAndTheirNames) {
 
 TEST_F(BindingTest, BaseDriverRefusesEveryCommand) {
   auto driver = CriarDriverSAT(TPdvSATModelo::satNenhum);
-  std::string message = ErrorOf([&] { driver->ConsultarSAT(1); });
+  std::string message = ErroDe([&] { driver->ConsultarSAT(1); });
   EXPECT_EQ(message.rfind("Procedure: ConsultarSAT \r\n não implementada para o SAT: Não Definido", 0),
             0u)
       << message;
-  EXPECT_NE(ErrorOf([&] { driver->EnviarDadosVenda(1, "x", "<CFe/>"); }).find("EnviarDadosVenda"),
+  EXPECT_NE(ErroDe([&] { driver->EnviarDadosVenda(1, "x", "<CFe/>"); }).find("EnviarDadosVenda"),
             std::string::npos);
 }
 
@@ -49,12 +41,12 @@ TEST_F(BindingTest, MissingFileInAFolder) {
   TPdvSATDinamico_cdecl driver;
   testutil::TempDir dir;
   std::string path = (dir / "SAT.DLL").string();
-  EXPECT_EQ(ErrorOf([&] { driver.LoadDLLFunctions(path); }), "Arquivo não encontrado: " + path);
+  EXPECT_EQ(ErroDe([&] { driver.LoadDLLFunctions(path); }), "Arquivo não encontrado: " + path);
 }
 
 TEST_F(BindingTest, BareNameThatCannotLoadNamesTheFirstExport) {
   TPdvSATDinamico_stdcall driver;
-  EXPECT_EQ(ErrorOf([&] { driver.LoadDLLFunctions("libsat-que-nao-existe.so"); }),
+  EXPECT_EQ(ErroDe([&] { driver.LoadDLLFunctions("libsat-que-nao-existe.so"); }),
             "Erro ao carregar a função: AssociarAssinatura na Biblioteca: "
             "libsat-que-nao-existe.so");
 }
@@ -64,17 +56,17 @@ TEST_F(BindingTest, FileThatIsNoLibrary) {
   std::string path = (dir / "SAT.DLL").string();
   testutil::write_file(path, "not a library");
   TPdvSATDinamico_cdecl driver;
-  EXPECT_EQ(ErrorOf([&] { driver.LoadDLLFunctions(path); }),
+  EXPECT_EQ(ErroDe([&] { driver.LoadDLLFunctions(path); }),
             "Erro ao carregar a função: AssociarAssinatura na Biblioteca: " + path);
 }
 
 TEST_F(BindingTest, MissingExportAbortsTheLoad) {
   TPdvSATDinamico_cdecl driver;
-  EXPECT_EQ(ErrorOf([&] { driver.LoadDLLFunctions(SAT_TESTE_SEM_VENDA_LIB); }),
+  EXPECT_EQ(ErroDe([&] { driver.LoadDLLFunctions(SAT_TESTE_SEM_VENDA_LIB); }),
             std::string("Erro ao carregar a função: EnviarDadosVenda na Biblioteca: ") +
                 SAT_TESTE_SEM_VENDA_LIB);
   // Nothing stays bound after the failed load.
-  EXPECT_NE(ErrorOf([&] { driver.ConsultarSAT(1); }).find("Erro ao carregar a função: ConsultarSAT"),
+  EXPECT_NE(ErroDe([&] { driver.ConsultarSAT(1); }).find("Erro ao carregar a função: ConsultarSAT"),
             std::string::npos);
 }
 
@@ -82,7 +74,7 @@ TEST_F(BindingTest, MissingLastSessionQueryIsToleratedUntilCalled) {
   TPdvSATDinamico_cdecl driver;
   driver.LoadDLLFunctions(SAT_TESTE_SEM_ULTIMA_LIB);
   EXPECT_EQ(driver.ConsultarSAT(1), "123|08000|SAT em operação||");
-  EXPECT_EQ(ErrorOf([&] { driver.ConsultarUltimaSessaoFiscal(1, "cod"); }),
+  EXPECT_EQ(ErroDe([&] { driver.ConsultarUltimaSessaoFiscal(1, "cod"); }),
             std::string("Erro ao carregar a função: ConsultarUltimaSessaoFiscal na Biblioteca: ") +
                 SAT_TESTE_SEM_ULTIMA_LIB);
 }
@@ -121,11 +113,11 @@ TEST_F(BindingTest, UnloadClearsEveryEntry) {
   TPdvSATDinamico_cdecl driver;
   driver.LoadDLLFunctions(SAT_TESTE_LIB);
   driver.UnLoadDLLFunctions();
-  EXPECT_EQ(ErrorOf([&] { driver.ConsultarSAT(1); }),
+  EXPECT_EQ(ErroDe([&] { driver.ConsultarSAT(1); }),
             std::string("Erro ao carregar a função: ConsultarSAT na Biblioteca: ") + SAT_TESTE_LIB);
   driver.LoadDLLFunctions(SAT_TESTE_LIB);
   EXPECT_EQ(driver.ConsultarSAT(1), "123|08000|SAT em operação||");
 }
 
 }  // namespace
-}  // namespace tarvik::sat
+}  // namespace tarvik::sat::testing

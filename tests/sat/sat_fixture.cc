@@ -52,4 +52,13 @@ std::string ErroDe(const std::function<void()>& action) {
   return "(no error)";
 }
 
+bool Levanta(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception&) {
+    return true;
+  }
+  return false;
+}
+
 }  // namespace tarvik::sat::testing

@@ -39,4 +39,7 @@ class SatFixture : public ::testing::Test {
 // The message of the EPdvSATErro that `action` raises; "(no error)" when none.
 std::string ErroDe(const std::function<void()>& action);
 
+// True when `action` raises any std::exception.
+bool Levanta(const std::function<void()>& action);
+
 }  // namespace tarvik::sat::testing
