@@ -3,7 +3,6 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <cmath>
 #include <strings.h>
 
 #include "base/exceptions.h"
@@ -41,20 +40,44 @@ FontDescriptionPtr Describe(const TFont& font) {
   return description;
 }
 
-// Fills the runs of dark modules of one row, `module` wide each, from `x`.
-template <typename IsDark>
-void FillRow(cairo_t* cr, int count, IsDark dark, double x, double y, double module,
-             double height) {
-  for (int i = 0; i < count;) {
-    if (!dark(i)) {
-      ++i;
-      continue;
-    }
-    int end = i;
-    while (end < count && dark(end)) ++end;
-    cairo_rectangle(cr, x + i * module, y, (end - i) * module, height);
-    i = end;
+// A `width` × `height` image whose pixel (row, column) is pixel(row, column) as 0xRRGGBB.
+template <typename Pixel>
+SurfacePtr RgbImage(int width, int height, Pixel pixel) {
+  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    throw base::EPdvException("Imagem grande demais para o extrato");
+  cairo_surface_flush(surface.get());
+  unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  for (int row = 0; row < height; ++row) {
+    auto* line = reinterpret_cast<std::uint32_t*>(data + row * stride);
+    for (int column = 0; column < width; ++column) line[column] = pixel(row, column);
   }
+  cairo_surface_mark_dirty(surface.get());
+  return surface;
+}
+
+// Pango breaks a word wider than its box between characters at a cost that grows with
+// the square of the word's length. Past kLongWord characters a run gets a zero width
+// space every kWordPiece characters, so that an absurd run costs little.
+constexpr std::size_t kLongWord = 64;
+constexpr std::size_t kWordPiece = 8;
+const char kZeroWidthSpace[] = "\u200B";
+
+std::string BreakLongWords(const std::string& text) {
+  std::string result;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool continuation = (c & 0xC0) == 0x80;
+    if (c == ' ' || c == '\n') {
+      run = 0;
+    } else if (!continuation && ++run > kLongWord && (run - kLongWord) % kWordPiece == 1) {
+      result += kZeroWidthSpace;
+    }
+    result += text[i];
+  }
+  return result;
 }
 
 }  // namespace
@@ -79,14 +102,17 @@ struct TextElement : TBandElement {
   }
 };
 
+// A raster image at (x, y), `scale` report pixels per image pixel.
 struct PictureElement : TBandElement {
   SurfacePtr surface;
   double scale = 1;
+  cairo_filter_t filter = CAIRO_FILTER_GOOD;
   void Draw(cairo_t* cr) const override {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, scale, scale);
     cairo_set_source_surface(cr, surface.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
     cairo_paint(cr);
     cairo_restore(cr);
   }
@@ -96,22 +122,14 @@ struct BarsElement : TBandElement {
   std::vector<bool> modules;
   double width = 0, height = 0;
   void Draw(cairo_t* cr) const override {
+    // One rectangle per run of bar modules.
     const double module = width / double(modules.size());
-    FillRow(cr, int(modules.size()), [&](int i) { return bool(modules[std::size_t(i)]); }, x, y,
-            module, height);
-    cairo_fill(cr);
-  }
-};
-
-struct QRCodeElement : TBandElement {
-  std::vector<bool> modules;  // row after row
-  int size = 0;
-  double side = 0;
-  void Draw(cairo_t* cr) const override {
-    const double module = side / size;
-    for (int row = 0; row < size; ++row)
-      FillRow(cr, size, [&](int i) { return bool(modules[std::size_t(row * size + i)]); }, x,
-              y + row * module, module, module);
+    for (std::size_t i = 0; i < modules.size();) {
+      std::size_t end = i;
+      while (end < modules.size() && modules[end]) ++end;
+      if (end > i) cairo_rectangle(cr, x + double(i) * module, y, double(end - i) * module, height);
+      i = end + 1;
+    }
     cairo_fill(cr);
   }
 };
@@ -148,6 +166,7 @@ void TBand::Reserve(double height) { fHeight = std::max(fHeight, height); }
 
 double TBand::Text(double x, double y, double width, const std::string& text, const TFont& font,
                    TAlign align) {
+  if (text.empty()) return 0;
   auto element = std::make_unique<TextElement>();
   element->x = x;
   element->y = y;
@@ -159,7 +178,8 @@ double TBand::Text(double x, double y, double width, const std::string& text, co
   pango_layout_set_alignment(layout, align == TAlign::taLeft     ? PANGO_ALIGN_LEFT
                                      : align == TAlign::taCenter ? PANGO_ALIGN_CENTER
                                                                  : PANGO_ALIGN_RIGHT);
-  pango_layout_set_text(layout, text.data(), int(text.size()));
+  const std::string breakable = BreakLongWords(text);
+  pango_layout_set_text(layout, breakable.data(), int(breakable.size()));
   int layout_width = 0, layout_height = 0;
   pango_layout_get_size(layout, &layout_width, &layout_height);
   const double height = double(layout_height) / PANGO_SCALE;
@@ -170,19 +190,12 @@ double TBand::Text(double x, double y, double width, const std::string& text, co
 void TBand::Picture(double x, double y, double width, double height, const TPicture& picture) {
   if (picture.Empty()) return;
   auto element = std::make_unique<PictureElement>();
-  element->surface.reset(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.Width(), picture.Height()));
-  cairo_surface_t* surface = element->surface.get();
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const std::uint8_t* source = picture.Pixels().data();
-  for (int row = 0; row < picture.Height(); ++row) {
-    auto* target = reinterpret_cast<std::uint32_t*>(data + row * stride);
-    for (int column = 0; column < picture.Width(); ++column, source += 3)
-      target[column] = (std::uint32_t(source[0]) << 16) | (std::uint32_t(source[1]) << 8) | source[2];
-  }
-  cairo_surface_mark_dirty(surface);
+  const std::uint8_t* rgb = picture.Pixels().data();
+  const std::size_t stride = std::size_t(picture.Width()) * 3;
+  element->surface = RgbImage(picture.Width(), picture.Height(), [&](int row, int column) {
+    const std::uint8_t* p = rgb + std::size_t(row) * stride + std::size_t(column) * 3;
+    return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+  });
   element->scale =
       std::min({1.0, width / picture.Width(), height / picture.Height()});
   element->x = x + (width - picture.Width() * element->scale) / 2;
@@ -202,15 +215,17 @@ void TBand::Bars(double x, double y, double width, double height,
 }
 
 void TBand::QRCode(double x, double y, double width, double height, const TQRCode& code) {
-  auto element = std::make_unique<QRCodeElement>();
-  element->size = code.Size();
-  element->modules.resize(std::size_t(code.Size()) * std::size_t(code.Size()));
-  for (int row = 0; row < code.Size(); ++row)
-    for (int column = 0; column < code.Size(); ++column)
-      element->modules[std::size_t(row * code.Size() + column)] = code.Dark(row, column);
-  element->side = std::min(width, height);
-  element->x = x + (width - element->side) / 2;
-  element->y = y + (height - element->side) / 2;
+  // One image pixel per module, scaled without smoothing so modules stay sharp.
+  auto element = std::make_unique<PictureElement>();
+  const int size = code.Size();
+  element->surface = RgbImage(size, size, [&](int row, int column) {
+    return code.Dark(row, column) ? 0x000000u : 0xFFFFFFu;
+  });
+  const double side = std::min(width, height);
+  element->scale = side / size;
+  element->filter = CAIRO_FILTER_NEAREST;
+  element->x = x + (width - side) / 2;
+  element->y = y + (height - side) / 2;
   Add(std::move(element), y + height);
 }
 
@@ -267,7 +282,7 @@ double TBandReport::TextWidth(const std::string& text, const TFont& font) const 
 void TBandReport::Draw(cairo_t* cr) const {
   cairo_save(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  // Bars and modules snap to whole device pixels on raster outputs.
+  // Bars snap to whole device pixels on raster outputs.
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   for (const auto& element : fElements) element->Draw(cr);
   cairo_restore(cr);

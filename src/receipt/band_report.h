@@ -41,7 +41,7 @@ class TBand {
 
   // A text box `width` wide at (x, y): "\n" breaks lines, long lines wrap at word (or,
   // for a word longer than the box, character) boundaries, so the box grows downward
-  // and nothing is cut. Returns the box's height.
+  // and nothing is cut. Returns the box's height; an empty text takes no room.
   double Text(double x, double y, double width, const std::string& text, const TFont& font,
               TAlign align);
   // The picture centred in the box, shrunk to fit when larger, never stretched.

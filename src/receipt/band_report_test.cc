@@ -16,6 +16,8 @@ TEST(TBandReportTest, TextBoxesGrowWithTheirText) {
   EXPECT_NEAR(two, 2 * one, 1);
   EXPECT_GT(wrapped, 10 * one);  // a word wider than the box breaks between characters
   EXPECT_DOUBLE_EQ(band.Height(), wrapped);
+  EXPECT_EQ(band.Text(0, 500, 286, "", font, TAlign::taLeft), 0);
+  EXPECT_DOUBLE_EQ(band.Height(), wrapped);
 }
 
 TEST(TBandReportTest, BandsStackAndSpaceAdds) {

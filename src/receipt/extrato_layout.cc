@@ -11,6 +11,7 @@
 #include "receipt/extrato_formats.h"
 #include "receipt/pdv_sat_extrato_report_class.h"
 #include "receipt/qr_code.h"
+#include "receipt/report_output.h"
 
 namespace tarvik::receipt {
 namespace {
@@ -20,7 +21,6 @@ using base::Trim;
 
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 constexpr double kMinimumPixels = 6 * kPixelsPerPoint;  // 6 points
-constexpr double kPixelsPerMm = 96 / 25.4;
 constexpr double kQRCodeBlock = 135;
 const std::string kUtf8Bom = "\xEF\xBB\xBF";
 
@@ -60,7 +60,7 @@ class ExtratoBuilder {
     return font;
   }
 
-  // One band of centred text over `width` from `x`.
+  // One band of text centred over the report's width.
   void Centred(const std::string& text, const TFont& font) {
     TBand band(report_);
     band.Text(0, 0, width_, text, font, TAlign::taCenter);
@@ -154,11 +154,10 @@ class ExtratoBuilder {
     TBand band(report_);
     band.Text(0, 0, number_width, base::PadLeft(std::to_string(det.nItem), 3, '0'), font,
               TAlign::taLeft);
-    const double height = band.Text(text_x, 0, text_width,
-                                    LinhaItem(cfe_, index, config_, characters), font,
-                                    TAlign::taLeft);
-    band.Text(width_ - value_width, height - LineHeight(font), value_width, Money(det.Prod.vProd), font,
-              TAlign::taRight);
+    const double height = ItemLine(band, LinhaItem(cfe_, index, config_, characters), text_x,
+                                   text_width, font);
+    band.Text(width_ - value_width, height - LineHeight(font), value_width, Money(det.Prod.vProd),
+              font, TAlign::taRight);
     report_.Append(std::move(band));
 
     bool extra = false;
@@ -179,6 +178,23 @@ class ExtratoBuilder {
       sub("Base de cálculo ISSQN", Money(issqn.vBC));
     }
     if (extra && index + 1 < cfe_.Det.Count()) report_.Space(6);
+  }
+
+  // Spaces do not align a proportional font: the quantity and price go right-aligned
+  // against the value column, the code and description at the left, cut further when
+  // their characters are wider than the room. Returns the line's height.
+  double ItemLine(TBand& band, const TLinhaItem& linha, double x, double width,
+                  const TFont& font) const {
+    const std::string resto = Trim(linha.Resto);
+    const double resto_width = report_.TextWidth(resto, font) + 1;
+    if (resto_width > width * 0.75)  // absurd values: the whole line wraps in its box
+      return band.Text(x, 0, width, linha.Texto(), font, TAlign::taLeft);
+    const double room = width - resto_width - report_.TextWidth(" ", font);
+    std::string inicio = base::TrimRight(linha.Inicio);
+    while (!inicio.empty() && report_.TextWidth(inicio, font) > room)
+      inicio = Utf8Left(inicio, base::Utf8Length(inicio) - 1);
+    band.Text(x, 0, room, inicio, font, TAlign::taLeft);
+    return band.Text(x + width - resto_width, 0, resto_width, resto, font, TAlign::taRight);
   }
 
   double LineHeight(const TFont& font) const {
@@ -362,8 +378,8 @@ std::vector<std::string> ObservacoesFisco(const cfe::TCFe& cfe) {
   return entries;
 }
 
-std::string LinhaItem(const cfe::TCFe& cfe, int index, const TPdvSATExtratoReportClass& config,
-                      int largura) {
+TLinhaItem LinhaItem(const cfe::TCFe& cfe, int index, const TPdvSATExtratoReportClass& config,
+                     int largura) {
   const cfe::TDetCollectionItem& det = cfe.Det[index];
   const cfe::TProd& prod = det.Prod;
   const std::string codigo =
@@ -379,7 +395,7 @@ std::string LinhaItem(const cfe::TCFe& cfe, int index, const TPdvSATExtratoRepor
   const std::size_t room = largura > 0 && std::size_t(largura) > marked ? largura - marked : 0;
   std::string descricao = Utf8Left(Trim(prod.xProd), room);
   descricao.append(room - base::Utf8Length(descricao), ' ');
-  return head + descricao + tail;
+  return {head + descricao, tail};
 }
 
 void MontarExtrato(const cfe::TCFe& cfe, const TPdvSATExtratoReportClass& config,

@@ -19,10 +19,16 @@ class TPdvSATExtratoReportClass;
 // an emitter, then each obsFisco as xCampo "-" xTexto.
 std::vector<std::string> ObservacoesFisco(const cfe::TCFe& cfe);
 
-// The item line between the item number and its value; `largura` is the room in
-// characters (the "*" that fit, minus 2).
-std::string LinhaItem(const cfe::TCFe& cfe, int index, const TPdvSATExtratoReportClass& config,
-                      int largura);
+// The item line between the item number and its value: the code and the description
+// cut or padded to the room of `largura` characters (the "*" that fit, minus 2), then
+// the quantity, unit, unit price and approximate tax.
+struct TLinhaItem {
+  std::string Inicio;  // code, a space, the padded description
+  std::string Resto;   // " qty UN X price", and " (tax) " when there is one
+  std::string Texto() const { return Inicio + Resto; }
+};
+TLinhaItem LinhaItem(const cfe::TCFe& cfe, int index, const TPdvSATExtratoReportClass& config,
+                     int largura);
 
 // Lays the receipt of `cfe` out into `report` (whose width is the printable width)
 // with the settings of `config`. Raises EPdvException for a coupon without a 44-digit

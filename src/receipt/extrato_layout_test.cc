@@ -24,8 +24,8 @@ TEST(ExtratoLayoutTest, ItemLineKeepsQuantityInPlace) {
   coupon->Det[1].Prod.xProd = "  ÓLEO  ";
   Settings settings;
   const int width = 60;
-  const std::string first = LinhaItem(*coupon, 0, settings, width);
-  const std::string second = LinhaItem(*coupon, 1, settings, width);
+  const std::string first = LinhaItem(*coupon, 0, settings, width).Texto();
+  const std::string second = LinhaItem(*coupon, 1, settings, width).Texto();
   EXPECT_EQ(base::Utf8Length(first), base::Utf8Length(second));
   // The description takes the room left by the line built around the marker; the
   // marker's own 9 characters ("[DesProd]") are not given back.
@@ -49,14 +49,14 @@ TEST(ExtratoLayoutTest, ItemLineFuelTaxEanAndNoRoom) {
   det.Prod.cEAN = "7891234567895";
   det.Imposto.vItem12741 = Currency::FromDouble(6.42);
   Settings settings;
-  std::string line = LinhaItem(*coupon, 0, settings, 80);
+  std::string line = LinhaItem(*coupon, 0, settings, 80).Texto();
   EXPECT_TRUE(line.ends_with(" 10,50 L X 5,799 (6,42) ")) << line;
   EXPECT_TRUE(line.starts_with("P1001 PRODUTO")) << line;
 
   settings.ImprimeCodigoEan = true;
-  EXPECT_TRUE(LinhaItem(*coupon, 0, settings, 80).starts_with("7891234567895 ")) << line;
+  EXPECT_TRUE(LinhaItem(*coupon, 0, settings, 80).Texto().starts_with("7891234567895 ")) << line;
   // Without room the description disappears; the rest stays whole.
-  line = LinhaItem(*coupon, 0, settings, 5);
+  line = LinhaItem(*coupon, 0, settings, 5).Texto();
   EXPECT_EQ(line, "7891234567895  10,50 L X 5,799 (6,42) ");
 }
 

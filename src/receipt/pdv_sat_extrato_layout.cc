@@ -28,6 +28,16 @@ TPaper Papel(const TPdvSATExtratoReportClass& config) {
   return paper;
 }
 
+// The receipt laid out on the roll of the settings.
+struct LaidOut {
+  LaidOut(const cfe::TCFe& cfe, const TPdvSATExtratoReportClass& config)
+      : paper(Papel(config)), report(PrintableWidth(paper)) {
+    MontarExtrato(cfe, config, report);
+  }
+  const TPaper paper;
+  TBandReport report;
+};
+
 }  // namespace
 
 TPdvSATExtratoLayout::TPdvSATExtratoLayout() = default;
@@ -38,17 +48,13 @@ std::string TPdvSATExtratoLayout::Titulo(const cfe::TCFe& cfe) {
 }
 
 std::string TPdvSATExtratoLayout::GerarPDF(const cfe::TCFe& cfe) const {
-  const TPaper paper = Papel(*this);
-  TBandReport report(PrintableWidth(paper));
-  MontarExtrato(cfe, *this, report);
-  return RenderPDF(report, paper, Titulo(cfe));
+  const LaidOut extrato(cfe, *this);
+  return RenderPDF(extrato.report, extrato.paper, Titulo(cfe));
 }
 
 std::string TPdvSATExtratoLayout::GerarPNG(const cfe::TCFe& cfe, double dpi) const {
-  const TPaper paper = Papel(*this);
-  TBandReport report(PrintableWidth(paper));
-  MontarExtrato(cfe, *this, report);
-  return RenderPNG(report, paper, dpi);
+  const LaidOut extrato(cfe, *this);
+  return RenderPNG(extrato.report, extrato.paper, dpi);
 }
 
 std::string TPdvSATExtratoLayout::NomeArquivoPDF(const cfe::TCFe& cfe) const {
@@ -62,11 +68,11 @@ void TPdvSATExtratoLayout::Imprimir(const cfe::TCFe& cfe) {
   switch (Filtro) {
     case TPdvSATExtratoFiltro::fiNenhum: {
       // No dialog and no preview on a service: the job goes straight to the printer.
-      const TPaper paper = Papel(*this);
-      TBandReport report(PrintableWidth(paper));
-      MontarExtrato(cfe, *this, report);
-      platform::PrintPDF(Impressora, Titulo(cfe), RenderPDF(report, paper, Titulo(cfe)),
-                         {paper.WidthMm, PageHeightMm(report, paper)}, NumCopias());
+      const LaidOut extrato(cfe, *this);
+      platform::PrintPDF(Impressora, Titulo(cfe),
+                         RenderPDF(extrato.report, extrato.paper, Titulo(cfe)),
+                         {extrato.paper.WidthMm, PageHeightMm(extrato.report, extrato.paper)},
+                         NumCopias());
       return;
     }
     case TPdvSATExtratoFiltro::fiPDF: {

@@ -53,6 +53,7 @@ int RunExtrato(const Args& args) {
   receipt::TPdvSATExtratoLayout extrato;
   extrato.MostraPreview = false;
   extrato.FormularioContinuo = true;
+  extrato.MsgAppQRCode = receipt::TPdvSATExtratoClass::MensagemAppQRCode(cfe.ide.cUF);
   if (!logo.empty()) extrato.PictureLogo.LoadFromFile(logo);
 
   if (png) {

@@ -310,5 +310,55 @@ TEST(ExtratoTest, RealCoupons) {
   EXPECT_EQ(seen, 5);
 }
 
+TEST(ExtratoTest, AbsurdlyLongTextsStayDefined) {
+  TempDir dir;
+  auto coupon = testutil::MakeCoupon();
+  coupon->Det[0].Prod.xProd = std::string(5000, 'X') + " FIM";
+  std::string infCpl;
+  for (int i = 0; i < 200; ++i) infCpl += "linha " + std::to_string(i) + " " + std::string(90, 'o') + ";";
+  coupon->InfAdic.infCpl = infCpl + "ultima";
+  TPdvSATExtratoLayout extrato;
+  extrato.FormularioContinuo = true;
+  const std::string text = testutil::PdfText(WritePdf(*coupon, extrato, dir, "longo"));
+  // The description is cut to its room: the item stays one line with its numbers.
+  EXPECT_EQ(FirstMissingInOrder(text, {"001 P1001 XXXXXXXXXX", "X 1 UN X 12,10 12,10", "002 P1002",
+                                       "linha 0 ooo", "linha 199", "ultima", "3524 1260"}),
+            "")
+      << text.substr(0, 2000);
+  EXPECT_EQ(text.find("FIM"), std::string::npos);
+
+  // A receipt too long for one raster image is refused by the PNG output alone.
+  coupon->InfAdic.infCpl = std::string(150000, 'o');
+  EXPECT_THROW(extrato.GerarPNG(*coupon, 300), base::EPdvException);
+  EXPECT_GT(extrato.GerarPDF(*coupon).size(), 1000u);
+}
+
+TEST(ExtratoTest, FailedExportLeavesTheOldFile) {
+  TempDir dir;
+  testutil::write_file(dir / "satcfe.pdf", "antigo");
+  auto coupon = testutil::MakeCoupon();
+  coupon->infCFe.ID.clear();
+  TPdvSATExtratoLayout extrato;
+  extrato.Filtro = TPdvSATExtratoFiltro::fiPDF;
+  extrato.SetPathPDF((dir / "satcfe.pdf").string());
+  try {
+    extrato.ImprimirExtrato(coupon.get());
+    FAIL() << "exported a coupon without key";
+  } catch (const base::EPdvException& error) {
+    EXPECT_STREQ(error.what(), "Nenhum CFe carregado na memória");
+  }
+  EXPECT_EQ(testutil::read_file(dir / "satcfe.pdf"), "antigo");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_EQ(extrato.ArquivoPDF(), "");
+
+  // The same export with a key replaces the file whole and remembers its name.
+  coupon->infCFe.ID = "35241260892858000130590014453640106945747522";
+  extrato.ImprimirExtrato(coupon.get());
+  EXPECT_EQ(extrato.ArquivoPDF(), (dir / "satcfe.pdf").string());
+  EXPECT_TRUE(testutil::read_file(dir / "satcfe.pdf").starts_with("%PDF-"));
+}
+
 }  // namespace
 }  // namespace tarvik::receipt

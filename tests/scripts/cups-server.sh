@@ -5,13 +5,15 @@
 #                                   and TARVIK_CUPS_PDF_DIR to ENV_FILE
 #   cups-server.sh stop             stops it and removes its files
 # The instance has its own configuration and spool under $state and its own port, so a
-# system CUPS, if any, is left alone.
+# system CUPS, if any, is left alone; checkouts side by side get instances of their own.
 set -euo pipefail
-state=/tmp/tarvik-cups
-port=${TARVIK_CUPS_PORT:-6631}
+here=$(cd "$(dirname "$0")" && pwd)
+id=$(printf '%s' "$here" | cksum | cut -d' ' -f1)
+state=/tmp/tarvik-cups-$id
+port=${TARVIK_CUPS_PORT:-$((6631 + id % 200))}
 printer=TarvikPDF
 # cups-pdf reads its settings from /etc/cups only: a named file of its own, removed by stop.
-pdf_conf=/etc/cups/cups-pdf-tarvik.conf
+pdf_conf=/etc/cups/cups-pdf-tarvik-$id.conf
 server=127.0.0.1:$port
 
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
@@ -72,7 +74,7 @@ CONF
   echo $! >"$state/cupsd.pid"
   for _ in $(seq 1 100); do listening && break; sleep 0.1; done
   listening || { echo "CUPS did not start on $server" >&2; cat "$state/log/error_log" >&2 || true; exit 1; }
-  /usr/sbin/lpadmin -h "$server" -p "$printer" -E -v cups-pdf:/tarvik \
+  /usr/sbin/lpadmin -h "$server" -p "$printer" -E -v "cups-pdf:/tarvik-$id" \
     -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
   /usr/sbin/lpadmin -h "$server" -d "$printer"
   cat >>"$env_file" <<VARS

@@ -1,0 +1,71 @@
+// Rendering the receipt of a loaded coupon to PDF and to PNG, by number of items.
+// Goal: the 20-item PDF under 30 ms, the cost linear in the items.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cfe/cfe.h"
+#include "receipt/pdv_sat_extrato_layout.h"
+
+namespace {
+
+using namespace tarvik;
+
+// A real coupon from the reference data, its items repeated to `items`.
+std::unique_ptr<cfe::TCFe> LoadCoupon(int items) {
+  const char* data = std::getenv("TARVIK_DATA_DIR");
+  const std::filesystem::path folder =
+      data ? std::filesystem::path(data)
+           : std::filesystem::path(TARVIK_SOURCE_DIR) / ".." / "shared" / "data";
+  auto coupon = std::make_unique<cfe::TCFe>();
+  coupon->LoadFromFile(
+      (folder / "cfe-samples/CFe35241260892858000130590014453640107087870316.xml").string());
+  const int loaded = coupon->Det.Count();
+  while (coupon->Det.Count() > items) coupon->Det.Delete(coupon->Det.Count() - 1);
+  for (int n = loaded; n < items; ++n) {
+    const cfe::TDetCollectionItem& source = coupon->Det[n % loaded];
+    cfe::TDetCollectionItem& det = coupon->Det.New();
+    det.nItem = n + 1;
+    det.Prod.cProd = source.Prod.cProd;
+    det.Prod.xProd = source.Prod.xProd;
+    det.Prod.uCom = source.Prod.uCom;
+    det.Prod.qCom = source.Prod.qCom;
+    det.Prod.vUnCom = source.Prod.vUnCom;
+    det.Prod.vProd = source.Prod.vProd;
+    det.Prod.vDesc = source.Prod.vDesc;
+    det.Imposto.vItem12741 = source.Imposto.vItem12741;
+  }
+  return coupon;
+}
+
+void Configure(receipt::TPdvSATExtratoLayout& extrato) {
+  extrato.FormularioContinuo = true;
+  extrato.MsgAppQRCode = receipt::TPdvSATExtratoClass::MensagemAppQRCode(35);
+}
+
+void BM_ExtratoPDF(benchmark::State& state) {
+  const auto coupon = LoadCoupon(int(state.range(0)));
+  receipt::TPdvSATExtratoLayout extrato;
+  Configure(extrato);
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = extrato.GerarPDF(*coupon).size();
+  state.counters["bytes"] = double(bytes);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ExtratoPDF)->Arg(20)->Arg(120)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_ExtratoPNG(benchmark::State& state) {
+  const auto coupon = LoadCoupon(int(state.range(0)));
+  receipt::TPdvSATExtratoLayout extrato;
+  Configure(extrato);
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = extrato.GerarPNG(*coupon, 203).size();
+  state.counters["bytes"] = double(bytes);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ExtratoPNG)->Arg(20)->Arg(120)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
+
+BENCHMARK_MAIN();
