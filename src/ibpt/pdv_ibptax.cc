@@ -20,48 +20,6 @@ constexpr size_t kFieldCount = 13;
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-void AppendUtf8(uint32_t code_point, std::string& out) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
-
-// UTF-16 without its byte-order mark; an unpaired surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
-  auto unit = [&](size_t i) -> uint32_t {
-    auto hi = static_cast<unsigned char>(bytes[big_endian ? i : i + 1]);
-    auto lo = static_cast<unsigned char>(bytes[big_endian ? i + 1 : i]);
-    return (hi << 8) | lo;
-  };
-  std::string out;
-  out.reserve(bytes.size());
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    uint32_t u = unit(i);
-    if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
-      uint32_t low = unit(i + 2);
-      if (low >= 0xDC00 && low < 0xE000) {
-        AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
-        i += 2;
-        continue;
-      }
-    }
-    AppendUtf8(u >= 0xD800 && u < 0xE000 ? 0xFFFD : u, out);
-  }
-  return out;
-}
-
 // Position of the first byte above 0x7F at or after `from`, or the text's size.
 size_t FindHighByte(std::string_view text, size_t from) {
   for (; from + 8 <= text.size(); from += 8) {
@@ -220,7 +178,7 @@ bool TPdvIBPTax::AbrirTabela(const std::filesystem::path& arquivo) {
   std::string_view view = bytes;
   bool ansi = false;
   if (view.starts_with("\xFF\xFE") || view.starts_with("\xFE\xFF")) {
-    texto_ = Utf16ToUtf8(view.substr(2), view[0] == '\xFE');
+    texto_ = base::Utf16ToUtf8(view.substr(2), view[0] == '\xFF');
     view = texto_;
   } else {
     texto_ = std::move(bytes);
