@@ -21,8 +21,8 @@ constexpr double kPngDpi = 300;
 }  // namespace
 
 int RunExtrato(const Args& args) {
-  std::string coupon, logo;
-  std::optional<std::string> pdf, png, printer;
+  std::string coupon;
+  std::optional<std::string> pdf, png, printer, logo;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&]() -> std::optional<std::string> {
@@ -32,14 +32,11 @@ int RunExtrato(const Args& args) {
     std::optional<std::string>* target = arg == "--pdf"          ? &pdf
                                          : arg == "--png"        ? &png
                                          : arg == "--impressora" ? &printer
+                                         : arg == "--logo"       ? &logo
                                                                  : nullptr;
     if (target) {
       *target = value();
       if (!*target) return UsageError(kExtrato);
-    } else if (arg == "--logo") {
-      const auto path = value();
-      if (!path) return UsageError(kExtrato);
-      logo = *path;
     } else if (coupon.empty() && !arg.starts_with("--")) {
       coupon = arg;
     } else {
@@ -54,7 +51,7 @@ int RunExtrato(const Args& args) {
   extrato.MostraPreview = false;
   extrato.FormularioContinuo = true;
   extrato.MsgAppQRCode = receipt::TPdvSATExtratoClass::MensagemAppQRCode(cfe.ide.cUF);
-  if (!logo.empty()) extrato.PictureLogo.LoadFromFile(logo);
+  if (logo) extrato.PictureLogo.LoadFromFile(*logo);
 
   if (png) {
     base::WriteFileAtomic(*png, extrato.GerarPNG(cfe, kPngDpi));
