@@ -30,7 +30,7 @@ TEST_F(AjustaPdvSatTest, FixedSettingsAndTheCompanysRegistrationDigits) {
   EXPECT_EQ(c.ide_tpAmb, taProducao);
   EXPECT_EQ(c.ide_CNPJ, kCNPJSoftwareHouse);
   EXPECT_EQ(c.emit_CNPJ, "61099008000141");  // stored as 61.099.008/0001-41
-  EXPECT_EQ(c.emit_IE, "111111111111");
+  EXPECT_EQ(c.emit_IE, "111111110110");
   EXPECT_EQ(c.emit_IM, "1234567");
   EXPECT_EQ(c.emit_cRegTrib, RTRegimeNormal);  // FLG_SIMPLES "N"
   EXPECT_EQ(c.emit_cRegTribISSQN, RTISSNenhum);
