@@ -165,12 +165,6 @@ int HttpServer::BoundPort() const { return impl_->port; }
 
 void HttpServer::Serve() { impl_->server.listen_after_bind(); }
 
-bool HttpServer::Listen(int port, const std::string& host) {
-  if (!Bind(host, port)) return false;
-  Serve();
-  return true;
-}
-
 void HttpServer::Stop() {
   if (impl_->server.is_running()) impl_->server.stop();
 }

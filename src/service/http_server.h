@@ -60,8 +60,6 @@ class HttpServer {
   int BoundPort() const;
   // Serves until Stop(); returns when the server ends.
   void Serve();
-  // Bind then Serve; false when binding failed.
-  bool Listen(int port, const std::string& host);
   void Stop();
 
   const std::string& ListenError() const { return listen_error_; }

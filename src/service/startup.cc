@@ -1,10 +1,14 @@
 #include "service/startup.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <thread>
 
 #include "platform/tcp_probe.h"
+#include "platform/termination_watch.h"
 
 namespace tarvik::service {
 
@@ -15,9 +19,21 @@ bool RetornaPortaEmUso(const StartupOptions& options) {
 int RunService(const ServiceContext& context, const StartupOptions& options,
                std::istream& input, std::ostream& console) {
   HttpServer server;
+  std::atomic<bool> serving{false};
+  // Ctrl+C or a service manager's stop: a listening server ends its current requests
+  // and returns; before or after listening there is nothing to finish.
+  platform::TerminationWatch watch([&](int signal) {
+    if (serving) return server.Stop();
+    std::fflush(nullptr);
+    std::_Exit(128 + signal);
+  });
   Registry(server, context);
   if (RetornaPortaEmUso(options)) std::this_thread::sleep_for(options.Pause);
-  if (server.Listen(options.Port, options.Host)) return 0;
+  if (server.Bind(options.Host, options.Port)) {
+    serving = true;
+    server.Serve();
+    return 0;
+  }
   console << server.ListenError() << std::endl;
   std::string line;
   std::getline(input, line);

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <chrono>
 #include <thread>
 
@@ -83,6 +84,10 @@ TEST(Startup, ServesTheIniOfItsWorkingFolder) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 201);
     EXPECT_EQ(result->body, R"({"Status":"Conectado"})");
+    // The database client has been loaded, and with it its own signal handlers:
+    // a stop request must still end the service.
+    service.Signal(SIGTERM);
+    EXPECT_EQ(service.Wait(10s), 0) << service.ReadOutput(0ms);
   }
   {
     // Started from another folder, the service does not find the file.

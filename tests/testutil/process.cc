@@ -84,6 +84,10 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
 
 bool ChildProcess::Running() { return !Wait(std::chrono::milliseconds(0)); }
 
+void ChildProcess::Signal(int signal) {
+  if (pid_ > 0 && Running()) kill(pid_, signal);
+}
+
 void ChildProcess::Kill() {
   if (pid_ > 0 && Running()) {
     kill(pid_, SIGKILL);

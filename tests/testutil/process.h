@@ -27,6 +27,7 @@ class ChildProcess {
   // Exit status once the process ends within `timeout`; nullopt if it still runs.
   std::optional<int> Wait(std::chrono::milliseconds timeout);
   bool Running();
+  void Signal(int signal);
   void Kill();
 
  private:
