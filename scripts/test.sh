@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The test command: installs dependencies, builds, starts the real servers the tests
-# talk to (on loopback), runs every test through CTest and stops the servers.
+# The test command: installs dependencies, builds, fuzzes the coupon reader, starts the
+# real servers the tests talk to (on loopback), runs every test through CTest and stops
+# the servers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
+scripts/fuzz.sh
 
 servers=tests/scripts
 env_file=$(mktemp)
@@ -20,4 +22,3 @@ trap cleanup EXIT
 . "$env_file"
 
 ctest --test-dir build --output-on-failure -j2
-scripts/fuzz.sh
