@@ -1,6 +1,7 @@
 #include "base/file_util.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,17 +43,25 @@ class Fd {
 std::string ReadWholeFile(const std::filesystem::path& path) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) fail("Não foi possível abrir o arquivo", path, errno);
-  std::string bytes;
-  char buffer[65536];
+  // Read straight into a string of the file's size; a file that grows meanwhile is
+  // read to its end all the same.
+  struct stat info {};
+  size_t size = ::fstat(fd.get(), &info) == 0 && info.st_size > 0
+                    ? static_cast<size_t>(info.st_size)
+                    : 0;
+  std::string bytes(size + 1, '\0');
+  size_t used = 0;
   for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       fail("Erro ao ler o arquivo", path, errno);
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
+    used += static_cast<size_t>(n);
   }
+  bytes.resize(used);
   return bytes;
 }
 

@@ -171,6 +171,14 @@ TEST(CFeSchema, SaleInputValidates) {
   }
 }
 
+// The coupon schema validates coupons as the device sends them: inside a batch.
+std::string InBatch(const std::string& coupon) {
+  return "<envCFe versao=\"0.06\"><tpAmb>1</tpAmb><idLote>1</idLote><cUF>35</cUF><LoteCFe>" +
+         coupon +
+         "</LoteCFe><nSeg>1</nSeg><dhEnvio>20241228083300</dhEnvio>"
+         "<nserieSAT>001445364</nserieSAT></envCFe>";
+}
+
 TEST(CFeSchema, FullCouponValidates) {
   std::string schema =
       (testutil::data_dir() / "xsd/deanchored/20150203_CfeRecepcaoValidador_0006.xsd").string();
@@ -217,11 +225,7 @@ TEST(CFeSchema, FullCouponValidates) {
     cfe.signature.X509Certificate = "MIIGlDCC";
     std::string coupon = cfe.GerarXML(false);
     coupon.erase(0, coupon.find("<CFe>"));
-    std::string lote =
-        "<envCFe versao=\"0.06\"><tpAmb>1</tpAmb><idLote>1</idLote><cUF>35</cUF><LoteCFe>" +
-        coupon + "</LoteCFe><nSeg>1</nSeg><dhEnvio>20241228083300</dhEnvio>"
-        "<nserieSAT>001445364</nserieSAT></envCFe>";
-    ResultadoValidacao r = ValidarSchema(lote, schema);
+    ResultadoValidacao r = ValidarSchema(InBatch(coupon), schema);
     std::string messages;
     for (const std::string& m : r.mensagens) messages += m + "\n";
     EXPECT_TRUE(r.valido) << sale.name << "\n" << messages << coupon;
@@ -240,11 +244,7 @@ TEST(CFeSchema, DocumentObservationsOfLayout008BreakTheCouponSchema) {
     cfe.RetirarEspacos = false;
     std::string coupon = cfe.GerarXML(false);
     coupon.erase(0, coupon.find("<CFe>"));
-    std::string lote =
-        "<envCFe versao=\"0.06\"><tpAmb>1</tpAmb><idLote>1</idLote><cUF>35</cUF><LoteCFe>" +
-        coupon + "</LoteCFe><nSeg>1</nSeg><dhEnvio>20241228083300</dhEnvio>"
-        "<nserieSAT>001445364</nserieSAT></envCFe>";
-    ResultadoValidacao r = ValidarSchema(lote, schema);
+    ResultadoValidacao r = ValidarSchema(InBatch(coupon), schema);
     EXPECT_FALSE(r.valido) << file;
     for (const std::string& m : r.mensagens) EXPECT_NE(m.find("'obsFisco'"), std::string::npos) << m;
   }

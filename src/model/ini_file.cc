@@ -3,8 +3,8 @@
 #include <ini.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+
+#include "base/file_util.h"
 
 namespace tarvik::model {
 namespace {
@@ -32,11 +32,8 @@ IniFile IniFile::Parse(const std::string& text) {
 }
 
 std::optional<IniFile> IniFile::Load(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str());
+  if (!std::filesystem::is_regular_file(path)) return std::nullopt;
+  return Parse(base::ReadWholeFile(path));
 }
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,

@@ -11,7 +11,7 @@ namespace tarvik::model {
 
 class IniFile {
  public:
-  // Reads the file; nullopt when it does not exist or cannot be read.
+  // Reads the file; nullopt when it does not exist, EFileError when it cannot be read.
   // Lines that are not sections, keys or comments are skipped.
   static std::optional<IniFile> Load(const std::filesystem::path& path);
   static IniFile Parse(const std::string& text);

@@ -40,7 +40,6 @@ using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 struct HttpServerOptions {
   int Backlog = 15;
   size_t MaxBodyBytes = 1 << 20;  // larger bodies get 413 and are never parsed
-  std::string Charset = "UTF-8";  // of the JSON middleware
 };
 
 // Serves each client connection on a thread of its own.

@@ -24,7 +24,8 @@ int RunReescrever(const Args& args);
 int RunSat(const Args& args);
 int RunValidar(const Args& args);
 
-// Prints "uso: tarvik-tool NAME USAGE" to stderr and returns 2.
-int UsageError(const Command& command);
+// What a command returns when its arguments are wrong: the tool prints the command's
+// usage line from the command table and exits with 2.
+constexpr int kBadUsage = -1;
 
 }  // namespace tarvik::tool

@@ -11,11 +11,6 @@
 namespace tarvik::tool {
 namespace {
 
-const Command kExtrato{"extrato",
-                       "CUPOM.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME] "
-                       "[--logo ARQUIVO.jpg]",
-                       "", nullptr};
-
 constexpr double kPngDpi = 300;
 
 }  // namespace
@@ -36,14 +31,14 @@ int RunExtrato(const Args& args) {
                                                                  : nullptr;
     if (target) {
       *target = value();
-      if (!*target) return UsageError(kExtrato);
+      if (!*target) return kBadUsage;
     } else if (coupon.empty() && !arg.starts_with("--")) {
       coupon = arg;
     } else {
-      return UsageError(kExtrato);
+      return kBadUsage;
     }
   }
-  if (coupon.empty()) return UsageError(kExtrato);
+  if (coupon.empty()) return kBadUsage;
 
   cfe::TCFe cfe;
   cfe.LoadFromFile(coupon);

@@ -15,7 +15,6 @@
 namespace tarvik::tool {
 
 int RunGerar(const Args& args) {
-  const Command command{"gerar", "CODMOV [--empresa N]", "", nullptr};
   std::optional<int> codmov;
   std::string empresa;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -24,9 +23,9 @@ int RunGerar(const Args& args) {
     else if (!codmov)
       codmov = base::ParseInt(args[i]);
     else
-      return UsageError(command);
+      return kBadUsage;
   }
-  if (!codmov) return UsageError(command);
+  if (!codmov) return kBadUsage;
 
   model::TSat sat(std::filesystem::current_path());
   model::TDataModule1 data_module(sat.Config().sAssinatura);

@@ -11,7 +11,7 @@
 namespace tarvik::tool {
 
 int RunIbpt(const Args& args) {
-  if (args.size() != 2) return UsageError({"ibpt", "TABELA NCM", "", nullptr});
+  if (args.size() != 2) return kBadUsage;
   ibpt::TPdvIBPTax table;
   table.AbrirTabela(args[0]);
   const ibpt::TPdvIBPTaxRegistro* row = table.Localizar(args[1], true);

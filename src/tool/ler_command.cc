@@ -8,10 +8,7 @@
 namespace tarvik::tool {
 
 int RunLer(const Args& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "uso: tarvik-tool ler ARQUIVO\n");
-    return 2;
-  }
+  if (args.size() != 1) return kBadUsage;
   cfe::TCFe cfe;
   cfe.LoadFromFile(args[0]);
   std::printf("%s\n", cfe::CFeToJson(cfe).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());

@@ -23,10 +23,7 @@ int RunReescrever(const Args& args) {
       break;
     }
   }
-  if (file.empty()) {
-    std::fprintf(stderr, "uso: tarvik-tool reescrever ARQUIVO [--venda] [--identar]\n");
-    return 2;
-  }
+  if (file.empty()) return kBadUsage;
   cfe::TCFe cfe;
   cfe.LoadFromFile(file);
   if (identar) {

@@ -16,15 +16,6 @@
 namespace tarvik::tool {
 namespace {
 
-constexpr char kUsage[] =
-    "LIB (ConsultarSAT | ConsultarStatusOperacional | EnviarDadosVenda ARQUIVO | "
-    "ConsultarNumeroSessao N | ExtrairLogs ARQUIVO) [--ativacao CODIGO] [--log ARQUIVO]";
-
-int Usage() {
-  std::fprintf(stderr, "uso: tarvik-tool sat %s\n", kUsage);
-  return 2;
-}
-
 void Field(const char* name, const std::string& value) {
   std::printf("%s: %s\n", name, value.c_str());
 }
@@ -67,21 +58,21 @@ int RunSat(const Args& args) {
   std::string ativacao, log;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--ativacao" || args[i] == "--log") {
-      if (i + 1 == args.size()) return Usage();
+      if (i + 1 == args.size()) return kBadUsage;
       std::string& option = args[i] == "--log" ? log : ativacao;
       option = args[++i];
     } else {
       positional.push_back(args[i]);
     }
   }
-  if (positional.size() < 2) return Usage();
+  if (positional.size() < 2) return kBadUsage;
   const std::string& comando = positional[1];
   bool needs_arg = comando == "EnviarDadosVenda" || comando == "ConsultarNumeroSessao" ||
                    comando == "ExtrairLogs";
   bool known = needs_arg || comando == "ConsultarSAT" || comando == "ConsultarStatusOperacional";
-  if (!known || positional.size() != (needs_arg ? 3u : 2u)) return Usage();
+  if (!known || positional.size() != (needs_arg ? 3u : 2u)) return kBadUsage;
   std::optional<int> sessao;
-  if (comando == "ConsultarNumeroSessao" && !(sessao = base::ParseInt(positional[2]))) return Usage();
+  if (comando == "ConsultarNumeroSessao" && !(sessao = base::ParseInt(positional[2]))) return kBadUsage;
 
   sat::TPdvSAT pdv;
   pdv.ArqLOG = log;

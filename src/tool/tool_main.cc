@@ -35,11 +35,6 @@ int PrintHelp(std::FILE* out) {
 
 }  // namespace
 
-int UsageError(const Command& command) {
-  std::fprintf(stderr, "uso: tarvik-tool %s %s\n", command.name, command.usage);
-  return 2;
-}
-
 }  // namespace tarvik::tool
 
 int main(int argc, char** argv) {
@@ -49,7 +44,10 @@ int main(int argc, char** argv) {
   for (const Command& command : kCommands) {
     if (std::strcmp(argv[1], command.name) != 0) continue;
     try {
-      return command.run(Args(argv + 2, argv + argc));
+      int status = command.run(Args(argv + 2, argv + argc));
+      if (status != kBadUsage) return status;
+      std::fprintf(stderr, "uso: tarvik-tool %s %s\n", command.name, command.usage);
+      return 2;
     } catch (const std::exception& error) {
       std::fprintf(stderr, "erro: %s\n", error.what());
       return 1;

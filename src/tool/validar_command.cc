@@ -9,10 +9,7 @@
 namespace tarvik::tool {
 
 int RunValidar(const Args& args) {
-  if (args.size() != 2) {
-    std::fprintf(stderr, "uso: tarvik-tool validar ARQUIVO XSD\n");
-    return 2;
-  }
+  if (args.size() != 2) return kBadUsage;
   std::string xml = base::ReadWholeFile(args[0]);
   cfe::ResultadoValidacao resultado = cfe::ValidarSchema(xml, args[1]);
   for (const std::string& mensagem : resultado.mensagens) std::printf("%s\n", mensagem.c_str());

@@ -1,8 +1,9 @@
 #include "testutil/paths.h"
 
+#include "base/file_util.h"
+
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 
 namespace tarvik::testutil {
@@ -42,13 +43,7 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+std::string read_file(const std::filesystem::path& path) { return base::ReadWholeFile(path); }
 
 void write_file(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
