@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/exceptions.h"
-#include "model/venda_fixture.h"
+#include "testutil/venda_fixture.h"
 #include "sat/pdv_sat_erro.h"
 
 namespace tarvik::model::testing {

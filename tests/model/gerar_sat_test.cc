@@ -4,7 +4,7 @@
 #include "base/exceptions.h"
 #include "cfe/cfe.h"
 #include "cfe/validador_schema.h"
-#include "model/venda_fixture.h"
+#include "testutil/venda_fixture.h"
 #include "sat/pdv_sat_erro.h"
 #include "testutil/paths.h"
 

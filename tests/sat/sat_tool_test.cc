@@ -1,12 +1,13 @@
 // tarvik-tool sat, run as a process against the SAT emulator.
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <string>
-
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "sat/emulador_fixture.h"
+#include "testutil/paths.h"
+#include "testutil/process.h"
 
 namespace tarvik::sat::testing {
 namespace {
@@ -16,17 +17,14 @@ struct Execucao {
   std::string out;  // stdout and stderr
 };
 
+// `args` are blank-separated words (the test paths have no blanks).
 Execucao Tool(const std::string& args) {
-  std::string command = std::string(TARVIK_TOOL_PATH) + " sat " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  Execucao run{-1, ""};
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  std::vector<std::string> words{"sat"};
+  std::istringstream split(args);
+  for (std::string word; split >> word;) words.push_back(word);
+  testutil::CommandResult result = testutil::RunCommand(
+      testutil::tool_binary(), words, std::filesystem::current_path());
+  return {result.status, result.output};
 }
 
 class SatToolTest : public ::testing::Test {

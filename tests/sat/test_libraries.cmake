@@ -17,8 +17,8 @@ add_dependencies(tarvik_integration_tests sat-teste sat-teste-sem-venda sat-test
 target_sources(tarvik_integration_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/sat_fixture.cc ${CMAKE_CURRENT_LIST_DIR}/emulador_fixture.cc)
 
-# The SAT emulator, loaded by path like a vendor library.
-target_compile_definitions(tarvik_integration_tests PRIVATE
-  SAT_EMULADOR_LIB="$<TARGET_FILE:sat-emulador>"
-  TARVIK_TOOL_PATH="$<TARGET_FILE:tarvik-tool>")
-add_dependencies(tarvik_integration_tests sat-emulador)
+# The SAT emulator, loaded by path like a vendor library (also by the shared sale fixture).
+foreach(target tarvik_integration_tests tarvik_testutil)
+  target_compile_definitions(${target} PRIVATE SAT_EMULADOR_LIB="$<TARGET_FILE:sat-emulador>")
+  add_dependencies(${target} sat-emulador)
+endforeach()

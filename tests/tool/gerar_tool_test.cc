@@ -1,7 +1,7 @@
 // tarvik-tool gerar, run as support staff run it: in a folder with DudezeRuduz.ini.
 #include <gtest/gtest.h>
 
-#include "model/venda_fixture.h"
+#include "testutil/venda_fixture.h"
 #include "testutil/firebird.h"
 #include "testutil/process.h"
 

@@ -1,4 +1,4 @@
-#include "model/venda_fixture.h"
+#include "testutil/venda_fixture.h"
 
 #include "testutil/firebird.h"
 
