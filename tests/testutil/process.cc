@@ -13,7 +13,8 @@ namespace tarvik::testutil {
 
 ChildProcess::ChildProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& args,
-                           const std::filesystem::path& working_folder) {
+                           const std::filesystem::path& working_folder,
+                           StandardError standard_error) {
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
@@ -22,7 +23,12 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
   if (pid_ == 0) {
     dup2(in[0], 0);
     dup2(out[1], 1);
-    dup2(out[1], 2);
+    if (standard_error == StandardError::kMerged) {
+      dup2(out[1], 2);
+    } else {
+      int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+      dup2(null, 2);
+    }
     if (chdir(working_folder.c_str()) != 0) _exit(126);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -98,8 +104,8 @@ void ChildProcess::Kill() {
 CommandResult RunCommand(const std::filesystem::path& program,
                          const std::vector<std::string>& args,
                          const std::filesystem::path& working_folder,
-                         std::chrono::milliseconds timeout) {
-  ChildProcess child(program, args, working_folder);
+                         std::chrono::milliseconds timeout, StandardError standard_error) {
+  ChildProcess child(program, args, working_folder, standard_error);
   child.CloseInput();
   auto deadline = std::chrono::steady_clock::now() + timeout;
   std::optional<int> status;

@@ -12,10 +12,14 @@
 
 namespace tarvik::testutil {
 
+// Where a child's standard error goes: with its output, or nowhere.
+enum class StandardError { kMerged, kDiscarded };
+
 class ChildProcess {
  public:
   ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::filesystem::path& working_folder);
+               const std::filesystem::path& working_folder,
+               StandardError standard_error = StandardError::kMerged);
   ~ChildProcess();  // kills the process if it still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -40,13 +44,14 @@ class ChildProcess {
 
 struct CommandResult {
   int status;
-  std::string output;  // standard output and error, merged
+  std::string output;  // standard output, and error unless discarded
 };
 
 // Runs a program to its end (killed after `timeout`).
 CommandResult RunCommand(const std::filesystem::path& program,
                          const std::vector<std::string>& args,
                          const std::filesystem::path& working_folder,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                         std::chrono::milliseconds timeout = std::chrono::seconds(60),
+                         StandardError standard_error = StandardError::kMerged);
 
 }  // namespace tarvik::testutil

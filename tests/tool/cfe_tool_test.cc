@@ -1,11 +1,11 @@
 // tarvik-tool ler / reescrever / validar, run as the support staff run them.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include <sstream>
 
 #include "testutil/paths.h"
+#include "testutil/process.h"
 
 namespace tarvik {
 namespace {
@@ -15,16 +15,15 @@ struct ToolRun {
   std::string out;
 };
 
+// `args` are blank-separated words; the standard output only.
 ToolRun tool(const std::string& args) {
-  std::string command = (testutil::binary_dir() / "src" / "tarvik-tool").string() + " " + args + " 2>/dev/null";
-  ToolRun run{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  std::vector<std::string> words;
+  std::istringstream split(args);
+  for (std::string word; split >> word;) words.push_back(word);
+  testutil::CommandResult result =
+      testutil::RunCommand(testutil::tool_binary(), words, std::filesystem::current_path(),
+                           std::chrono::seconds(60), testutil::StandardError::kDiscarded);
+  return {result.status, result.output};
 }
 
 const char* kSample = "cfe-samples/CFe35241260892858000130590014453640106945747522.xml";

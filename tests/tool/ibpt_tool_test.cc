@@ -1,11 +1,11 @@
 // tarvik-tool ibpt, run as support staff run it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "testutil/paths.h"
+#include "testutil/process.h"
 
 namespace tarvik {
 namespace {
@@ -15,22 +15,16 @@ struct ToolResult {
   std::string output;  // standard output only
 };
 
-ToolResult RunIbpt(const std::string& arguments) {
-  std::string command = (testutil::binary_dir() / "src" / "tarvik-tool").string() + " ibpt " +
-                        arguments + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {-1, ""};
-  std::string output;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+ToolResult RunIbpt(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "ibpt");
+  testutil::CommandResult result =
+      testutil::RunCommand(testutil::tool_binary(), arguments, std::filesystem::current_path(),
+                           std::chrono::seconds(60), testutil::StandardError::kDiscarded);
+  return {result.status, result.output};
 }
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
 TEST(IbptToolTest, PrintsTheRowFound) {
-  ToolResult result = RunIbpt(Quoted(testutil::fixtures_dir() / "IBPTax" / "IBPTax.csv") + " 0901");
+  ToolResult result = RunIbpt({(testutil::fixtures_dir() / "IBPTax" / "IBPTax.csv").string(), "0901"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output,
             "codigo: 09012100\nex: \ntipo: 0\ndescricao: Café torrado; não descafeinado\n"
@@ -42,17 +36,17 @@ TEST(IbptToolTest, PrintsTheRowFound) {
 TEST(IbptToolTest, RealTable) {
   TARVIK_REQUIRE_DATA("ibpt/TabelaIBPTax_26.1.E.csv");
   ToolResult result =
-      RunIbpt(Quoted(testutil::data_dir() / "ibpt" / "TabelaIBPTax_26.1.E.csv") + " 03025600");
+      RunIbpt({(testutil::data_dir() / "ibpt" / "TabelaIBPTax_26.1.E.csv").string(), "03025600"});
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.output.find("descricao: Verdinhos (…), frescos/refrigerados"), std::string::npos)
       << result.output;
 }
 
 TEST(IbptToolTest, FailuresAndUsage) {
-  std::string table = Quoted(testutil::fixtures_dir() / "IBPTax" / "IBPTax.csv");
-  EXPECT_EQ(RunIbpt(table + " 49019900").status, 1);  // after the empty line: not in the table
-  EXPECT_EQ(RunIbpt("/nao/existe.csv 1006").status, 1);
-  EXPECT_EQ(RunIbpt(table).status, 2);
+  std::string table = (testutil::fixtures_dir() / "IBPTax" / "IBPTax.csv").string();
+  EXPECT_EQ(RunIbpt({table, "49019900"}).status, 1);  // after the empty line: not in the table
+  EXPECT_EQ(RunIbpt({"/nao/existe.csv", "1006"}).status, 1);
+  EXPECT_EQ(RunIbpt({table}).status, 2);
 }
 
 }  // namespace
