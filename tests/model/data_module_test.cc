@@ -15,6 +15,7 @@
 #include "model/database_error.h"
 #include "testutil/erp_database.h"
 #include "testutil/paths.h"
+#include "testutil/process.h"
 
 namespace tarvik::model {
 namespace {
@@ -362,9 +363,9 @@ TEST(DataModuleTest, ReadCommittedNoWait) {
 TEST(DataModuleTest, EmbeddedDatabaseFile) {
   testutil::TempDir dir;
   std::filesystem::path file = dir / "erp.fdb";
-  std::string command =
-      (testutil::source_dir() / "scripts" / "create-erp-db.sh").string() + " " + file.string();
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  testutil::CommandResult created = testutil::RunCommand(
+      testutil::source_dir() / "scripts" / "create-erp-db.sh", {file.string()}, dir.path());
+  ASSERT_EQ(created.status, 0) << created.output;
   TDataModule1 module;
   module.IBD_Ludra.DatabaseName = file.string();
   module.IBD_Ludra.Params = {"USER_NAME=SYSDBA", "Password=masterkey"};
