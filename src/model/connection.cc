@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "model/database_error.h"
-#include "model/ini_file.h"
+#include "base/ini_file.h"
 
 namespace tarvik::model {
 namespace {
@@ -107,7 +107,7 @@ std::unique_ptr<soci::session> OpenFirebirdSession(const std::string& server,
 std::string SetupConnection(TConnection& connection, TConfiguracao& config,
                             const std::filesystem::path& folder) {
   std::filesystem::path path = folder / kIniName;
-  std::optional<IniFile> ini = IniFile::Load(path);
+  std::optional<base::IniFile> ini = base::IniFile::Load(path);
   if (!ini) return "Arquivo INI não encontrado: " + path.string();
   config.ArquivoIni = path;
   auto read = [&](const char* section, const char* key, const char* default_value) {
