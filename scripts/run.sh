@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# The run command: installs dependencies, builds, creates a demo ERP database (a local
-# file opened by the embedded Firebird engine, no server), writes DudezeRuduz.ini into
-# the run folder, wires the SAT emulator (tools/sat-emulator) to the demo company and
-# starts the service there in the foreground on port 9000.
+# The run command: a small installation that issues coupons end to end. It installs the
+# dependencies, builds, lays out an installation under the run folder as a shop's is
+# laid out, creates a demo ERP database (a local file opened by the embedded Firebird
+# engine, no server), wires the SAT emulator to the demo company, starts a private CUPS
+# whose PDF printer is the default destination (its PDFs land in <run>/pdf), and runs
+# the service there in the foreground on port 9000. Ctrl+C ends both.
 #   TARVIK_RUN_DIR   run folder (default: ./run); an existing database or INI is kept
+#
+#   <run>/erp.fdb                  the demo database
+#   <run>/zel/TARVIK/tarvik        the service, with DudezeRuduz.ini and IBPTax/ beside it
+#   <run>/zel/TARVIK/Vendas/       the coupons the device returned
+#   <run>/zel/LUDRA/Vendas         the share the ERP records (\\THIS-COMPUTER\ZEL\LUDRA\Vendas)
+#   <run>/pdf/                     the receipts the printer received
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,11 +20,18 @@ cmake -S . -B build -G Ninja -DTARVIK_WERROR=ON >/dev/null
 cmake --build build --target tarvik tarvik-tool sat-emulador
 
 run_dir=$(mkdir -p "${TARVIK_RUN_DIR:-run}" && cd "${TARVIK_RUN_DIR:-run}" && pwd)
+install_dir=$run_dir/zel/TARVIK
+mkdir -p "$install_dir/IBPTax" "$install_dir/Vendas" "$run_dir/zel/LUDRA" "$run_dir/pdf"
+cp build/src/tarvik build/src/tarvik-tool "$install_dir/"
+[ -e "$run_dir/zel/LUDRA/Vendas" ] || ln -s ../TARVIK/Vendas "$run_dir/zel/LUDRA/Vendas"
+[ -f "$install_dir/IBPTax/IBPTax.csv" ] || cp tests/fixtures/ibpt_vendas.csv "$install_dir/IBPTax/IBPTax.csv"
+
 database=$run_dir/erp.fdb
 [ -f "$database" ] || scripts/create-erp-db.sh "$database"
-if [ ! -f "$run_dir/DudezeRuduz.ini" ]; then
+if [ ! -f "$install_dir/DudezeRuduz.ini" ]; then
   # Server blank: the embedded engine opens the file; it checks no password.
-  cat >"$run_dir/DudezeRuduz.ini" <<INI
+  # Impressora blank: the CUPS default destination, the PDF printer.
+  cat >"$install_dir/DudezeRuduz.ini" <<INI
 [Banco de Dados]
 DriverID=FB
 Server=
@@ -32,6 +47,10 @@ Empresa=1
 Impressao=N
 Impressora=
 CNPJSoftwareHouse=16716114000172
+
+[Extrato]
+Site=www.example.com.br
+Sistema=Tarvik - CF-e-SAT
 INI
 fi
 if [ ! -f "$run_dir/sat-emulador.ini" ]; then
@@ -43,6 +62,16 @@ if [ ! -f "$run_dir/sat-emulador.ini" ]; then
       -e '/^\[Emitente\]/,/^\[/{s/^CNPJ=.*/CNPJ=61099008000141/;s/^IE=.*/IE=111111110110/}' \
       tools/sat-emulator/sat-emulador.ini >"$run_dir/sat-emulador.ini"
 fi
-echo "Serviço em $run_dir, porta 9000 (Ctrl+C encerra)"
-cd "$run_dir"
-exec "$root/build/src/tarvik"
+export SAT_EMULADOR_CONFIG=$run_dir/sat-emulador.ini
+
+env_file=$(mktemp)
+export TARVIK_CUPS_INSTANCE=run TARVIK_CUPS_PDF_OUT=$run_dir/pdf
+stop_printer() { "$root/tests/scripts/cups-server.sh" stop || true; rm -f "$env_file"; }
+trap stop_printer EXIT
+tests/scripts/cups-server.sh start "$env_file"
+# shellcheck disable=SC1090
+. "$env_file"
+
+echo "Serviço em $install_dir, porta 9000 (Ctrl+C encerra)"
+cd "$install_dir"
+./tarvik

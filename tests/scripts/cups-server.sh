@@ -6,9 +6,11 @@
 #   cups-server.sh stop             stops it and removes its files
 # The instance has its own configuration and spool under $state and its own port, so a
 # system CUPS, if any, is left alone; checkouts side by side get instances of their own.
+#   TARVIK_CUPS_INSTANCE   a name for a second instance of the same checkout (the run command's)
+#   TARVIK_CUPS_PDF_OUT    folder for the printer's PDFs (default: under $state)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-id=$(printf '%s' "$here" | cksum | cut -d' ' -f1)
+id=$(printf '%s%s' "$here" "${TARVIK_CUPS_INSTANCE:-}" | cksum | cut -d' ' -f1)
 state=/tmp/tarvik-cups-$id
 port=${TARVIK_CUPS_PORT:-$((6631 + id % 200))}
 printer=TarvikPDF
@@ -27,7 +29,9 @@ start() {
   fi
   rm -rf "$state"
   mkdir -p "$state"/{conf,spool/tmp,cache,log,run,pdf,cups-pdf-spool}
-  chmod 1777 "$state/pdf"
+  local pdf_dir=${TARVIK_CUPS_PDF_OUT:-$state/pdf}
+  mkdir -p "$pdf_dir"
+  chmod 1777 "$pdf_dir"
   cat >"$state/conf/cupsd.conf" <<CONF
 Listen $server
 DefaultAuthType None
@@ -61,8 +65,8 @@ SystemGroup root
 FileDevice No
 CONF
   cat >"$pdf_conf" <<CONF
-Out $state/pdf
-AnonDirName $state/pdf
+Out $pdf_dir
+AnonDirName $pdf_dir
 Spool $state/cups-pdf-spool
 Log $state/log
 Grp root
@@ -80,7 +84,7 @@ CONF
   cat >>"$env_file" <<VARS
 export CUPS_SERVER=$server
 export TARVIK_CUPS_PRINTER=$printer
-export TARVIK_CUPS_PDF_DIR=$state/pdf
+export TARVIK_CUPS_PDF_DIR=$pdf_dir
 VARS
 }
 
