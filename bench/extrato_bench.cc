@@ -1,5 +1,7 @@
-// Rendering the receipt of a loaded coupon to PDF and to PNG, by number of items.
-// Goal: the 20-item PDF under 30 ms, the cost linear in the items.
+// Rendering the receipt of a loaded coupon to PDF, to PNG and to an ESC/POS job for a
+// 203 dpi thermal printer, by number of items; "bytes" is the size of the output.
+// Goal: the 20-item PDF under 30 ms, the cost linear in the items. The ESC/POS job of
+// the same receipt is set against the PDF in time and bytes.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -65,6 +67,18 @@ void BM_ExtratoPNG(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ExtratoPNG)->Arg(20)->Arg(120)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_ExtratoEscPos(benchmark::State& state) {
+  const auto coupon = LoadCoupon(int(state.range(0)));
+  receipt::TPdvSATExtratoLayout extrato;
+  Configure(extrato);
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = extrato.GerarEscPos(*coupon, 203).size();
+  state.counters["bytes"] = double(bytes);
+  state.counters["bytes_vs_pdf"] = double(bytes) / double(extrato.GerarPDF(*coupon).size());
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ExtratoEscPos)->Arg(20)->Arg(120)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 
