@@ -120,18 +120,25 @@ struct TextElement : TBandElement {
   }
 };
 
+// Paints `surface` with its top left corner at (x, y), `scale` report pixels per image
+// pixel.
+void PaintImage(cairo_t* cr, cairo_surface_t* surface, double x, double y, double scale,
+                cairo_filter_t filter) {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, scale, scale);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), filter);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
 // A raster image at (x, y), `scale` report pixels per image pixel.
 struct PictureElement : TBandElement {
   SurfacePtr surface;
   double scale = 1;
   void Draw(cairo_t* cr) const override {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, scale, scale);
-    cairo_set_source_surface(cr, surface.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    PaintImage(cr, surface.get(), x, y, scale, CAIRO_FILTER_GOOD);
   }
 };
 
@@ -173,13 +180,7 @@ struct QRCodeElement : TBandElement {
       top += (side - module * size) / 2;
       SnapToDevice(cr, left, top);
     }
-    cairo_save(cr);
-    cairo_translate(cr, left, top);
-    cairo_scale(cr, module, module);
-    cairo_set_source_surface(cr, surface.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    PaintImage(cr, surface.get(), left, top, module, CAIRO_FILTER_NEAREST);
   }
 };
 
