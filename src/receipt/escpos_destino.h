@@ -1,5 +1,5 @@
-// Where an ESC/POS printer is. In the printer setting the text "escpos:" sets it apart
-// from a CUPS destination (CUPS names hold no "/" and none begins with that prefix):
+// Where an ESC/POS printer is. In the printer setting the prefix "escpos:" sets it
+// apart from a CUPS destination (a CUPS queue of such a name cannot be used):
 //   escpos:/dev/usb/lp0               a device file (USB printer class, serial port)
 //   escpos:tcp://192.168.0.50:9100    a raw TCP port; "escpos:192.168.0.50:9100" too
 // Settings may follow a "?", joined by "&": dpi=N, the printer's resolution (203 when

@@ -42,6 +42,7 @@ int RunExtrato(const Args& args) {
     }
   }
   if (coupon.empty() || (printer && escpos)) return kBadUsage;
+  if (escpos) receipt::LerDestinoEscPos(*escpos);  // a bad one fails before any output
 
   cfe::TCFe cfe;
   cfe.LoadFromFile(coupon);
@@ -64,10 +65,8 @@ int RunExtrato(const Args& args) {
   if (printer || escpos || (!png && !pdf)) {
     extrato.Filtro = receipt::TPdvSATExtratoFiltro::fiNenhum;
     extrato.Impressora = printer.value_or("");
-    if (escpos) {
-      receipt::LerDestinoEscPos(*escpos);  // a bad one is reported, not taken for CUPS
+    if (escpos)
       extrato.Impressora = receipt::EhDestinoEscPos(*escpos) ? *escpos : "escpos:" + *escpos;
-    }
     extrato.ImprimirExtrato(&cfe);
   }
   return 0;

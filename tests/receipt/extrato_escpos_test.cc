@@ -351,7 +351,7 @@ TEST(ExtratoEscPosTest, ToolReportsBadDestinations) {
   const std::string example = Example().string();
   const Case cases[] = {
       {{"extrato", example, "--escpos", "impressora"}, 1, "Destino ESC/POS inválido: \"impressora\""},
-      {{"extrato", example, "--escpos", "127.0.0.1:99999"}, 1, "porta inválida"},
+      {{"extrato", example, "--png", "x.png", "--escpos", "127.0.0.1:99999"}, 1, "porta inválida"},
       {{"extrato", example, "--escpos"}, 2, "uso: tarvik-tool extrato"},
       {{"extrato", example, "--escpos", "h:1", "--impressora", "P"}, 2, "uso: tarvik-tool extrato"},
   };
@@ -361,6 +361,7 @@ TEST(ExtratoEscPosTest, ToolReportsBadDestinations) {
     EXPECT_EQ(result.status, c.status) << result.output;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
   }
+  EXPECT_FALSE(fs::exists(dir / "x.png"));  // a bad destination fails before any output
 }
 
 }  // namespace
