@@ -1,5 +1,3 @@
-#include "platform/raw_printer.h"
-
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -12,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "platform/raw_printer.h"
 
 namespace tarvik::platform {
 namespace {
@@ -81,7 +81,10 @@ class SigpipeHeld {
 class FdPort : public TRawPrinterPort {
  public:
   FdPort(int fd, std::string name, milliseconds time_limit, bool readable, bool socket)
-      : fFd(fd), fName(std::move(name)), fTimeLimit(time_limit), fReadable(readable),
+      : fFd(fd),
+        fName(std::move(name)),
+        fTimeLimit(time_limit),
+        fReadable(readable),
         fSocket(socket) {}
   ~FdPort() override { ::close(fFd); }
   FdPort(const FdPort&) = delete;
@@ -154,8 +157,8 @@ std::unique_ptr<TRawPrinterPort> OpenPrinterDevice(const std::string& path,
 
 std::unique_ptr<TRawPrinterPort> ConnectPrinter(const std::string& host, int port,
                                                 milliseconds time_limit) {
-  const std::string name = (host.find(':') != std::string::npos ? "[" + host + "]" : host) +
-                           ":" + std::to_string(port);
+  const std::string name =
+      (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -169,8 +172,7 @@ std::unique_ptr<TRawPrinterPort> ConnectPrinter(const std::string& host, int por
   const auto deadline = Clock::now() + time_limit;
   std::string failure = "sem endereço";
   for (const addrinfo* address = found; address; address = address->ai_next) {
-    const int fd = ::socket(address->ai_family,
-                            address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+    const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                             address->ai_protocol);
     if (fd < 0) {
       failure = std::strerror(errno);

@@ -52,11 +52,21 @@ TEST(EscPosDestinoTest, ReadsDevicesAndAddresses) {
 
 TEST(EscPosDestinoTest, RefusesWhatIsNeitherDeviceNorAddress) {
   const char* cases[] = {
-      "escpos:",           "escpos:impressora",      "impressora",
-      "escpos:tcp://host", "escpos:tcp://:9100",     "escpos:tcp://host:0",
-      "host:65536",        "host:91a",               "escpos:tcp://::1:9100",
-      "host:9100?dpi=0",   "host:9100?dpi=203.5",    "host:9100?tempo=",
-      "host:9100?cor=1",   "escpos:/dev/lp0?dpi=90", "escpos:[::1:9100",
+      "escpos:",
+      "escpos:impressora",
+      "impressora",
+      "escpos:tcp://host",
+      "escpos:tcp://:9100",
+      "escpos:tcp://host:0",
+      "host:65536",
+      "host:91a",
+      "escpos:tcp://::1:9100",
+      "host:9100?dpi=0",
+      "host:9100?dpi=203.5",
+      "host:9100?tempo=",
+      "host:9100?cor=1",
+      "escpos:/dev/lp0?dpi=90",
+      "escpos:[::1:9100",
   };
   for (const char* texto : cases) {
     SCOPED_TRACE(texto);
@@ -64,8 +74,8 @@ TEST(EscPosDestinoTest, RefusesWhatIsNeitherDeviceNorAddress) {
       LerDestinoEscPos(texto);
       ADD_FAILURE() << "accepted";
     } catch (const base::EPdvException& error) {
-      EXPECT_TRUE(std::string(error.what()).starts_with("Destino ESC/POS inválido: \"" +
-                                                        std::string(texto) + "\""))
+      EXPECT_TRUE(std::string(error.what())
+                      .starts_with("Destino ESC/POS inválido: \"" + std::string(texto) + "\""))
           << error.what();
     }
   }

@@ -25,9 +25,9 @@ std::string Bytes(std::initializer_list<int> values) {
 TEST(EscPosJobTest, SmallImageIsOneBandThenCut) {
   const TMonochrome image = Image(10, 3);  // 2 bytes a row, 6 bytes in all
   const std::string job = TrabalhoEscPos(image, 1);
-  const std::string expected =
-      Bytes({0x1B, '@', 0x1D, 'v', '0', 0, 2, 0, 3, 0}) +
-      std::string(image.Bits.begin(), image.Bits.end()) + Bytes({0x1D, 'V', 66, 0});
+  const std::string expected = Bytes({0x1B, '@', 0x1D, 'v', '0', 0, 2, 0, 3, 0}) +
+                               std::string(image.Bits.begin(), image.Bits.end()) +
+                               Bytes({0x1D, 'V', 66, 0});
   EXPECT_EQ(job, expected);
 }
 
@@ -66,13 +66,13 @@ TEST(EscPosJobTest, StatusAnswers) {
     const char* erro;
   };
   const Case cases[] = {
-      {"", ""},                             // no answer
-      {Bytes({0x12, 0x12}), ""},            // ready
-      {Bytes({0x12, 0x1E}), ""},            // paper near its end: still prints
+      {"", ""},                   // no answer
+      {Bytes({0x12, 0x12}), ""},  // ready
+      {Bytes({0x12, 0x1E}), ""},  // paper near its end: still prints
       {Bytes({0x16, 0x12}), "tampa aberta"},
       {Bytes({0x32, 0x72}), "sem papel"},
-      {Bytes({0x12, 0x72}), "sem papel"},   // roll sensor alone
-      {Bytes({0x12}), ""},                  // one answer only
+      {Bytes({0x12, 0x72}), "sem papel"},  // roll sensor alone
+      {Bytes({0x12}), ""},                 // one answer only
       {Bytes({0x52, 0x12}), "em erro"},
       {Bytes({0x16 | 0x80, 0x72 | 0x01}), ""},  // not status bytes
   };

@@ -132,8 +132,8 @@ TMonochrome RenderMonochrome(const TBandReport& report, const TPaper& paper, dou
     std::uint8_t* bits = image.Bits.data() + std::size_t(y) * row_bytes;
     for (int x = 0; x < image.Width; ++x) {
       const std::uint32_t pixel = line[x];
-      const unsigned luminance = ((pixel >> 16 & 0xFF) * 299 + (pixel >> 8 & 0xFF) * 587 +
-                                  (pixel & 0xFF) * 114) / 1000;
+      const unsigned luminance =
+          ((pixel >> 16 & 0xFF) * 299 + (pixel >> 8 & 0xFF) * 587 + (pixel & 0xFF) * 114) / 1000;
       if (luminance < 128) bits[x / 8] |= std::uint8_t(0x80 >> (x % 8));
     }
   }

@@ -71,8 +71,7 @@ TEST(ReportOutputTest, MonochromeSymbolsAreWholeDotsPerModule) {
   TPaper paper;
   paper.MargemEsquerda = 2.3;  // no whole dot at any of these resolutions
   const std::vector<bool> bars = Code128("3524126089285800013059");
-  const TQRCode qr("35241260892858000130590014453640106945747522|20241228083257|23.90||AB",
-                   1);
+  const TQRCode qr("35241260892858000130590014453640106945747522|20241228083257|23.90||AB", 1);
   for (double dpi : {180.0, 203.0, 300.0}) {
     SCOPED_TRACE(dpi);
     TBandReport report(PrintableWidth(paper));

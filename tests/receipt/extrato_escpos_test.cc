@@ -1,9 +1,8 @@
 // The receipt sent straight to an ESC/POS printer: a raw-TCP printer on loopback
 // (tests/scripts/escpos-sink.py) or a device file, the bytes read back as the printer
 // would print them and compared with the PNG output of the same coupon.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -57,8 +56,8 @@ class EscPosSink {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (fPort == 0 && std::chrono::steady_clock::now() < deadline) {
       const std::string output = fChild.ReadOutput(100ms);
-      if (const auto at = output.find("porta "); at != std::string::npos &&
-                                                 output.find('\n', at) != std::string::npos)
+      if (const auto at = output.find("porta ");
+          at != std::string::npos && output.find('\n', at) != std::string::npos)
         fPort = std::stoi(output.substr(at + 6));
     }
     if (fPort == 0) throw std::runtime_error("sink did not start: " + fChild.ReadOutput(0ms));
@@ -159,8 +158,8 @@ void ExpectKeySymbols(const std::set<std::string>& symbols) {
   EXPECT_TRUE(symbols.contains("CODE-128:" + kKey.substr(0, 22)));
   EXPECT_TRUE(symbols.contains("CODE-128:" + kKey.substr(22)));
   const bool qr = std::any_of(symbols.begin(), symbols.end(), [](const std::string& symbol) {
-    return symbol.starts_with("QR-Code:") && symbol.find(kKey + "|20241228083257|") !=
-                                                 std::string::npos;
+    return symbol.starts_with("QR-Code:") &&
+           symbol.find(kKey + "|20241228083257|") != std::string::npos;
   });
   EXPECT_TRUE(qr);
   EXPECT_EQ(symbols.size(), 3u);
@@ -188,10 +187,9 @@ TEST(ExtratoEscPosTest, RawTcpPrintoutIsThePngAndScans) {
 TEST(ExtratoEscPosTest, ToolPrintsToHostAndPort) {
   EscPosSink sink("muda");
   TempDir dir;
-  const auto result =
-      testutil::RunCommand(testutil::tool_binary(),
-                           {"extrato", Example().string(), "--escpos", sink.Address() + "?dpi=180"},
-                           dir.path());
+  const auto result = testutil::RunCommand(
+      testutil::tool_binary(),
+      {"extrato", Example().string(), "--escpos", sink.Address() + "?dpi=180"}, dir.path());
   ASSERT_EQ(result.status, 0) << result.output;
 
   cfe::TCFe cfe;
@@ -281,8 +279,7 @@ TEST(ExtratoEscPosTest, TransportErrorsAreClearAndBounded) {
       {"refused", "escpos:" + refused + "?tempo=2",
        "Erro de impressão em \"" + refused + "\": conexão recusada"},
       {"tcp sink stops reading", "escpos:tcp://" + stalled.Address() + "?tempo=1",
-       "Erro de impressão em \"" + stalled.Address() +
-           "\": a impressora não recebe dados há 1 s"},
+       "Erro de impressão em \"" + stalled.Address() + "\": a impressora não recebe dados há 1 s"},
       {"device stops reading", "escpos:" + (dir / "lp0").string() + "?tempo=1",
        "Erro de impressão em \"" + (dir / "lp0").string() +
            "\": a impressora não recebe dados há 1 s"},
@@ -350,7 +347,9 @@ TEST(ExtratoEscPosTest, ToolReportsBadDestinations) {
   };
   const std::string example = Example().string();
   const Case cases[] = {
-      {{"extrato", example, "--escpos", "impressora"}, 1, "Destino ESC/POS inválido: \"impressora\""},
+      {{"extrato", example, "--escpos", "impressora"},
+       1,
+       "Destino ESC/POS inválido: \"impressora\""},
       {{"extrato", example, "--png", "x.png", "--escpos", "127.0.0.1:99999"}, 1, "porta inválida"},
       {{"extrato", example, "--escpos"}, 2, "uso: tarvik-tool extrato"},
       {{"extrato", example, "--escpos", "h:1", "--impressora", "P"}, 2, "uso: tarvik-tool extrato"},
