@@ -306,6 +306,37 @@ TEST(ExtratoEscPosTest, TransportErrorsAreClearAndBounded) {
   EXPECT_THROW(extrato.ImprimirExtrato(coupon.get()), base::EPdvException);
 }
 
+// A device whose reader goes away in the middle of the job fails the print; the
+// process lives on (a write to a pipe without reader raises SIGPIPE).
+TEST(ExtratoEscPosTest, DeviceGoneMidJobFailsThePrint) {
+  TempDir dir;
+  const fs::path lp = dir / "lp0";
+  ASSERT_EQ(::mkfifo(lp.c_str(), 0600), 0);
+  const int fd = ::open(lp.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::thread reader([fd] {
+    char buffer[4096];
+    std::size_t got = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (got < 8192 && std::chrono::steady_clock::now() < deadline) {
+      pollfd entry{fd, POLLIN, 0};
+      ::poll(&entry, 1, 50);
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) got += std::size_t(n);
+    }
+    ::close(fd);
+  });
+  try {
+    ImprimirEscPos(LerDestinoEscPos("escpos:" + lp.string()), LargeJob());
+    ADD_FAILURE() << "sent";
+  } catch (const std::exception& error) {
+    EXPECT_TRUE(std::string(error.what())
+                    .starts_with("Erro de impressão em \"" + lp.string() + "\": falha ao enviar"))
+        << error.what();
+  }
+  reader.join();
+}
+
 // A printer whose connection queue is full never answers the connection.
 TEST(ExtratoEscPosTest, ConnectionWithoutAnswerEndsAtTheLimit) {
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
