@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <strings.h>
 
 #include "base/exceptions.h"
@@ -80,6 +81,23 @@ std::string BreakLongWords(const std::string& text) {
   return result;
 }
 
+// Device pixels per report pixel when `cr` draws on a raster image; 0 on other outputs.
+// Bar codes and QR codes use it to give each module a whole number of dots.
+double RasterScale(cairo_t* cr) {
+  if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) return 0;
+  double dx = 1, dy = 0;
+  cairo_user_to_device_distance(cr, &dx, &dy);
+  return dx;
+}
+
+// Moves the point (x, y) of user space onto the nearest device pixel corner.
+void SnapToDevice(cairo_t* cr, double& x, double& y) {
+  cairo_user_to_device(cr, &x, &y);
+  x = std::round(x);
+  y = std::round(y);
+  cairo_device_to_user(cr, &x, &y);
+}
+
 }  // namespace
 
 struct TBandReport::TImpl {
@@ -102,19 +120,25 @@ struct TextElement : TBandElement {
   }
 };
 
+// Paints `surface` with its top left corner at (x, y), `scale` report pixels per image
+// pixel.
+void PaintImage(cairo_t* cr, cairo_surface_t* surface, double x, double y, double scale,
+                cairo_filter_t filter) {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, scale, scale);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), filter);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
 // A raster image at (x, y), `scale` report pixels per image pixel.
 struct PictureElement : TBandElement {
   SurfacePtr surface;
   double scale = 1;
-  cairo_filter_t filter = CAIRO_FILTER_GOOD;
   void Draw(cairo_t* cr) const override {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, scale, scale);
-    cairo_set_source_surface(cr, surface.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), filter);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    PaintImage(cr, surface.get(), x, y, scale, CAIRO_FILTER_GOOD);
   }
 };
 
@@ -122,15 +146,41 @@ struct BarsElement : TBandElement {
   std::vector<bool> modules;
   double width = 0, height = 0;
   void Draw(cairo_t* cr) const override {
+    const double count = double(modules.size());
+    double module = width / count;
+    double left = x, top = y;
+    if (const double scale = RasterScale(cr); scale > 0) {
+      module = std::max(1.0, std::floor(module * scale)) / scale;
+      left += (width - module * count) / 2;
+      SnapToDevice(cr, left, top);
+    }
     // One rectangle per run of bar modules.
-    const double module = width / double(modules.size());
     for (std::size_t i = 0; i < modules.size();) {
       std::size_t end = i;
       while (end < modules.size() && modules[end]) ++end;
-      if (end > i) cairo_rectangle(cr, x + double(i) * module, y, double(end - i) * module, height);
+      if (end > i)
+        cairo_rectangle(cr, left + double(i) * module, top, double(end - i) * module, height);
       i = end + 1;
     }
     cairo_fill(cr);
+  }
+};
+
+// A QR code in a square box whose top left corner is (x, y), one image pixel per module.
+struct QRCodeElement : TBandElement {
+  SurfacePtr surface;
+  int size = 1;  // modules per side
+  double side = 0;
+  void Draw(cairo_t* cr) const override {
+    double module = side / size;
+    double left = x, top = y;
+    if (const double scale = RasterScale(cr); scale > 0) {
+      module = std::max(1.0, std::floor(module * scale)) / scale;
+      left += (side - module * size) / 2;
+      top += (side - module * size) / 2;
+      SnapToDevice(cr, left, top);
+    }
+    PaintImage(cr, surface.get(), left, top, module, CAIRO_FILTER_NEAREST);
   }
 };
 
@@ -215,17 +265,15 @@ void TBand::Bars(double x, double y, double width, double height,
 }
 
 void TBand::QRCode(double x, double y, double width, double height, const TQRCode& code) {
-  // One image pixel per module, scaled without smoothing so modules stay sharp.
-  auto element = std::make_unique<PictureElement>();
-  const int size = code.Size();
-  element->surface = RgbImage(size, size, [&](int row, int column) {
+  // Scaled without smoothing, so modules stay sharp.
+  auto element = std::make_unique<QRCodeElement>();
+  element->size = code.Size();
+  element->surface = RgbImage(element->size, element->size, [&](int row, int column) {
     return code.Dark(row, column) ? 0x000000u : 0xFFFFFFu;
   });
-  const double side = std::min(width, height);
-  element->scale = side / size;
-  element->filter = CAIRO_FILTER_NEAREST;
-  element->x = x + (width - side) / 2;
-  element->y = y + (height - side) / 2;
+  element->side = std::min(width, height);
+  element->x = x + (width - element->side) / 2;
+  element->y = y + (height - element->side) / 2;
   Add(std::move(element), y + height);
 }
 

@@ -62,7 +62,8 @@ class TPdvDFeReport {
   // Full name of the last PDF written.
   const std::string& ArquivoPDF() const { return fArquivoPDF; }
 
-  std::string Impressora;  // CUPS destination; empty: the default destination
+  // CUPS destination (empty: the default one), or "escpos:" and an ESC/POS printer.
+  std::string Impressora;
   bool MostraSetup = false;
   bool MostraPreview = true;
   bool MostraStatus = true;

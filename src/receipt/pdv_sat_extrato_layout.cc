@@ -8,6 +8,9 @@
 #include "cfe/cfe.h"
 #include "platform/printer.h"
 #include "receipt/band_report.h"
+#include "receipt/escpos_destino.h"
+#include "receipt/escpos_job.h"
+#include "receipt/escpos_printer.h"
 #include "receipt/extrato_formats.h"
 #include "receipt/extrato_layout.h"
 #include "receipt/report_output.h"
@@ -57,6 +60,11 @@ std::string TPdvSATExtratoLayout::GerarPNG(const cfe::TCFe& cfe, double dpi) con
   return RenderPNG(extrato.report, extrato.paper, dpi);
 }
 
+std::string TPdvSATExtratoLayout::GerarEscPos(const cfe::TCFe& cfe, double dpi) const {
+  const LaidOut extrato(cfe, *this);
+  return TrabalhoEscPos(RenderMonochrome(extrato.report, extrato.paper, dpi), NumCopias());
+}
+
 std::string TPdvSATExtratoLayout::NomeArquivoPDF(const cfe::TCFe& cfe) const {
   std::filesystem::path name(NomeDocumento().empty() ? Titulo(cfe) : NomeDocumento());
   if (!name.has_parent_path()) name = std::filesystem::path(PathPDF()) / name;
@@ -68,6 +76,11 @@ void TPdvSATExtratoLayout::Imprimir(const cfe::TCFe& cfe) {
   switch (Filtro) {
     case TPdvSATExtratoFiltro::fiNenhum: {
       // No dialog and no preview on a service: the job goes straight to the printer.
+      if (EhDestinoEscPos(Impressora)) {
+        const TDestinoEscPos destino = LerDestinoEscPos(Impressora);
+        ImprimirEscPos(destino, GerarEscPos(cfe, destino.Dpi));
+        return;
+      }
       const LaidOut extrato(cfe, *this);
       platform::PrintPDF(Impressora, Titulo(cfe),
                          RenderPDF(extrato.report, extrato.paper, Titulo(cfe)),

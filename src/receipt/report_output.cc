@@ -59,6 +59,23 @@ void DrawPage(cairo_t* cr, const TBandReport& report, const TPaper& paper, const
   cairo_restore(cr);
 }
 
+// The first (for a continuous roll, the only) page on a white RGB image.
+SurfacePtr RenderImage(const TBandReport& report, const TPaper& paper, double dpi) {
+  const Pages pages = Paginate(report, paper);
+  const double scale = dpi / 96;
+  SurfacePtr surface(cairo_image_surface_create(
+      CAIRO_FORMAT_RGB24, int(std::ceil(paper.WidthMm * kPixelsPerMm * scale)),
+      int(std::ceil(pages.height * scale))));
+  Check(cairo_surface_status(surface.get()), "Falha ao criar a imagem");
+  ContextPtr cr(cairo_create(surface.get()));
+  cairo_set_source_rgb(cr.get(), 1, 1, 1);
+  cairo_paint(cr.get());
+  cairo_scale(cr.get(), scale, scale);
+  DrawPage(cr.get(), report, paper, pages, 0);
+  Check(cairo_status(cr.get()), "Falha ao desenhar a imagem");
+  return surface;
+}
+
 }  // namespace
 
 double PrintableWidth(const TPaper& paper) {
@@ -93,22 +110,34 @@ std::string RenderPDF(const TBandReport& report, const TPaper& paper, const std:
 }
 
 std::string RenderPNG(const TBandReport& report, const TPaper& paper, double dpi) {
-  const Pages pages = Paginate(report, paper);
-  const double scale = dpi / 96;
-  SurfacePtr surface(cairo_image_surface_create(
-      CAIRO_FORMAT_RGB24, int(std::ceil(paper.WidthMm * kPixelsPerMm * scale)),
-      int(std::ceil(pages.height * scale))));
-  Check(cairo_surface_status(surface.get()), "Falha ao criar a imagem");
-  ContextPtr cr(cairo_create(surface.get()));
-  cairo_set_source_rgb(cr.get(), 1, 1, 1);
-  cairo_paint(cr.get());
-  cairo_scale(cr.get(), scale, scale);
-  DrawPage(cr.get(), report, paper, pages, 0);
-  Check(cairo_status(cr.get()), "Falha ao desenhar a imagem");
+  const SurfacePtr surface = RenderImage(report, paper, dpi);
   std::string png;
   Check(cairo_surface_write_to_png_stream(surface.get(), AppendToString, &png),
         "Falha ao gravar a imagem");
   return png;
+}
+
+TMonochrome RenderMonochrome(const TBandReport& report, const TPaper& paper, double dpi) {
+  const SurfacePtr surface = RenderImage(report, paper, dpi);
+  cairo_surface_flush(surface.get());
+  TMonochrome image;
+  image.Width = cairo_image_surface_get_width(surface.get());
+  image.Height = cairo_image_surface_get_height(surface.get());
+  const std::size_t row_bytes = std::size_t(image.BytesPerRow());
+  image.Bits.assign(row_bytes * std::size_t(image.Height), 0);
+  const unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  for (int y = 0; y < image.Height; ++y) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+    std::uint8_t* bits = image.Bits.data() + std::size_t(y) * row_bytes;
+    for (int x = 0; x < image.Width; ++x) {
+      const std::uint32_t pixel = line[x];
+      const unsigned luminance =
+          ((pixel >> 16 & 0xFF) * 299 + (pixel >> 8 & 0xFF) * 587 + (pixel & 0xFF) * 114) / 1000;
+      if (luminance < 128) bits[x / 8] |= std::uint8_t(0x80 >> (x % 8));
+    }
+  }
+  return image;
 }
 
 }  // namespace tarvik::receipt

@@ -1,7 +1,9 @@
 // Pages of a band report as PDF or PNG.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "receipt/band_report.h"
 
@@ -35,5 +37,22 @@ std::string RenderPDF(const TBandReport& report, const TPaper& paper, const std:
 
 // The first (for a continuous roll, the only) page as a PNG image of `dpi` dots per inch.
 std::string RenderPNG(const TBandReport& report, const TPaper& paper, double dpi);
+
+// A black-and-white raster, rows top to bottom, each row BytesPerRow() bytes with the
+// leftmost dot in the high bit of its first byte; a set bit is black. Dots past Width
+// in a row's last byte are white.
+struct TMonochrome {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint8_t> Bits;
+  int BytesPerRow() const { return (Width + 7) / 8; }
+  bool Black(int x, int y) const {
+    return Bits[std::size_t(y) * std::size_t(BytesPerRow()) + std::size_t(x / 8)] &
+           (0x80 >> (x % 8));
+  }
+};
+
+// The image that RenderPNG makes, each dot black when darker than mid-grey.
+TMonochrome RenderMonochrome(const TBandReport& report, const TPaper& paper, double dpi);
 
 }  // namespace tarvik::receipt

@@ -1,10 +1,12 @@
-// tarvik-tool extrato: the receipt of a coupon file as PDF or PNG, or printed.
+// tarvik-tool extrato: the receipt of a coupon file as PDF or PNG, or printed through
+// CUPS or straight to an ESC/POS printer.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
 #include "base/file_util.h"
 #include "cfe/cfe.h"
+#include "receipt/escpos_destino.h"
 #include "receipt/pdv_sat_extrato_layout.h"
 #include "tool/command.h"
 
@@ -17,7 +19,7 @@ constexpr double kPngDpi = 300;
 
 int RunExtrato(const Args& args) {
   std::string coupon;
-  std::optional<std::string> pdf, png, printer, logo;
+  std::optional<std::string> pdf, png, printer, escpos, logo;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&]() -> std::optional<std::string> {
@@ -27,6 +29,7 @@ int RunExtrato(const Args& args) {
     std::optional<std::string>* target = arg == "--pdf"          ? &pdf
                                          : arg == "--png"        ? &png
                                          : arg == "--impressora" ? &printer
+                                         : arg == "--escpos"     ? &escpos
                                          : arg == "--logo"       ? &logo
                                                                  : nullptr;
     if (target) {
@@ -38,7 +41,8 @@ int RunExtrato(const Args& args) {
       return kBadUsage;
     }
   }
-  if (coupon.empty()) return kBadUsage;
+  if (coupon.empty() || (printer && escpos)) return kBadUsage;
+  if (escpos) receipt::LerDestinoEscPos(*escpos);  // a bad one fails before any output
 
   cfe::TCFe cfe;
   cfe.LoadFromFile(coupon);
@@ -58,9 +62,11 @@ int RunExtrato(const Args& args) {
     extrato.ImprimirExtrato(&cfe);
     std::printf("%s\n", extrato.ArquivoPDF().c_str());
   }
-  if (printer || (!png && !pdf)) {
+  if (printer || escpos || (!png && !pdf)) {
     extrato.Filtro = receipt::TPdvSATExtratoFiltro::fiNenhum;
     extrato.Impressora = printer.value_or("");
+    if (escpos)
+      extrato.Impressora = receipt::EhDestinoEscPos(*escpos) ? *escpos : "escpos:" + *escpos;
     extrato.ImprimirExtrato(&cfe);
   }
   return 0;

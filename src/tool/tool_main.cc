@@ -12,8 +12,12 @@ namespace {
 
 // One line per subcommand, in the order --help lists them.
 const Command kCommands[] = {
-    {"extrato", "CUPOM.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME] [--logo ARQUIVO.jpg]",
-     "extrato de um cupom em PDF ou PNG, ou impresso (sem saída: impressora padrão)", RunExtrato},
+    {"extrato",
+     "CUPOM.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME | --escpos DESTINO] "
+     "[--logo ARQUIVO.jpg]",
+     "extrato de um cupom em PDF ou PNG, ou impresso (sem saída: impressora padrão); "
+     "DESTINO de ESC/POS: arquivo de dispositivo ou host:porta",
+     RunExtrato},
     {"gerar", "CODMOV [--empresa N]",
      "mostra o XML de venda em que uma venda gravada se tornaria, sem enviá-lo", RunGerar},
     {"ibpt", "TABELA NCM", "mostra a linha da tabela IBPT em que o NCM é encontrado", RunIbpt},
