@@ -20,6 +20,9 @@ bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitiv
 // Every occurrence of `from` (not empty) replaced by `to`, left to right.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
+// The five markup characters & < > " ' as entities, for text placed in HTML or XML.
+std::string EscapeMarkup(std::string_view text);
+
 // The digits 0-9 of a text, in order ("12.345.678/0001-95" gives "12345678000195").
 std::string Somente_Numeros(std::string_view text);
 bool IsAllDigits(std::string_view text);  // false for the empty text
