@@ -46,22 +46,27 @@ const char* ContentSubtype(const std::filesystem::path& file) {
   return "octet-stream";
 }
 
+GPtr<GMimeDataWrapper> Content(const std::string& bytes) {
+  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+  return GPtr<GMimeDataWrapper>(
+      g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+}
+
 GPtr<GMimePart> Attachment(const std::filesystem::path& file) {
   const std::string bytes = base::ReadWholeFile(file);
   GPtr<GMimePart> part(g_mime_part_new_with_type("application", ContentSubtype(file)));
-  GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
-  GPtr<GMimeDataWrapper> content(
-      g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-  g_mime_part_set_content(part.get(), content.get());
+  g_mime_part_set_content(part.get(), Content(bytes).get());
   g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
   g_mime_object_set_disposition(GMIME_OBJECT(part.get()), GMIME_DISPOSITION_ATTACHMENT);
   g_mime_part_set_filename(part.get(), file.filename().string().c_str());
   return part;
 }
 
+// The body goes as UTF-8 whatever its characters (GMime's own setter would pick the
+// smallest charset that fits).
 GPtr<GMimeTextPart> BodyPart(const TMensagem& mensagem) {
   GPtr<GMimeTextPart> part(g_mime_text_part_new_with_subtype(mensagem.IsHTML ? "html" : "plain"));
-  g_mime_text_part_set_text(part.get(), mensagem.Body.c_str());
+  g_mime_part_set_content(GMIME_PART(part.get()), Content(mensagem.Body).get());
   g_mime_text_part_set_charset(part.get(), "utf-8");
   g_mime_part_set_content_encoding(GMIME_PART(part.get()), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
   return part;
