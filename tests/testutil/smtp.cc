@@ -12,14 +12,6 @@
 #include "testutil/paths.h"
 
 namespace tarvik::testutil {
-namespace {
-
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-}  // namespace
 
 std::optional<SmtpServer> TestSmtp() {
   SmtpServer server{env("TARVIK_SMTP_HOST"),     env("TARVIK_SMTP_PORT_PLAIN"),
