@@ -2,7 +2,6 @@
 // composing the message, and the whole EnviaEmail (PDF written, message composed and
 // submitted to the loopback SMTP server of tests/scripts/smtp-server.sh, plain mode).
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,7 +29,9 @@ std::string Env(const char* name) {
 
 // A folder of the system's temporary folder, removed at the end.
 struct Pasta {
-  Pasta() : path(std::filesystem::temp_directory_path() / ("tarvik-mail-bench-" + std::to_string(getpid()))) {
+  Pasta()
+      : path(std::filesystem::temp_directory_path() /
+             ("tarvik-mail-bench-" + std::to_string(getpid()))) {
     std::filesystem::create_directories(path / "Vendas");
   }
   ~Pasta() { std::filesystem::remove_all(path); }
@@ -82,9 +83,13 @@ void BM_EnviaEmail(benchmark::State& state) {
   model::TCupomEmail cupom{152, "CLIENTE@EXAMPLE.COM", pasta.path / "Vendas",
                            pasta.path / "cupom.xml"};
   std::ofstream(cupom.ArquivoXML, std::ios::binary) << coupon->GerarXML(false);
-  const model::TEmpresaEmail empresa{"Padaria São João",     "loja-bench@example.com",
-                                     Env("TARVIK_SMTP_PASSWORD"), Env("TARVIK_SMTP_HOST"),
-                                     Env("TARVIK_SMTP_PORT_PLAIN"), "N", "N"};
+  const model::TEmpresaEmail empresa{"Padaria São João",
+                                     "loja-bench@example.com",
+                                     Env("TARVIK_SMTP_PASSWORD"),
+                                     Env("TARVIK_SMTP_HOST"),
+                                     Env("TARVIK_SMTP_PORT_PLAIN"),
+                                     "N",
+                                     "N"};
   mail::TPdvMail mail;
   for (auto _ : state) model::EnviaEmail(mail, extrato, *coupon, empresa, cupom, true);
 }

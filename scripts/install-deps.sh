@@ -17,7 +17,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   cups cups-client cups-bsd printer-driver-cups-pdf
-  python3 python3-aiosmtpd python3-pyftpdlib
+  python3 python3-aiosmtpd python3-pyftpdlib openssl
   zbar-tools poppler-utils curl xmlsec1
 )
 

@@ -74,8 +74,7 @@ GPtr<GMimeTextPart> BodyPart(const TMensagem& mensagem) {
 
 std::string DomainOf(const std::string& address) {
   const size_t at = address.rfind('@');
-  return at == std::string::npos || at + 1 == address.size() ? "localhost"
-                                                             : address.substr(at + 1);
+  return at == std::string::npos || at + 1 == address.size() ? "localhost" : address.substr(at + 1);
 }
 
 }  // namespace
@@ -89,7 +88,8 @@ std::string ComporMensagem(const TMensagem& mensagem) {
   g_mime_message_set_subject(message.get(), mensagem.Subject.c_str(), "utf-8");
   std::unique_ptr<GDateTime, DateTimeUnref> now(g_date_time_new_now_local());
   g_mime_message_set_date(message.get(), now.get());
-  std::unique_ptr<char, GFree> id(g_mime_utils_generate_message_id(DomainOf(mensagem.From).c_str()));
+  std::unique_ptr<char, GFree> id(
+      g_mime_utils_generate_message_id(DomainOf(mensagem.From).c_str()));
   g_mime_message_set_message_id(message.get(), id.get());
 
   GPtr<GMimeTextPart> body = BodyPart(mensagem);

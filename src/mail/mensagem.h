@@ -8,8 +8,8 @@
 namespace tarvik::mail {
 
 struct TMensagem {
-  std::string From;      // sender address
-  std::string FromName;  // sender name, UTF-8; encoded in the header when not ASCII
+  std::string From;             // sender address
+  std::string FromName;         // sender name, UTF-8; encoded in the header when not ASCII
   std::vector<std::string> To;  // header recipients (blind copies never appear here)
   std::string Subject;          // UTF-8
   std::string Body;             // UTF-8

@@ -45,8 +45,8 @@ void TPdvMail::Send() const {
     }
   if (envelope.RcptTo.empty()) throw ESMTPError("SMTP Error: nenhum destinatário");
 
-  TServidorSMTP servidor{Host, Port, Username, Password, TSeguranca::segSTARTTLSSeOferecido,
-                         VerificarCertificado};
+  TServidorSMTP servidor{
+      Host, Port, Username, Password, TSeguranca::segSTARTTLSSeOferecido, VerificarCertificado};
   if (SetSSL)
     servidor.Seguranca = TSeguranca::segTLSImplicito;
   else if (SetTLS)

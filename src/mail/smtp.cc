@@ -30,8 +30,8 @@ void InitCurl() {
 // A host name or address that cannot change the URL around it.
 bool HostValido(const std::string& host) {
   return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '-' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_';
   });
 }
 
@@ -105,9 +105,9 @@ Tentativa Enviar(const TServidorSMTP& servidor, const TEnvelope& envelope,
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
   curl_easy_setopt(c, CURLOPT_TIMEOUT, 300L);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(c, CURLOPT_USE_SSL,
-                   servidor.Seguranca == TSeguranca::segSTARTTLSSeOferecido ? CURLUSESSL_TRY
-                                                                             : CURLUSESSL_ALL);
+  curl_easy_setopt(
+      c, CURLOPT_USE_SSL,
+      servidor.Seguranca == TSeguranca::segSTARTTLSSeOferecido ? CURLUSESSL_TRY : CURLUSESSL_ALL);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, servidor.VerificarCertificado ? 1L : 0L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, servidor.VerificarCertificado ? 2L : 0L);
   if (!servidor.Username.empty()) {

@@ -32,9 +32,9 @@ struct TEmpresaEmail {
 // What the mail carries of the sale.
 struct TCupomEmail {
   int32_t CODMOV = 0;
-  std::string OBSERV3;                // the customer's address as the sale row has it
-  std::filesystem::path PastaPDF;     // local folder that receives "satcfe.pdf"
-  std::filesystem::path ArquivoXML;   // the coupon's file, as a local path
+  std::string OBSERV3;               // the customer's address as the sale row has it
+  std::filesystem::path PastaPDF;    // local folder that receives "satcfe.pdf"
+  std::filesystem::path ArquivoXML;  // the coupon's file, as a local path
 };
 
 // The local folder of the receipt PDF: "Vendas" beside the running executable.

@@ -21,9 +21,8 @@ std::string CorpoRelatorioErroVenda(const sat::TPdvSATResposta& resposta,
          sat::MotivoInvalidoVenda(erro) + "<br><b>Rejeição: </b></br>" + std::to_string(sefaz) +
          " - " + sat::MotivocStat(sefaz) + "<br><b>Retorno: </b>" + std::to_string(retorno) +
          " - " + sat::MensagemCodigoRetorno(retorno) + "<br><br><hr><br>" +
-         "<b>Resposta do SAT: </b>" + base::EscapeMarkup(retorno_venda) +
-         "<br><b>Venda: </b>" + std::to_string(codmov) + "<br><b>Empresa: </b>" +
-         base::EscapeMarkup(cod_empresa);
+         "<b>Resposta do SAT: </b>" + base::EscapeMarkup(retorno_venda) + "<br><b>Venda: </b>" +
+         std::to_string(codmov) + "<br><b>Empresa: </b>" + base::EscapeMarkup(cod_empresa);
 }
 
 bool EnviarRelatorioErroVenda(mail::TPdvMail& PdvMail1, const TConfigEmail& config,

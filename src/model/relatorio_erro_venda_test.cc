@@ -39,9 +39,9 @@ TEST(RelatorioErroVendaTest, SubjectEndsWithTheTradeName) {
 TEST(RelatorioErroVendaTest, BlankSettingsSendNothingAndRaiseNothing) {
   sat::TPdvSATResposta resposta;
   resposta.SetRetornoStr("1|06010|1085|x|999|y|");
-  const TConfigEmail full = LerConfigEmail(IniFile::Parse(
-      "[Suporte]\r\nHost=127.0.0.1\r\nPort=1\r\nUser_name=sat@example.com\r\n"
-      "Destinatario=suporte@example.com\r\n"));
+  const TConfigEmail full = LerConfigEmail(
+      IniFile::Parse("[Suporte]\r\nHost=127.0.0.1\r\nPort=1\r\nUser_name=sat@example.com\r\n"
+                     "Destinatario=suporte@example.com\r\n"));
   for (auto blank : {&TSuporte::Host, &TSuporte::User_name, &TSuporte::Destinatario}) {
     TConfigEmail config = full;
     config.Suporte.*blank = "  ";
@@ -72,8 +72,8 @@ TEST(ConfigEmailTest, ReadsTheSupportAccountAndTheCertificateSwitch) {
   EXPECT_EQ(set.Suporte.Destinatario, "a@example.com");
   EXPECT_EQ(set.Suporte.Copia, "b@example.com");
   EXPECT_FALSE(set.VerificarCertificado);
-  EXPECT_TRUE(LerConfigEmail(IniFile::Parse("[Email]\nVerificarCertificado=nao\n"))
-                  .VerificarCertificado);
+  EXPECT_TRUE(
+      LerConfigEmail(IniFile::Parse("[Email]\nVerificarCertificado=nao\n")).VerificarCertificado);
 }
 
 }  // namespace

@@ -3,12 +3,11 @@
 #include "mail/pdv_mail.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -223,8 +222,8 @@ TEST_F(PdvMailTest, ServerDownIsAnSmtpError) {
 
 TEST_F(PdvMailTest, AddressThatIsNotOneMailboxSendsNothing) {
   const std::string other = UniqueAddress("outro");
-  for (const std::string& bad : {to + "\r\nBcc: " + other, to + "," + other, to + " " + other,
-                                 "Cliente <" + other + ">"}) {
+  for (const std::string& bad :
+       {to + "\r\nBcc: " + other, to + "," + other, to + " " + other, "Cliente <" + other + ">"}) {
     TPdvMail copy = mail;
     copy.Port = server.PortPlain;
     copy.Clear();

@@ -131,19 +131,14 @@ TEST_F(EnviaEmailTest, MissingCouponFileIsAFileError) {
 TEST_F(EnviaEmailTest, AddressInjectionAddsNoRecipientAndNoHeader) {
   const std::string intruso = UniqueAddress("intruso");
   const std::string cases[] = {
-      cliente + "\r\nBcc: " + intruso,
-      cliente + "\nBcc: " + intruso,
-      cliente + "\r\n\r\n" + intruso,
-      cliente + "," + intruso,
-      cliente + ";" + intruso,
-      cliente + " " + intruso,
-      "Cliente <" + intruso + ">",
-      cliente + ">\r\nRCPT TO:<" + intruso,
+      cliente + "\r\nBcc: " + intruso, cliente + "\nBcc: " + intruso,
+      cliente + "\r\n\r\n" + intruso,  cliente + "," + intruso,
+      cliente + ";" + intruso,         cliente + " " + intruso,
+      "Cliente <" + intruso + ">",     cliente + ">\r\nRCPT TO:<" + intruso,
   };
   for (const std::string& observ3 : cases) {
     cupom.OBSERV3 = observ3;
-    EXPECT_THROW(EnviaEmail(mail, extrato, cfe, empresa, cupom, true), mail::ESMTPError)
-        << observ3;
+    EXPECT_THROW(EnviaEmail(mail, extrato, cfe, empresa, cupom, true), mail::ESMTPError) << observ3;
   }
   EXPECT_TRUE(MailsTo(server, intruso).empty());
   EXPECT_TRUE(MailsTo(server, cliente).empty());
@@ -155,8 +150,8 @@ class RelatorioErroVendaSmtpTest : public EnviaEmailTest {
   void SetUp() override {
     EnviaEmailTest::SetUp();
     if (IsSkipped()) return;
-    config.Suporte = {server.Host, server.PortPlain, UniqueAddress("sat"), server.Password,
-                      UniqueAddress("suporte"), UniqueAddress("copia")};
+    config.Suporte = {server.Host,     server.PortPlain,         UniqueAddress("sat"),
+                      server.Password, UniqueAddress("suporte"), UniqueAddress("copia")};
     config.VerificarCertificado = false;
     resposta.SetRetornoStr(answer);
   }
@@ -184,14 +179,14 @@ TEST_F(RelatorioErroVendaSmtpTest, SupportGetsOneReportWithTheCodeTextsAndTheEsc
     EXPECT_EQ(d["subject"], "Erro SAT (kVeta) - Empresa: " + fantasia);
     EXPECT_EQ(d["from_name"], fantasia);
     const std::string html = d["html"];
-    EXPECT_EQ(testutil::FirstMissingInOrder(
-                  html, {"Venda com erro! ",
-                         "1085 - Erro Assinatura do Aplicativo Comercial não confere com o "
-                         "registro do SAT",
-                         "999 - Rejeição: Erro não catalogado",
-                         "6010 - Erro de validação do conteúdo.", "<br><br><hr><br>",
-                         "Erro &lt;assinatura&gt; &amp; &quot;AC&quot;", "152"}),
-              "")
+    EXPECT_EQ(
+        testutil::FirstMissingInOrder(
+            html, {"Venda com erro! ",
+                   "1085 - Erro Assinatura do Aplicativo Comercial não confere com o "
+                   "registro do SAT",
+                   "999 - Rejeição: Erro não catalogado", "6010 - Erro de validação do conteúdo.",
+                   "<br><br><hr><br>", "Erro &lt;assinatura&gt; &amp; &quot;AC&quot;", "152"}),
+        "")
         << html;
   }
 }

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "testutil/paths.h"
 
@@ -15,10 +14,10 @@ namespace tarvik::testutil {
 
 struct SmtpServer {
   std::string Host;
-  std::string PortPlain;     // AUTH without TLS, no STARTTLS offered
-  std::string PortStartTls;  // STARTTLS offered, AUTH only after it
-  std::string PortTls;       // implicit TLS
-  std::string Password;      // accepted with any login
+  std::string PortPlain;              // AUTH without TLS, no STARTTLS offered
+  std::string PortStartTls;           // STARTTLS offered, AUTH only after it
+  std::string PortTls;                // implicit TLS
+  std::string Password;               // accepted with any login
   std::filesystem::path Certificate;  // the listeners' self-signed certificate
   std::filesystem::path Folder;       // messages/ and auth.log
 };
