@@ -12,6 +12,7 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo-pdf cairo-png)
+pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
 find_library(CUPS_LIBRARY cups REQUIRED)
 find_library(FBCLIENT_LIBRARY fbclient REQUIRED)
 

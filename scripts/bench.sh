@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds in release mode and runs every benchmark, with the Firebird server the
-# service benchmarks talk to.
+# service benchmarks talk to and the SMTP server of the mail benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVIK_TESTS=OFF >/dev/null
 cmake --build build-bench
 env_file=$(mktemp)
-trap 'tests/scripts/firebird-server.sh stop || true; rm -f "$env_file"' EXIT
+trap 'tests/scripts/firebird-server.sh stop || true; tests/scripts/smtp-server.sh stop || true
+  rm -f "$env_file"' EXIT
 tests/scripts/firebird-server.sh start "$env_file"
+tests/scripts/smtp-server.sh start "$env_file"
 # shellcheck disable=SC1090
 . "$env_file"
 for bench in build-bench/bench/*_bench build-bench/tools/*/*_bench; do

@@ -13,11 +13,13 @@ env_file=$(mktemp)
 cleanup() {
   "$servers/firebird-server.sh" stop || true
   "$servers/cups-server.sh" stop || true
+  "$servers/smtp-server.sh" stop || true
   rm -f "$env_file"
 }
 trap cleanup EXIT
 "$servers/firebird-server.sh" start "$env_file"
 "$servers/cups-server.sh" start "$env_file"
+"$servers/smtp-server.sh" start "$env_file"
 # shellcheck disable=SC1090
 . "$env_file"
 

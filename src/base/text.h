@@ -25,6 +25,9 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 // without regard to case; "" when none.
 std::string ValueOfName(const std::vector<std::string>& lines, std::string_view name);
 
+// The five markup characters & < > " ' as entities, for text placed in HTML or XML.
+std::string EscapeMarkup(std::string_view text);
+
 // The digits 0-9 of a text, in order ("12.345.678/0001-95" gives "12345678000195").
 std::string Somente_Numeros(std::string_view text);
 bool IsAllDigits(std::string_view text);  // false for the empty text

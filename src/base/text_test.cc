@@ -16,6 +16,8 @@ TEST(Text, TrimCaseAndReplace) {
   EXPECT_TRUE(SameText("10PART", "10part"));
   EXPECT_FALSE(SameText("10part", "10par"));
   EXPECT_EQ(ReplaceAll("a&b&&c", "&", "&amp;"), "a&amp;b&amp;&amp;c");
+  EXPECT_EQ(EscapeMarkup("P&D <x> \"q\" 'a' ção"),
+            "P&amp;D &lt;x&gt; &quot;q&quot; &#39;a&#39; ção");
 }
 
 TEST(Text, DigitsAndPadding) {

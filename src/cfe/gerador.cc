@@ -125,23 +125,6 @@ std::string plain_ascii(std::string_view text) {
   return out;
 }
 
-void escape_markup(std::string_view text, std::string& out) {
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c; break;
-    }
-  }
-}
-
-}  // namespace
-
-namespace {
-
 // True when the filter would leave `text` as it is: printable ASCII without markup
 // characters, runs of blanks or blanks at either end.
 bool filter_keeps(std::string_view text, bool retirar_espacos) {
@@ -162,9 +145,7 @@ bool filter_keeps(std::string_view text, bool retirar_espacos) {
 std::string TGerador::FiltrarTextoXML(std::string_view text) const {
   if (filter_keeps(text, Opcoes.RetirarEspacos)) return std::string(text);
   std::string step = Opcoes.RetirarAcentos ? plain_ascii(text) : base::ThroughAnsi(text);
-  std::string out;
-  out.reserve(step.size() + 8);
-  escape_markup(step, out);
+  std::string out = base::EscapeMarkup(step);
   if (Opcoes.RetirarEspacos && out.find("  ") != std::string::npos) {
     std::string collapsed;
     collapsed.reserve(out.size());

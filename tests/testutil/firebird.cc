@@ -2,15 +2,9 @@
 
 #include <cstdlib>
 
+#include "testutil/paths.h"
+
 namespace tarvik::testutil {
-namespace {
-
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-}  // namespace
 
 std::string FirebirdServer::IniSection() const {
   return "[Banco de Dados]\r\nDriverID=FB\r\nDatabase=" + Database + "\r\nUser_name=" + User +

@@ -1,0 +1,46 @@
+// Submission of a composed message to an SMTP server (libcurl).
+#pragma once
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tarvik::mail {
+
+// A submission that failed; the text begins "SMTP Error: " and carries the server's
+// last reply when there was one.
+class ESMTPError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class TSeguranca {
+  segSTARTTLSSeOferecido,  // STARTTLS when the server offers it, plain otherwise
+  segSTARTTLS,             // STARTTLS required: a server without it is an error
+  segTLSImplicito,         // TLS from the first byte
+};
+
+struct TServidorSMTP {
+  std::string Host;      // name or address
+  std::string Port;      // digits; empty: 25, or 465 with implicit TLS
+  std::string Username;  // empty: no AUTH
+  std::string Password;
+  TSeguranca Seguranca = TSeguranca::segSTARTTLSSeOferecido;
+  // Server certificates are checked against the system's store unless this is off.
+  bool VerificarCertificado = true;
+};
+
+struct TEnvelope {
+  std::string MailFrom;
+  std::vector<std::string> RcptTo;  // one RCPT TO each; all must be accepted
+};
+
+// Sends `message` to the server. A transient failure (connection, TLS handshake,
+// time-out, a 4xx reply) is tried again, up to `tentativas` attempts in all with
+// `pausa` between them; a 5xx reply or a refused security requirement is not. Raises
+// ESMTPError when it gives up.
+void EnviarSMTP(const TServidorSMTP& servidor, const TEnvelope& envelope,
+                const std::string& message, int tentativas, std::chrono::milliseconds pausa);
+
+}  // namespace tarvik::mail

@@ -1,0 +1,70 @@
+#include "model/envia_email.h"
+
+#include "base/text.h"
+#include "mail/pdv_mail.h"
+#include "platform/executable_path.h"
+#include "receipt/pdv_sat_extrato_class.h"
+
+namespace tarvik::model {
+namespace {
+
+constexpr char kNomePDF[] = "satcfe.pdf";
+
+// Renders to PDF for one export and puts the output switch back however it ends.
+class ExportacaoPDF {
+ public:
+  ExportacaoPDF(receipt::TPdvSATExtratoClass& extrato, const std::filesystem::path& pasta)
+      : extrato_(extrato), filtro_(extrato.Filtro) {
+    extrato_.Filtro = receipt::TPdvSATExtratoFiltro::fiPDF;
+    extrato_.SetPathPDF(pasta.string());
+    extrato_.SetNomeDocumento(kNomePDF);
+  }
+  ~ExportacaoPDF() { extrato_.Filtro = filtro_; }
+  ExportacaoPDF(const ExportacaoPDF&) = delete;
+  ExportacaoPDF& operator=(const ExportacaoPDF&) = delete;
+
+ private:
+  receipt::TPdvSATExtratoClass& extrato_;
+  receipt::TPdvSATExtratoFiltro filtro_;
+};
+
+}  // namespace
+
+std::filesystem::path PastaPDFEmail() {
+  return platform::ExecutablePath().parent_path() / "Vendas";
+}
+
+std::string DestinatarioEmail(const std::string& OBSERV3) {
+  return base::LowerCase(base::Trim(OBSERV3));
+}
+
+void EnviaEmail(mail::TPdvMail& PdvMail1, receipt::TPdvSATExtratoClass& PdvSATExtrato1,
+                const cfe::TCFe& cfe, const TEmpresaEmail& empresa, const TCupomEmail& cupom,
+                bool verificar_certificado) {
+  {
+    ExportacaoPDF exportacao(PdvSATExtrato1, cupom.PastaPDF);
+    PdvSATExtrato1.ImprimirExtrato(&cfe);
+  }
+
+  PdvMail1.Clear();
+  const std::string login = base::Trim(empresa.EMAIL_LOGIN);
+  PdvMail1.From = login;
+  PdvMail1.FromName = empresa.FANTASIA;
+  PdvMail1.Host = base::Trim(empresa.EMAIL_SMTP);
+  PdvMail1.Port = base::Trim(empresa.EMAIL_PORTA);
+  PdvMail1.Username = login;
+  PdvMail1.Password = empresa.EMAIL_SENHA;
+  PdvMail1.SetSSL = base::Trim(empresa.EMAIL_SSL) == "S";
+  PdvMail1.SetTLS = base::Trim(empresa.EMAIL_TLS) == "S";
+  PdvMail1.VerificarCertificado = verificar_certificado;
+  PdvMail1.AddAddress(DestinatarioEmail(cupom.OBSERV3));
+  PdvMail1.AddBCC(login);
+  PdvMail1.Subject = "Cupom Fiscal - PEDIDO N° " + std::to_string(cupom.CODMOV);
+  PdvMail1.IsHTML = true;
+  PdvMail1.Body = "<h4>Emissão do cupom fiscal referente a venda em anexo.</h4>";
+  PdvMail1.AddAttachment(cupom.PastaPDF / kNomePDF);
+  PdvMail1.AddAttachment(cupom.ArquivoXML);
+  PdvMail1.Send();
+}
+
+}  // namespace tarvik::model
