@@ -1,11 +1,11 @@
 #include "model/config_email.h"
 
 #include "base/text.h"
-#include "model/ini_file.h"
+#include "base/ini_file.h"
 
 namespace tarvik::model {
 
-TConfigEmail LerConfigEmail(const IniFile& ini) {
+TConfigEmail LerConfigEmail(const base::IniFile& ini) {
   TConfigEmail config;
   config.Suporte.Host = ini.ReadString("Suporte", "Host", "");
   config.Suporte.Port = ini.ReadString("Suporte", "Port", "587");

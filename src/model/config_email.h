@@ -4,9 +4,11 @@
 
 #include <string>
 
-namespace tarvik::model {
-
+namespace tarvik::base {
 class IniFile;
+}
+
+namespace tarvik::model {
 
 struct TSuporte {
   std::string Host;
@@ -25,6 +27,6 @@ struct TConfigEmail {
   bool VerificarCertificado = true;
 };
 
-TConfigEmail LerConfigEmail(const IniFile& ini);
+TConfigEmail LerConfigEmail(const base::IniFile& ini);
 
 }  // namespace tarvik::model

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mail/pdv_mail.h"
-#include "model/ini_file.h"
+#include "base/ini_file.h"
 #include "sat/pdv_sat_resposta.h"
 
 namespace tarvik::model {
@@ -40,7 +40,7 @@ TEST(RelatorioErroVendaTest, BlankSettingsSendNothingAndRaiseNothing) {
   sat::TPdvSATResposta resposta;
   resposta.SetRetornoStr("1|06010|1085|x|999|y|");
   const TConfigEmail full = LerConfigEmail(
-      IniFile::Parse("[Suporte]\r\nHost=127.0.0.1\r\nPort=1\r\nUser_name=sat@example.com\r\n"
+      base::IniFile::Parse("[Suporte]\r\nHost=127.0.0.1\r\nPort=1\r\nUser_name=sat@example.com\r\n"
                      "Destinatario=suporte@example.com\r\n"));
   for (auto blank : {&TSuporte::Host, &TSuporte::User_name, &TSuporte::Destinatario}) {
     TConfigEmail config = full;
@@ -57,12 +57,12 @@ TEST(RelatorioErroVendaTest, BlankSettingsSendNothingAndRaiseNothing) {
 }
 
 TEST(ConfigEmailTest, ReadsTheSupportAccountAndTheCertificateSwitch) {
-  const TConfigEmail none = LerConfigEmail(IniFile::Parse(""));
+  const TConfigEmail none = LerConfigEmail(base::IniFile::Parse(""));
   EXPECT_EQ(none.Suporte.Host, "");
   EXPECT_EQ(none.Suporte.Port, "587");
   EXPECT_TRUE(none.VerificarCertificado);
 
-  const TConfigEmail set = LerConfigEmail(IniFile::Parse(
+  const TConfigEmail set = LerConfigEmail(base::IniFile::Parse(
       "[suporte]\nhost=smtp.example.com\nPort=2525\nUser_name=sat@example.com\nPassword=p;w\n"
       "Destinatario=a@example.com\nCopia=b@example.com\n[Email]\nVerificarCertificado=n\n"));
   EXPECT_EQ(set.Suporte.Host, "smtp.example.com");
@@ -73,7 +73,7 @@ TEST(ConfigEmailTest, ReadsTheSupportAccountAndTheCertificateSwitch) {
   EXPECT_EQ(set.Suporte.Copia, "b@example.com");
   EXPECT_FALSE(set.VerificarCertificado);
   EXPECT_TRUE(
-      LerConfigEmail(IniFile::Parse("[Email]\nVerificarCertificado=nao\n")).VerificarCertificado);
+      LerConfigEmail(base::IniFile::Parse("[Email]\nVerificarCertificado=nao\n")).VerificarCertificado);
 }
 
 }  // namespace
