@@ -107,7 +107,7 @@ TEST(TCFeR, Numbers) {
     double value;
   } decimals[] = {{"1,234.50", 1234.5}, {"1.234,50", 1234.5}, {"12,5", 12.5},
                   {" 7.25 ", 7.25},     {"abc", 0},           {"", 0},
-                  {"1.04505", 1.045},   {"1e999", 0}};
+                  {"1.04505", 1.0451},  {"1e999", 0}};  // 1.04505 is held above the half
   for (const Case& c : decimals) {
     TCFe cfe;
     read(cfe, coupon(std::string("<vDesc>") + c.content + "</vDesc>"));
