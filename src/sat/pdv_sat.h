@@ -123,7 +123,9 @@ class TPdvSAT {
   std::string ConsultarUltimaSessaoFiscal();
   void ExtrairLogs(const std::string& NomeArquivo);
   void ExtrairLogs(std::vector<std::string>& AStringList);
-  void ExtrairLogs(std::ostream& AStream);
+  // On an answer carrying the log, the stream is emptied and holds the log's bytes
+  // alone; otherwise it is left as it was.
+  void ExtrairLogs(std::stringstream& AStream);
   std::string TesteFimAFim(const std::string& dadosVenda);
   double VerificarVersaoSAT(double VersaoLayout = 0);
 
