@@ -69,7 +69,8 @@ class TPdvSAT {
   int NumeroTentativasValidarSessao = 1;
 
   const std::string& NomeDLL() const { return fsNomeDLL; }
-  // Stored trimmed; a value without a file name part gets "SAT.DLL" appended.
+  // Stored trimmed, every backslash taken as "/" (paths copied from Windows); a value without a
+  // file name part gets "SAT.DLL" appended.
   void SetNomeDLL(const std::string& value);
 
   TPdvSATModelo Modelo() const { return fsModelo; }

@@ -55,11 +55,19 @@ TEST_F(PdvSATFrameTest, NomeDLLRules) {
   } cases[] = {{"", "SAT.DLL"},
                {"  /opt/sat/  ", "/opt/sat/SAT.DLL"},
                {"/opt/sat/libsat.so", "/opt/sat/libsat.so"},
-               {" libsat.so ", "libsat.so"}};
+               {" libsat.so ", "libsat.so"},
+               // Copied from a Windows installation: "\\" is a folder separator.
+               {"C:\\sat\\", "C:/sat/SAT.DLL"},
+               {"\\opt\\sat\\libsat.so", "/opt/sat/libsat.so"}};
   for (const auto& c : cases) {
     sat.SetNomeDLL(c.value);
     EXPECT_EQ(sat.NomeDLL(), c.stored) << c.value;
   }
+  std::string windows = SAT_TESTE_LIB;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  sat.SetNomeDLL(windows);
+  sat.Inicializar();
+  EXPECT_TRUE(sat.Inicializado());
 }
 
 TEST_F(PdvSATFrameTest, ModelRules) {
