@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "model/database_error.h"
+#include "model/firebird_connect_string.h"
 #include "model/ini_file.h"
 
 namespace tarvik::model {
@@ -39,12 +40,6 @@ int32_t to_int32(const std::string& text) {
   if (!digits || *end != '\0' || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
     throw std::invalid_argument("'" + text + "' não é um valor inteiro válido");
   return static_cast<int32_t>(value);
-}
-
-// A value for the SOCI connect string, quoted so that blanks stay inside it.
-std::string connect_value(const std::string& value) {
-  if (value.find_first_of(" \t\"'") == std::string::npos && !value.empty()) return value;
-  return "\"" + value + "\"";
 }
 
 }  // namespace
@@ -95,8 +90,7 @@ std::unique_ptr<soci::session> OpenFirebirdSession(const std::string& server,
                                                    const std::string& password) {
   std::string service = FirebirdDatabaseName(server, port, database);
   if (service.empty()) throw EDatabaseError("Banco de dados não informado");
-  std::string connect = "service=" + connect_value(service) + " user=" + connect_value(user) +
-                        " password=" + connect_value(password) + " charset=UTF8";
+  std::string connect = FirebirdConnectString(service, user, password, "UTF8");
   try {
     return std::make_unique<soci::session>(*soci::factory_firebird(), connect);
   } catch (const soci::soci_error& error) {

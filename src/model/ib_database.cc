@@ -7,6 +7,7 @@
 #include "base/code_page.h"
 #include "base/text.h"
 #include "model/database_error.h"
+#include "model/firebird_connect_string.h"
 
 namespace tarvik::model {
 namespace {
@@ -19,12 +20,6 @@ std::string param_value(const std::vector<std::string>& params, std::string_view
       return line.substr(equals + 1);
   }
   return "";
-}
-
-// A value of the SOCI connect string, quoted so that blanks stay inside it.
-std::string connect_value(const std::string& value) {
-  if (!value.empty() && value.find_first_of(" \t\"'") == std::string::npos) return value;
-  return "\"" + value + "\"";
 }
 
 soci::firebird_session_backend& backend(soci::session& session) {
@@ -57,10 +52,9 @@ TIBDatabase::~TIBDatabase() {
 void TIBDatabase::Open() {
   if (session_) return;
   if (DatabaseName.empty()) throw EDatabaseError("Banco de dados não informado");
-  std::string connect = "service=" + connect_value(base::Utf8ToAnsi(DatabaseName)) +
-                        " user=" + connect_value(param_value(Params, "user_name")) +
-                        " password=" + connect_value(param_value(Params, "password")) +
-                        " charset=WIN1252";
+  std::string connect = FirebirdConnectString(base::Utf8ToAnsi(DatabaseName),
+                                              param_value(Params, "user_name"),
+                                              param_value(Params, "password"), "WIN1252");
   try {
     session_ = std::make_unique<soci::session>(*soci::factory_firebird(), connect);
   } catch (const soci::soci_error& error) {
