@@ -58,8 +58,9 @@ TEST(FirebirdConnectTest, DatabaseFileNamedWithADoubleQuote) {
 TEST(FirebirdConnectTest, PasswordsWithADoubleQuote) {
   TARVIK_REQUIRE_FIREBIRD();
   testutil::FirebirdServer fb = *testutil::TestFirebird();
-  for (const std::string& password : {fb.Password + "\" charset=\"NONE", "\"" + fb.Password}) {
-    SCOPED_TRACE(password);
+  const std::string tries[] = {fb.Password + "\" charset=\"NONE", "\"" + fb.Password};
+  for (const std::string& password : tries) {
+    SCOPED_TRACE(&password == &tries[0] ? "quote and blank" : "leading quote");
     try {
       OpenFirebirdSession(fb.Host, fb.Port, fb.Database, fb.User, password);
       ADD_FAILURE() << "logged in";
