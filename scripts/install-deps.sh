@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config git
   # libraries
-  libcpp-httplib-dev nlohmann-json3-dev libinih-dev
+  libmicrohttpd-dev nlohmann-json3-dev
   libsoci-dev libboost-dev firebird-dev libfbclient2
   libcurl4-openssl-dev libssl-dev libxml2-dev libxml2-utils
   libqrencode-dev libzint-dev libcairo2-dev libpango1.0-dev fonts-liberation
@@ -15,7 +15,7 @@ packages=(
   # Firebird: server for tests, embedded engine and isql-fb for local databases
   firebird3.0-server firebird3.0-server-core firebird3.0-utils
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   cups cups-client cups-bsd printer-driver-cups-pdf
   python3 python3-aiosmtpd python3-pyftpdlib
   zbar-tools poppler-utils curl xmlsec1

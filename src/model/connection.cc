@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "base/ini_file.h"
 #include "model/database_error.h"
 #include "model/firebird_connect_string.h"
-#include "model/ini_file.h"
 
 namespace tarvik::model {
 namespace {
@@ -101,7 +101,7 @@ std::unique_ptr<soci::session> OpenFirebirdSession(const std::string& server,
 std::string SetupConnection(TConnection& connection, TConfiguracao& config,
                             const std::filesystem::path& folder) {
   std::filesystem::path path = folder / kIniName;
-  std::optional<IniFile> ini = IniFile::Load(path);
+  std::optional<base::IniFile> ini = base::IniFile::Load(path);
   if (!ini) return "Arquivo INI não encontrado: " + path.string();
   config.ArquivoIni = path;
   auto read = [&](const char* section, const char* key, const char* default_value) {

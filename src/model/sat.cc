@@ -8,7 +8,7 @@
 #include "cfe/conversao.h"
 #include "model/calcula_impostos.h"
 #include "model/data_module.h"
-#include "model/ini_file.h"
+#include "base/ini_file.h"
 #include "model/sale_mapping.h"
 #include "platform/computer_name.h"
 #include "sat/pdv_sat.h"
@@ -84,7 +84,7 @@ void TSat::AjustaPdvSat() {
   sat::TPdvSATConfig& c = PdvSat1->Config();
   c.ide_numeroCaixa = 1;
   c.ide_tpAmb = cfe::taProducao;
-  const std::optional<IniFile> ini = IniFile::Load(config_.ArquivoIni);
+  const std::optional<base::IniFile> ini = base::IniFile::Load(config_.ArquivoIni);
   c.ide_CNPJ = ini ? ini->ReadString("Sat", "CNPJSoftwareHouse", "") : "";
   c.emit_CNPJ = Somente_Numeros(IBQ_Empresa->FieldByName("CNPJ").AsString());
   c.emit_IE = Somente_Numeros(IBQ_Empresa->FieldByName("INSC_EST").AsString());

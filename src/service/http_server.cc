@@ -1,44 +1,19 @@
 #include "service/http_server.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <thread>
 
 namespace tarvik::service {
 namespace {
-
-// One thread per client connection, as the callers expect; shutdown waits for all.
-class ThreadPerConnection : public httplib::TaskQueue {
- public:
-  void enqueue(std::function<void()> task) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ++running_;
-    }
-    std::thread([this, task = std::move(task)] {
-      task();
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--running_ == 0) idle_.notify_all();
-    }).detach();
-  }
-
-  void shutdown() override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return running_ == 0; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable idle_;
-  int running_ = 0;
-};
 
 bool declares_json(const HttpRequest& request) {
   bool has_body_method =
@@ -57,6 +32,39 @@ const char* status_text(int status) {
   }
 }
 
+void fail(HttpResponse& response, int status) {
+  response.Status(status);
+  response.Send(status_text(status));
+}
+
+// What one request has received so far, kept between the library's calls.
+struct PendingRequest {
+  std::string body;
+  bool too_large = false;
+};
+
+std::string header(MHD_Connection* connection, const char* name) {
+  const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+  return value ? value : "";
+}
+
+MHD_Result queue(MHD_Connection* connection, const HttpResponse& answer) {
+  const std::string& body = answer.BodyText();
+  MHD_Response* response = MHD_create_response_from_buffer(
+      body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+  if (!response) return MHD_NO;
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.ContentType().c_str());
+  MHD_Result queued =
+      MHD_queue_response(connection, static_cast<unsigned>(answer.StatusCode()), response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+std::string socket_error(const std::string& host, int port, int error) {
+  return "ESocketError: Não foi possível escutar em " + host + ":" + std::to_string(port) +
+         ": " + std::strerror(error);
+}
+
 }  // namespace
 
 void HttpResponse::Send(std::string text) { body_ = std::move(text); }
@@ -68,73 +76,95 @@ void HttpResponse::Send(nlohmann::json content) {
 
 struct HttpServer::Impl {
   HttpServerOptions options;
-  httplib::Server server;
   // path -> method -> handler
   std::map<std::string, std::map<std::string, HttpHandler>> routes;
-  std::atomic<int> listen_socket{-1};
+  int listen_socket = -1;
   int port = 0;
+  MHD_Daemon* daemon = nullptr;
 
-  void Dispatch(const httplib::Request& in, httplib::Response& out) const {
-    HttpRequest request{in.method, in.path, in.get_header_value("Content-Type"), in.body};
-    HttpResponse response;
-    Route(request, response);
-    out.status = response.StatusCode();
-    out.set_content(response.BodyText(), response.ContentType().c_str());
-  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stop_requested = false;  // kept: a Stop() before Serve() is not lost
+  int handlers_running = 0;
 
-  void Route(const HttpRequest& request, HttpResponse& response) const {
+  void Route(const HttpRequest& request, HttpResponse& response) {
     auto path = routes.find(request.Path);
-    if (path == routes.end()) return Fail(response, 404);
+    if (path == routes.end()) return fail(response, 404);
     std::string method = request.Method == "HEAD" ? "GET" : request.Method;
     auto handler = path->second.find(method);
-    if (handler == path->second.end()) return Fail(response, 405);
-    if (declares_json(request) && !request.Body.empty() &&
-        !nlohmann::json::accept(request.Body)) {
+    if (handler == path->second.end()) return fail(response, 405);
+    // A body declared as JSON must parse; an empty one does not.
+    if (declares_json(request) && !nlohmann::json::accept(request.Body)) {
       response.Status(400);
       return response.Send("Invalid JSON");
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++handlers_running;
     }
     try {
       handler->second(request, response);
     } catch (...) {
-      if (response.StatusCode() < 400) Fail(response, 500);
+      if (response.StatusCode() < 400) fail(response, 500);
     }
+    std::lock_guard<std::mutex> lock(mutex);
+    --handlers_running;
+    changed.notify_all();
   }
 
-  static void Fail(HttpResponse& response, int status) {
-    response.Status(status);
-    response.Send(status_text(status));
+  // The library calls this first with the headers, then once per piece of the body,
+  // and last with no data: the request is answered on that last call.
+  static MHD_Result Access(void* self, MHD_Connection* connection, const char* url,
+                           const char* method, const char*, const char* upload_data,
+                           size_t* upload_data_size, void** state) {
+    Impl& impl = *static_cast<Impl*>(self);
+    if (*state == nullptr) {
+      auto* pending = new PendingRequest;
+      *state = pending;
+      const char* length =
+          MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+      pending->too_large = length && std::strtoull(length, nullptr, 10) > impl.options.MaxBodyBytes;
+      if (pending->too_large) {  // refused before a byte of the body is read
+        HttpResponse answer;
+        fail(answer, 413);
+        return queue(connection, answer);
+      }
+      return MHD_YES;
+    }
+    auto* pending = static_cast<PendingRequest*>(*state);
+    if (*upload_data_size != 0) {
+      if (pending->body.size() + *upload_data_size > impl.options.MaxBodyBytes)
+        pending->too_large = true;
+      if (!pending->too_large) pending->body.append(upload_data, *upload_data_size);
+      *upload_data_size = 0;
+      return MHD_YES;
+    }
+    HttpResponse answer;
+    if (pending->too_large) {
+      fail(answer, 413);
+    } else {
+      HttpRequest request{method, url, header(connection, MHD_HTTP_HEADER_CONTENT_TYPE),
+                          std::move(pending->body)};
+      impl.Route(request, answer);
+    }
+    return queue(connection, answer);
+  }
+
+  static void Completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+    delete static_cast<PendingRequest*>(*state);
+    *state = nullptr;
   }
 };
 
 HttpServer::HttpServer(HttpServerOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->options = options;
-  httplib::Server& server = impl_->server;
-  server.new_task_queue = [] { return new ThreadPerConnection; };
-  server.set_payload_max_length(options.MaxBodyBytes);
-  server.set_tcp_nodelay(true);  // answers go out in two writes; no 40 ms stall
-  // Exclusive use of the port (no SO_REUSEPORT): a second process must fail to listen.
-  server.set_socket_options([impl = impl_.get()](int socket) {
-    int yes = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    impl->listen_socket = socket;
-  });
-  auto dispatch = [impl = impl_.get()](const httplib::Request& in, httplib::Response& out) {
-    impl->Dispatch(in, out);
-  };
-  // Routing is ours (404 and 405 need the whole table); the library only reads requests.
-  server.Get(".*", dispatch);
-  server.Post(".*", dispatch);
-  server.Put(".*", dispatch);
-  server.Patch(".*", dispatch);
-  server.Delete(".*", dispatch);
-  server.Options(".*", dispatch);
-  // Answers the framework makes without a handler (413 on a body that is too big).
-  server.set_error_handler([](const httplib::Request&, httplib::Response& out) {
-    if (out.body.empty()) out.set_content(status_text(out.status), "text/plain; charset=UTF-8");
-  });
 }
 
-HttpServer::~HttpServer() { Stop(); }
+HttpServer::~HttpServer() {
+  Stop();
+  if (impl_->daemon) MHD_stop_daemon(impl_->daemon);
+  if (impl_->listen_socket >= 0) ::close(impl_->listen_socket);
+}
 
 void HttpServer::Get(const std::string& path, HttpHandler handler) {
   impl_->routes[path]["GET"] = std::move(handler);
@@ -145,28 +175,63 @@ void HttpServer::Post(const std::string& path, HttpHandler handler) {
 }
 
 bool HttpServer::Bind(const std::string& host, int port) {
-  errno = 0;
-  int bound = port == 0 ? impl_->server.bind_to_any_port(host)
-                        : (impl_->server.bind_to_port(host, port) ? port : -1);
-  if (bound <= 0) {
-    int error = errno;
-    listen_error_ = std::string("ESocketError: Não foi possível escutar em ") + host + ":" +
-                    std::to_string(port) + ": " +
-                    (error ? std::strerror(error) : "falha desconhecida");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+    listen_error_ = socket_error(host, port, EINVAL);
     return false;
   }
-  impl_->port = bound;
-  // The library listens with its own backlog; a second listen() sets ours.
-  ::listen(impl_->listen_socket, impl_->options.Backlog);
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Exclusive use of the port (no SO_REUSEPORT): a second process must fail to listen.
+  int yes = 1;
+  if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes)) != 0 ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::listen(fd, impl_->options.Backlog) != 0) {
+    int error = errno;
+    if (fd >= 0) ::close(fd);
+    listen_error_ = socket_error(host, port, error);
+    return false;
+  }
+  socklen_t size = sizeof(address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  impl_->listen_socket = fd;
+  impl_->port = ntohs(address.sin_port);
   return true;
 }
 
 int HttpServer::BoundPort() const { return impl_->port; }
 
-void HttpServer::Serve() { impl_->server.listen_after_bind(); }
+void HttpServer::Serve() {
+  Impl& impl = *impl_;
+  const HttpServerOptions& o = impl.options;
+  impl.daemon = MHD_start_daemon(
+      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL, 0,
+      nullptr, nullptr, &Impl::Access, &impl,
+      MHD_OPTION_LISTEN_SOCKET, impl.listen_socket,
+      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(o.MaxConnections),
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, 0u,
+      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(o.IdleTimeoutSeconds),
+      MHD_OPTION_NOTIFY_COMPLETED, &Impl::Completed, nullptr,
+      MHD_OPTION_END);
+  if (!impl.daemon) {
+    listen_error_ = socket_error("", impl.port, errno ? errno : EIO);
+    return;
+  }
+  std::unique_lock<std::mutex> lock(impl.mutex);
+  impl.changed.wait(lock, [&] { return impl.stop_requested; });
+  // Stop taking connections, let the running handlers answer, then end.
+  MHD_quiesce_daemon(impl.daemon);
+  impl.changed.wait(lock, [&] { return impl.handlers_running == 0; });
+  lock.unlock();
+  MHD_stop_daemon(impl.daemon);
+  impl.daemon = nullptr;
+}
 
 void HttpServer::Stop() {
-  if (impl_->server.is_running()) impl_->server.stop();
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->stop_requested = true;
+  impl_->changed.notify_all();
 }
 
 }  // namespace tarvik::service

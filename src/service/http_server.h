@@ -1,4 +1,4 @@
-// The HTTP framework adapter: routes by method and path, the JSON middleware, the
+// The HTTP framework adapter (GNU libmicrohttpd, a thread per connection): routes by method and path, the JSON middleware, the
 // framework's own answers (400 "Invalid JSON", 404, 405, 413, 500) and Listen.
 #pragma once
 
@@ -40,6 +40,8 @@ using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 struct HttpServerOptions {
   int Backlog = 15;
   size_t MaxBodyBytes = 1 << 20;  // larger bodies get 413 and are never parsed
+  int MaxConnections = 1024;      // connections served at once; more wait in the backlog
+  int IdleTimeoutSeconds = 30;    // a client silent this long (idle or slow) is dropped
 };
 
 // Serves each client connection on a thread of its own.
@@ -57,7 +59,8 @@ class HttpServer {
   // with ListenError() set ("kind: message") when that fails.
   bool Bind(const std::string& host, int port);
   int BoundPort() const;
-  // Serves until Stop(); returns when the server ends.
+  // Serves until Stop(); returns when the running handlers have answered. A Stop()
+  // that comes before Serve() makes Serve() return at once.
   void Serve();
   void Stop();
 

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <thread>
 
 #include "service_fixture.h"
@@ -11,6 +17,26 @@ namespace tarvik {
 namespace {
 
 using testutil::ServedRoutes;
+
+// Sends `request` as it stands and returns all the server answers until it closes the
+// connection, or what came before a 3 s silence.
+std::string RawExchange(int port, const std::string& request) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval limit{3, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+  std::string answer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+      send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof(buffer), 0)) > 0;) answer.append(buffer, n);
+  }
+  close(fd);
+  return answer;
+}
 
 TEST(Framework, UnknownPathsAndWrongMethods) {
   ServedRoutes service;
@@ -68,6 +94,46 @@ TEST(Framework, JsonMiddlewareRefusesBrokenBodies) {
 
   server.Stop();
   serving.join();
+}
+
+// curl -X POST sends neither a body nor a length: the request has no body and is
+// answered at once, as any other.
+TEST(Framework, PostsWithoutABodyAreAnsweredAtOnce) {
+  ServedRoutes service;
+  struct Case {
+    const char* request;
+    const char* status;
+    const char* body;
+  } cases[] = {
+      {"POST /Sat/ConexaoBD HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+       "405", "Method Not Allowed"},
+      {"POST /Nada HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "404",
+       "Not Found"},
+      {"POST /Sat/ConexaoBD HTTP/1.0\r\n\r\n", "405", "Method Not Allowed"},
+      // Declared as JSON but empty: a body that does not parse.
+      {"POST /Sat HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+       "Content-Length: 0\r\nConnection: close\r\n\r\n",
+       "400", "Invalid JSON"},
+      {"POST /Sat HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+       "Connection: close\r\n\r\n",
+       "400", "Invalid JSON"},
+  };
+  for (const Case& c : cases) {
+    std::string answer = RawExchange(service.Port(), c.request);
+    EXPECT_EQ(answer.substr(0, 5) + answer.substr(8, 4), std::string("HTTP/ ") + c.status)
+        << c.request << "\n" << answer;
+    EXPECT_TRUE(answer.size() >= std::strlen(c.body) &&
+                answer.compare(answer.size() - std::strlen(c.body), std::string::npos, c.body) == 0)
+        << answer;
+  }
+}
+
+TEST(Framework, AStopBeforeServingIsNotLost) {
+  service::HttpServer server;
+  ASSERT_TRUE(server.Bind("127.0.0.1", 0));
+  server.Stop();
+  server.Serve();  // returns at once instead of serving for ever
+  SUCCEED();
 }
 
 TEST(Framework, ErrorsEscapingAHandler) {

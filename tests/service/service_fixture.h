@@ -24,6 +24,7 @@ class ServedRoutes {
   }
 
   const std::filesystem::path& folder() const { return folder_.path(); }
+  int Port() const { return server_.BoundPort(); }
   void WriteIni(const std::string& text) const { write_file(folder_ / "DudezeRuduz.ini", text); }
   httplib::Client Client() const {
     httplib::Client client("127.0.0.1", server_.BoundPort());

@@ -58,5 +58,16 @@ TEST_F(GerarToolTest, WithoutIniTheDatabaseErrorIsReported) {
   EXPECT_NE(result.output.find("erro:"), std::string::npos) << result.output;
 }
 
+TEST_F(GerarToolTest, ALongQuotedSignatureReachesTheSaleWhole) {
+  // A real application signature is 344 Base64 characters; Windows tools quote values.
+  std::string assinatura;
+  for (int i = 0; i < 344; ++i) assinatura += "AZaz09+/"[i % 8];
+  EscreverIni("Assinatura=\"" + assinatura + "\"\r\nImpressao=\"N\"\r\n");
+  const testutil::CommandResult result = Gerar({"152"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("<signAC>" + assinatura + "</signAC>"), std::string::npos)
+      << result.output;
+}
+
 }  // namespace
 }  // namespace tarvik::model::testing

@@ -1,5 +1,8 @@
-// A Windows INI file read whole into memory: section and key names compare
-// case-insensitively and the first occurrence of a key wins, as on Windows.
+// A Windows INI file read whole into memory, with the semantics of the Windows
+// profile functions and no line limit: section and key names compare without regard
+// to case, the first of two equal keys wins, a value is everything after the first
+// "=" with blanks trimmed and one pair of surrounding quotes removed, and ";" starts
+// a comment only at the start of a line. Text is UTF-8 when valid, else Windows-1252.
 #pragma once
 
 #include <filesystem>
@@ -7,22 +10,22 @@
 #include <optional>
 #include <string>
 
-namespace tarvik::model {
+namespace tarvik::base {
 
 class IniFile {
  public:
   // Reads the file; nullopt when it does not exist, EFileError when it cannot be read.
   // Lines that are not sections, keys or comments are skipped.
   static std::optional<IniFile> Load(const std::filesystem::path& path);
-  static IniFile Parse(const std::string& text);
+  static IniFile Parse(const std::string& bytes);
 
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& default_value) const;
   bool HasKey(const std::string& section, const std::string& key) const;
 
  private:
-  // Keyed by lower-case "section\nkey".
+  // Keyed by lower-case "section\nkey"; values in UTF-8.
   std::map<std::string, std::string> values_;
 };
 
-}  // namespace tarvik::model
+}  // namespace tarvik::base
