@@ -54,24 +54,17 @@ class Pedido {
 
   void Abrir() {
     Fechar();
-    dm_ = std::make_unique<tarvik::model::TDataModule1>(sat_->Config().sAssinatura);
-    pdv_ = std::make_unique<tarvik::sat::TPdvSAT>();
-    sat_->ReferenciarDataModule(*dm_, *pdv_);
+    sat_->CriarDataModule();
     sat_->CODMOV = kVenda;
-    sat_->AbrirVenda(*dm_);
+    sat_->AbrirVenda();
   }
-  void Fechar() {
-    pdv_.reset();
-    dm_.reset();
-  }
+  void Fechar() { sat_->LiberarDataModule(); }
   tarvik::model::TSat& sat() { return *sat_; }
-  tarvik::sat::TPdvSAT& pdv() { return *pdv_; }
+  tarvik::sat::TPdvSAT& pdv() { return *sat_->PdvSat1; }
 
  private:
   std::filesystem::path folder_;
   std::unique_ptr<tarvik::model::TSat> sat_;
-  std::unique_ptr<tarvik::model::TDataModule1> dm_;
-  std::unique_ptr<tarvik::sat::TPdvSAT> pdv_;
 };
 
 bool Pronto(benchmark::State& state) {

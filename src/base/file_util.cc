@@ -95,6 +95,10 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     ::unlink(temp.c_str());
     fail("Não foi possível gravar o arquivo", path, error);
   }
+  // The rename itself lives in the folder: flush it too, or a power cut can undo it.
+  std::filesystem::path folder = path.parent_path();
+  Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0 || ::fsync(dir.get()) != 0) fail("Erro ao gravar a pasta do arquivo", path, errno);
 }
 
 }  // namespace tarvik::base

@@ -10,8 +10,8 @@ namespace tarvik::base {
 std::string ReadWholeFile(const std::filesystem::path& path);
 
 // Writes `bytes` to a temporary name in the same folder, flushes it to disk and
-// renames it over `path`, so a reader sees the old file or the new one, never a part.
-// The folder must exist.
+// renames it over `path`, so a reader sees the old file or the new one, never a part;
+// then flushes the folder, so the new name survives a power cut. The folder must exist.
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace tarvik::base

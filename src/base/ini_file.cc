@@ -80,4 +80,14 @@ bool IniFile::HasKey(const std::string& section, const std::string& key) const {
   return values_.count(entry_name(section, key)) != 0;
 }
 
+std::vector<std::pair<std::string, std::string>> IniFile::Section(
+    const std::string& section) const {
+  const std::string prefix = entry_name(section, "");
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (auto entry = values_.lower_bound(prefix);
+       entry != values_.end() && entry->first.compare(0, prefix.size(), prefix) == 0; ++entry)
+    entries.emplace_back(entry->first.substr(prefix.size()), entry->second);
+  return entries;
+}
+
 }  // namespace tarvik::base

@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvik::base {
 
@@ -22,6 +24,8 @@ class IniFile {
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& default_value) const;
   bool HasKey(const std::string& section, const std::string& key) const;
+  // The keys of a section (in lower case, in their order of sorting) with their values.
+  std::vector<std::pair<std::string, std::string>> Section(const std::string& section) const;
 
  private:
   // Keyed by lower-case "section\nkey"; values in UTF-8.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/exceptions.h"
 #include "base/text.h"
 
 namespace tarvik::base {
@@ -48,5 +49,11 @@ std::optional<int> ParseInt(std::string_view text) {
 }
 
 int StrToIntDef(std::string_view text, int fallback) { return ParseInt(text).value_or(fallback); }
+
+int StrToInt(std::string_view text) {
+  std::optional<int> value = ParseInt(text);
+  if (!value) throw EConvertError("'" + std::string(text) + "' não é um valor inteiro válido");
+  return *value;
+}
 
 }  // namespace tarvik::base

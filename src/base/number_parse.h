@@ -18,5 +18,7 @@ double StrToFloatDef(std::string_view text, double fallback);
 // (also on overflow of 32 bits).
 std::optional<int> ParseInt(std::string_view text);
 int StrToIntDef(std::string_view text, int fallback);
+// ParseInt, raising EConvertError "'text' não é um valor inteiro válido" otherwise.
+int StrToInt(std::string_view text);
 
 }  // namespace tarvik::base

@@ -94,4 +94,13 @@ std::string PadRight(std::string_view text, size_t width, char fill) {
   return out;
 }
 
+std::string ValueOfName(const std::vector<std::string>& lines, std::string_view name) {
+  for (const std::string& line : lines) {
+    size_t equals = line.find('=');
+    if (equals != std::string::npos && SameText(TrimView(std::string_view(line).substr(0, equals)), name))
+      return line.substr(equals + 1);
+  }
+  return "";
+}
+
 }  // namespace tarvik::base

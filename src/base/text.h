@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvik::base {
 
@@ -19,6 +20,10 @@ bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitiv
 
 // Every occurrence of `from` (not empty) replaced by `to`, left to right.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// The value of the first "Name=Value" line of `lines` whose name (trimmed) is `name`
+// without regard to case; "" when none.
+std::string ValueOfName(const std::vector<std::string>& lines, std::string_view name);
 
 // The digits 0-9 of a text, in order ("12.345.678/0001-95" gives "12345678000195").
 std::string Somente_Numeros(std::string_view text);

@@ -3,30 +3,29 @@
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <memory>
 
 namespace tarvik::cfe {
 namespace {
 
-// Collects libxml2's (printf-style) messages, split into lines.
-void collect(void* context, const char* format, ...) {
+// Collects the messages of libxml2's structured error callback (per context, so
+// concurrent validations keep their own).
+void collect(void* context, const xmlError* error) {
   auto* mensagens = static_cast<std::vector<std::string>*>(context);
-  char buffer[2048];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  std::string text = buffer;
-  if (mensagens->empty() || mensagens->back().ends_with('\n')) mensagens->emplace_back();
-  mensagens->back() += text;
+  if (!error || !error->message) return;
+  std::string line = error->message;
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  if (error->line > 0) line = "linha " + std::to_string(error->line) + ": " + line;
+  mensagens->push_back(std::move(line));
 }
+
+void collect_mutable(void* context, xmlError* error) { collect(context, error); }
 
 struct Deleters {
   void operator()(xmlSchemaParserCtxt* p) const { xmlSchemaFreeParserCtxt(p); }
   void operator()(xmlSchema* p) const { xmlSchemaFree(p); }
   void operator()(xmlSchemaValidCtxt* p) const { xmlSchemaFreeValidCtxt(p); }
+  void operator()(xmlParserCtxt* p) const { xmlFreeParserCtxt(p); }
   void operator()(xmlDoc* p) const { xmlFreeDoc(p); }
 };
 template <class T>
@@ -42,26 +41,24 @@ ResultadoValidacao ValidarSchema(std::string_view xml, const std::string& arquiv
     mensagens.push_back("não foi possível abrir o schema " + arquivo_xsd);
     return resultado;
   }
-  xmlSchemaSetParserErrors(parser.get(), collect, collect, &mensagens);
+  xmlSchemaSetParserStructuredErrors(parser.get(), collect_mutable, &mensagens);
   Ptr<xmlSchema> schema(xmlSchemaParse(parser.get()));
   if (!schema) {
     mensagens.push_back("schema inválido: " + arquivo_xsd);
     return resultado;
   }
-  xmlGenericErrorFunc handler = collect;
-  xmlSetGenericErrorFunc(&mensagens, handler);
-  Ptr<xmlDoc> doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "documento.xml",
-                                nullptr, XML_PARSE_NONET));
-  xmlSetGenericErrorFunc(nullptr, nullptr);
+  Ptr<xmlParserCtxt> context(xmlNewParserCtxt());
+  Ptr<xmlDoc> doc(xmlCtxtReadMemory(context.get(), xml.data(), static_cast<int>(xml.size()),
+                                    "documento.xml", nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (!doc) {
+    collect(&mensagens, xmlCtxtGetLastError(context.get()));
     mensagens.push_back("o documento não é XML bem formado");
     return resultado;
   }
   Ptr<xmlSchemaValidCtxt> validator(xmlSchemaNewValidCtxt(schema.get()));
-  xmlSchemaSetValidErrors(validator.get(), collect, collect, &mensagens);
+  xmlSchemaSetValidStructuredErrors(validator.get(), collect_mutable, &mensagens);
   resultado.valido = xmlSchemaValidateDoc(validator.get(), doc.get()) == 0;
-  for (std::string& m : mensagens)
-    while (!m.empty() && m.back() == '\n') m.pop_back();
   return resultado;
 }
 

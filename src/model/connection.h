@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ini_file.h"
+
 namespace soci {
 class session;
 }
@@ -23,7 +25,8 @@ struct TConfiguracao {
   bool bImpressao = false;  // [Sat] Impressao: print right after issuing ("S" only)
   std::string Imp;          // [Sat] Impressora: printer name
   std::string sAssinatura;  // [Sat] Assinatura: signature of the commercial application
-  std::filesystem::path ArquivoIni;  // the file read, for keys read at time of use
+  std::filesystem::path ArquivoIni;  // the file read
+  base::IniFile Ini;                 // all of it, for the keys other steps read
 };
 
 // A database connection: a parameter list of "Name=Value" lines and an open state.
@@ -52,19 +55,6 @@ class TConnection {
   std::vector<std::string> params_;
   std::unique_ptr<soci::session> session_;
 };
-
-// The Firebird database name of a parameter list: "Server/Port:Database",
-// "Server:Database" without a port, and Database alone (a local file opened by the
-// embedded engine) with Server blank.
-std::string FirebirdDatabaseName(const std::string& server, const std::string& port,
-                                 const std::string& database);
-
-// Opens a new session on the database that the parameters name.
-std::unique_ptr<soci::session> OpenFirebirdSession(const std::string& server,
-                                                   const std::string& port,
-                                                   const std::string& database,
-                                                   const std::string& user,
-                                                   const std::string& password);
 
 // Reads `folder`/DudezeRuduz.ini into the connection's parameters and `config`.
 // Returns "OK", "Arquivo INI não encontrado: " + path, or "Erro ao configurar banco: "

@@ -1,4 +1,5 @@
 #include "model/connection.h"
+#include "db/session.h"
 
 #include <gtest/gtest.h>
 
@@ -28,29 +29,29 @@ TEST(SetupConnection, ReadsTheKeysOfTheIniFile) {
        "OK",
        {"DriverID=FB", "Database=C:\\ERP\\LUDRA.FDB", "User_name=SYSDBA", "Password=segredo",
         "Port=3050", "Server=servidor"},
-       {"1", "/opt/sat2.so", "/opt/sat.so", 7, true, "Bobina", "ABC", {}}},
+       {"1", "/opt/sat2.so", "/opt/sat.so", 7, true, "Bobina", "ABC", {}, {}}},
       {"lower-case s leaves printing off, names in any case",
        "[BANCO DE DADOS]\nDATABASE=/db.fdb\n[sat]\nimpressao=s\n",
        "OK",
        {"Database=/db.fdb", "Port=", "Server="},
-       {"", "", "", 1, false, "", "", {}}},
+       {"", "", "", 1, false, "", "", {}, {}}},
       {"missing password, port and server: empty password, empty lines appended",
        "[Banco de Dados]\nDatabase=/db.fdb\nUser_name=SYSDBA\n",
        "OK",
        {"Database=/db.fdb", "User_name=SYSDBA", "Port=", "Server="},
-       {"", "", "", 1, false, "", "", {}}},
+       {"", "", "", 1, false, "", "", {}, {}}},
       {"non-numeric Empresa stops the read; keys before it stay",
        "[Banco de Dados]\nDatabase=/db.fdb\nServer=h\n[Sat]\nModelo=2\nDll=/s.so\n"
        "Empresa=1a\nImpressao=S\nImpressora=P\nAssinatura=X\n",
        "Erro ao configurar banco: '1a' não é um valor inteiro válido",
        {"Database=/db.fdb", "Port=", "Server=h"},
-       {"2", "", "/s.so", 0, false, "", "", {}}},
+       {"2", "", "/s.so", 0, false, "", "", {}, {}}},
       {"garbage lines are skipped",
        "\x01\x02 lixo\n[Banco de Dados\nsem igual\n[Banco de Dados]\nDatabase=/db.fdb\n"
        "[Sat]\nEmpresa= 12\n",
        "OK",
        {"Database=/db.fdb", "Port=", "Server="},
-       {"", "", "", 12, false, "", "", {}}},
+       {"", "", "", 12, false, "", "", {}, {}}},
   };
   for (const IniCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,9 +100,9 @@ TEST(TConnection, ParamsBehaveLikeANamedList) {
 }
 
 TEST(FirebirdDatabaseName, JoinsServerPortAndPath) {
-  EXPECT_EQ(FirebirdDatabaseName("srv", "3050", "/d/erp.fdb"), "srv/3050:/d/erp.fdb");
-  EXPECT_EQ(FirebirdDatabaseName("srv", "", "C:\\ERP\\LUDRA.FDB"), "srv:C:\\ERP\\LUDRA.FDB");
-  EXPECT_EQ(FirebirdDatabaseName("", "3050", "/d/erp.fdb"), "/d/erp.fdb");
+  EXPECT_EQ(db::FirebirdDatabaseName("srv", "3050", "/d/erp.fdb"), "srv/3050:/d/erp.fdb");
+  EXPECT_EQ(db::FirebirdDatabaseName("srv", "", "C:\\ERP\\LUDRA.FDB"), "srv:C:\\ERP\\LUDRA.FDB");
+  EXPECT_EQ(db::FirebirdDatabaseName("", "3050", "/d/erp.fdb"), "/d/erp.fdb");
 }
 
 }  // namespace

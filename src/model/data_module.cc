@@ -6,7 +6,7 @@
 
 namespace tarvik::model {
 
-TDataModule1::TDataModule1(std::string sAssinatura) : sAssinatura_(std::move(sAssinatura)) {
+TDataModule1::TDataModule1(const TConfiguracao& config) : sAssinatura_(config.sAssinatura) {
   IBDS_Parametros.SetSQL({
       "SELECT *",
       "FROM PARAMETROS",
@@ -53,6 +53,32 @@ TDataModule1::TDataModule1(std::string sAssinatura) : sAssinatura_(std::move(sAs
   });
   IBDS_Movit.SetMaster(&IBDS_Movto);
   IBQ_Total.SetMaster(&IBDS_Movto);
+
+  PdvSATExtrato1.SetNomeDocumento("satcfe.pdf");
+  PdvSATExtrato1.Sistema = config.Ini.ReadString("Extrato", "Site", "");
+  PdvSATExtrato1.MargemSuperior = 2;
+  PdvSATExtrato1.MargemInferior = 4;
+  PdvSATExtrato1.MargemEsquerda = 2;
+  PdvSATExtrato1.MargemDireita = 2;
+  PdvSATExtrato1.LarguraBobina = 302;
+  PdvSATExtrato1.FormularioContinuo = true;
+  PdvSATExtrato1.MsgAppQRCode = receipt::TPdvSATExtratoClass::MensagemAppQRCode(35);
+
+  PdvSAT1.SetExtrato(&PdvSATExtrato1);
+  PdvSAT1.ConfigArquivos().PrefixoArqCFe = "AD";
+  PdvSAT1.ConfigArquivos().PrefixoArqCFeCanc = "ADC";
+  PdvSAT1.OnGetcodigoDeAtivacao = [this](std::string& chave) {
+    chave = PdvSAT1GetcodigoDeAtivacao();
+  };
+  PdvSAT1.OnGetsignAC = [this](std::string& chave) { chave = PdvSAT1GetsignAC(); };
+}
+
+TDataModule1::~TDataModule1() {
+  try {
+    PdvSAT1.DesInicializar();
+  } catch (...) {
+    // A library that fails to unload leaves nothing to give back.
+  }
 }
 
 std::string TDataModule1::PdvSAT1GetcodigoDeAtivacao() {

@@ -7,18 +7,32 @@
 #include <string>
 
 #include "ibpt/pdv_ibptax.h"
-#include "model/data_set.h"
-#include "model/ib_database.h"
+#include "model/connection.h"
+#include "receipt/pdv_sat_extrato_layout.h"
+#include "sat/pdv_sat.h"
+#include "db/data_set.h"
+#include "db/database_error.h"
+#include "db/ib_database.h"
 
 namespace tarvik::model {
 
+// The database layer's components, as the data module's users name them.
+using db::EDatabaseError;
+using db::TDataSet;
+using db::TField;
+using db::TIBDatabase;
+using db::TIBTransaction;
+using db::TParam;
+
 class TDataModule1 {
  public:
-  // `sAssinatura` is the application signature of DudezeRuduz.ini ([Sat] Assinatura);
-  // when not empty it is given to the device instead of the parameter row's.
-  explicit TDataModule1(std::string sAssinatura = "");
-  // Closes the database: work the workflow did not commit is rolled back.
-  ~TDataModule1() = default;
+  // `config` is the request's DudezeRuduz.ini: its application signature ([Sat]
+  // Assinatura), when not empty, is given to the device instead of the parameter row's,
+  // and [Extrato] Site is the receipt's supplier text until the print sets its own.
+  explicit TDataModule1(const TConfiguracao& config = {});
+  // Releases the SAT library and closes the database: work the workflow did not
+  // commit is rolled back.
+  ~TDataModule1();
   TDataModule1(const TDataModule1&) = delete;
   TDataModule1& operator=(const TDataModule1&) = delete;
 
@@ -41,13 +55,15 @@ class TDataModule1 {
   TDataSet IBQ_Empresa{IBD_Ludra};      // the companies with their city, positioned by CODIGO
   TDataSet IBQ_PesqAux{IBD_Ludra};      // no statement: its users set one
 
-  // The components of the coupon chain. The approximate-tax table is read from a local
-  // file by the tax calculation. The SAT device component (PdvSAT1, whose two device-
-  // data events are the methods above and which prints through PdvSATExtrato1, with
-  // file prefixes "AD" and "ADC" and no XML signing), the mail component (PdvMail1: 3
-  // attempts per SMTP stage, UTF-8 messages from Windows-1252 source text) and the
-  // receipt component (PdvSATExtrato1: "satcfe.pdf", margins 2/4/2/2 mm, paper width
-  // 302, the message under the QR code) join here when those components are built.
+  // The components of the coupon chain. The receipt component ("satcfe.pdf", margins
+  // 2/4/2/2 mm, paper width 302, continuous form, the message under the QR code) is
+  // declared first: the SAT component, which prints through it, unlinks it when freed.
+  // The SAT component asks the two methods above for its device data and saves
+  // coupons with the prefixes "AD" and "ADC". The approximate-tax table is read from a
+  // local file by the tax calculation. The mail component (PdvMail1: 3 attempts per
+  // SMTP stage, UTF-8 messages) joins here with the mail.
+  receipt::TPdvSATExtratoLayout PdvSATExtrato1;
+  sat::TPdvSAT PdvSAT1;
   ibpt::TPdvIBPTax PdvIBPTax1;
 
  private:

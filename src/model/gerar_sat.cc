@@ -4,7 +4,7 @@
 
 #include "base/text.h"
 #include "cfe/cfe.h"
-#include "model/data_set.h"
+#include "model/data_module.h"
 #include "model/sale_mapping.h"
 #include "model/sat.h"
 #include "sat/pdv_sat.h"

@@ -1,13 +1,19 @@
-// TSat, the worker of one coupon request. Creating it opens the request's database
-// connection from DudezeRuduz.ini; destroying it closes the connection. Its steps work
-// on the request's data module: AjustaPdvSat sets up the SAT component, GerarSat turns
-// the open sale into the sale XML (mVendaEnviar), with the approximate tax of
-// CalculaImpostos.
+// TSat, the worker of one coupon request and the one object that owns what the
+// request works on. Creating it opens the request's database connection from
+// DudezeRuduz.ini; CriarDataModule gives it the request's data module (with the SAT,
+// receipt and approximate-tax components). Its members are declared in tear-down
+// order: the data module goes before the connection.
+//
+// The workflows: PreparaSat (the issue: AjustaPdvSat sets up the SAT component,
+// GerarSat turns the open sale into the sale XML, EnviarSat sends it and records an
+// accepted coupon, then the optional print) and ImprimirSat (the print of a coupon
+// issued before).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -20,11 +26,16 @@ class TPdvIBPTax;
 namespace tarvik::sat {
 class TPdvSAT;
 }
+namespace tarvik::receipt {
+class TPdvSATExtratoLayout;
+}
+namespace tarvik::db {
+class TDataSet;
+}
 
 namespace tarvik::model {
 
 class TDataModule1;
-class TDataSet;
 
 class TSat {
  public:
@@ -43,27 +54,46 @@ class TSat {
   int32_t CODMOV = 0;       // the sale, MOVTO.CODIGO
   std::string COD_EMPRESA;  // the company code as the request gave it
 
-  // Points the references below at the data module's datasets and components and
-  // links the SAT component's device-data events to the module.
-  void ReferenciarDataModule(TDataModule1& data_module, sat::TPdvSAT& pdv_sat);
+  // The process-wide lock of the SAT device, held by an issue from the library's load
+  // to its release. Without one the device is this TSat's alone (a tool, a test).
+  std::mutex* TravaSAT = nullptr;
 
-  // Opens the data module as the issue workflow does before its steps: its database on
-  // the configured server (default port) with a transaction, the company COD_EMPRESA
+  // Creates the request's data module (freeing one left before) and points the
+  // references below at its datasets and components.
+  TDataModule1& CriarDataModule();
+  // Frees the data module: the SAT library is released, work not committed rolled back.
+  void LiberarDataModule();
+
+  // The issue workflow of sale CODMOV. Errors are reported in `erro` (emptied first),
+  // never raised: each entry begins with two carriage returns. A coupon the device
+  // issued is recorded and committed before any later step can fail. The result is
+  // true when the workflow ran to its end.
+  bool PreparaSat(std::string& erro, int32_t CODMOV);
+
+  // The print of sale CODMOV's coupon file, for the configured company. `erro` becomes
+  // "Falha na Impressão: " + message when the print fails, "Problema na Impressão: " +
+  // message when the database does.
+  bool ImprimirSat(std::string& erro, int32_t CODMOV);
+
+  // Opens the data module as the workflows do before their steps: its database on
+  // the configured server (default port) with a transaction, the company `empresa`
   // (blank: [Sat] Empresa; EConvertError when it is no whole number; a code without row
   // leaves the first company current), the parameter row, and the sale CODMOV with its
   // items and totals. Database errors pass on.
-  void AbrirVenda(TDataModule1& data_module);
+  void AbrirVenda(const std::string& empresa);
+  void AbrirVenda() { AbrirVenda(COD_EMPRESA); }
 
   // The data module's datasets and components (not owned).
-  TDataSet* IBDS_Movto = nullptr;
-  TDataSet* IBDS_Movit = nullptr;
-  TDataSet* IBDS_Parametros = nullptr;
-  TDataSet* IBQ_Total = nullptr;
-  TDataSet* IBQ_Empresa = nullptr;
-  TDataSet* IBQ_PesqAux = nullptr;
+  db::TDataSet* IBDS_Movto = nullptr;
+  db::TDataSet* IBDS_Movit = nullptr;
+  db::TDataSet* IBDS_Parametros = nullptr;
+  db::TDataSet* IBQ_Total = nullptr;
+  db::TDataSet* IBQ_Empresa = nullptr;
+  db::TDataSet* IBQ_PesqAux = nullptr;
   TDataModule1* DataModule1 = nullptr;
   sat::TPdvSAT* PdvSat1 = nullptr;
   ibpt::TPdvIBPTax* PdvIBPTax1 = nullptr;
+  receipt::TPdvSATExtratoLayout* PdvSATExtrato1 = nullptr;
 
   // The sale XML to send, written by GerarSat.
   std::string mVendaEnviar;
@@ -78,6 +108,28 @@ class TSat {
   // The result is always false.
   bool GerarSat(int32_t CODMOV);
 
+  // Queries the device, sends mVendaEnviar (errors of the sale command swallowed) and,
+  // when the device accepted the sale, writes the coupon's number, key, folder, date
+  // and time into the sale row, commits at once and reopens the sale. A refused sale
+  // changes nothing. The result is always false.
+  bool EnviarSat(int32_t CODMOV);
+
+  // Writes `xml` whole to "<executable folder>/mRecebido-temp.xml" (Windows-1252).
+  void LoadXML(const std::string& xml);
+
+  // The receipt settings before a print: paper, margins of the parameter row, printer
+  // ([Sat] Impressora when not blank), footer ([Extrato] Site and Sistema), and the
+  // logo: the company's LOGOTIPO, else "<installation root>/satlogo.jpg", else none.
+  void PrepararImpressao();
+
+  // The folder recorded in SAT_CAMINHO for the current company: the share of [Sat]
+  // ServidorVendas for the company of NIVEL 19 and CODIGO 2, this computer's otherwise.
+  std::string CaminhoVendas();
+
+  // The coupon file that the current sale row records (SAT_CAMINHO, "\AD", SAT_CHAVE,
+  // ".xml"), as a local path.
+  std::filesystem::path ArquivoCupom();
+
   // The approximate tax of sale MOVTO_Codigo from the IBPT table of the working folder
   // (model::CalculaImpostos on the data module, calcula_impostos.h).
   bool CalculaImpostos(int32_t MOVTO_Codigo, base::Currency& TotalValor,
@@ -90,9 +142,13 @@ class TSat {
   static std::string SysComputerName();
 
  private:
+  // The print of the coupon file of the current sale row (load, settings, print).
+  void ImprimirCupomDaVenda();
+
   std::filesystem::path folder_;
   TConfiguracao config_;
   std::unique_ptr<TConnection> connection_;
+  std::unique_ptr<TDataModule1> data_module_;  // freed before the connection
 };
 
 }  // namespace tarvik::model

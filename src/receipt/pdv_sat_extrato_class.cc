@@ -4,21 +4,19 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "cfe/cfe.h"
-#include "sat/pdv_sat.h"
 
 namespace tarvik::receipt {
 
 TPdvSATExtratoClass::TPdvSATExtratoClass() = default;
 
 TPdvSATExtratoClass::~TPdvSATExtratoClass() {
-  // The SAT component forgets a receipt component that goes away.
-  if (PdvSAT && PdvSAT->Extrato() == this) PdvSAT->SetExtrato(nullptr);
+  if (AoLiberar) AoLiberar();
 }
 
 void TPdvSATExtratoClass::ImprimirExtrato(const cfe::TCFe* cfe) {
   if (cfe == nullptr) {
-    if (PdvSAT == nullptr) throw base::EPdvException("Componente PdvSAT não atribuído");
-    cfe = &PdvSAT->CFe();
+    if (CFeAtual == nullptr) throw base::EPdvException("Componente PdvSAT não atribuído");
+    cfe = CFeAtual;
   }
   if (MsgAppQRCode.empty()) MsgAppQRCode = MensagemAppQRCode(cfe->ide.cUF);
   LayOut = TLayOut::loCompleto;

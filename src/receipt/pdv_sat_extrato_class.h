@@ -1,6 +1,7 @@
 // The SAT receipt: which coupon to print, the print options and the QR code content.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "base/currency.h"
@@ -10,9 +11,6 @@
 
 namespace tarvik::cfe {
 class TCFe;
-}
-namespace tarvik::sat {
-class TPdvSAT;
 }
 
 namespace tarvik::receipt {
@@ -25,7 +23,7 @@ class TPdvSATExtratoClass : public TPdvDFeReport {
   TPdvSATExtratoClass();
   ~TPdvSATExtratoClass() override;
 
-  // Prints `cfe`, or the SAT component's current coupon when none is given. Fills an
+  // Prints `cfe`, or CFeAtual when none is given. Fills an
   // empty MsgAppQRCode with the message for the coupon's state, selects the complete
   // layout and renders it (Imprimir).
   virtual void ImprimirExtrato(const cfe::TCFe* cfe = nullptr);
@@ -41,9 +39,11 @@ class TPdvSATExtratoClass : public TPdvDFeReport {
   // nota" for São Paulo (35), "Sua Nota Tem Valor" elsewhere.
   static std::string MensagemAppQRCode(int cUF);
 
-  // The SAT component whose coupon is printed when ImprimirExtrato gets none.
-  // Not owned; the SAT component sets and clears it.
-  sat::TPdvSAT* PdvSAT = nullptr;
+  // The coupon printed when ImprimirExtrato gets none (the SAT component's), and what
+  // tells that component this receipt component goes away. Set and cleared by the
+  // SAT component when it links the receipt component to itself.
+  const cfe::TCFe* CFeAtual = nullptr;
+  std::function<void()> AoLiberar;
 
   TLayOut LayOut = TLayOut::loCompleto;
   TPdvSATExtratoFiltro Filtro = TPdvSATExtratoFiltro::fiNenhum;

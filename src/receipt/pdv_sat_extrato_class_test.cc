@@ -4,7 +4,6 @@
 
 #include "base/exceptions.h"
 #include "cfe/cfe.h"
-#include "sat/pdv_sat.h"
 #include "testutil/cfe_fixture.h"
 
 namespace tarvik::receipt {
@@ -66,19 +65,20 @@ TEST(TPdvSATExtratoClassTest, NoCouponAndNoSatComponent) {
   EXPECT_EQ(extrato.printed, nullptr);
 }
 
-TEST(TPdvSATExtratoClassTest, NoCouponTakesTheSatComponentsCoupon) {
-  sat::TPdvSAT sat;
+TEST(TPdvSATExtratoClassTest, NoCouponTakesTheLinkedCoupon) {
+  cfe::TCFe cfe;
+  cfe.ide.cUF = 33;
+  bool released = false;
   {
     RecordingExtrato extrato;
-    sat.SetExtrato(&extrato);
-    EXPECT_EQ(extrato.PdvSAT, &sat);
-    sat.CFe().ide.cUF = 33;
+    extrato.CFeAtual = &cfe;
+    extrato.AoLiberar = [&] { released = true; };
     extrato.ImprimirExtrato();
-    EXPECT_EQ(extrato.printed, &sat.CFe());
+    EXPECT_EQ(extrato.printed, &cfe);
     EXPECT_NE(extrato.message.find("Sua Nota Tem Valor"), std::string::npos);
   }
-  // The receipt component went away: the SAT component no longer links to it.
-  EXPECT_EQ(sat.Extrato(), nullptr);
+  // Going away, the receipt component tells whoever linked it.
+  EXPECT_TRUE(released);
 }
 
 }  // namespace

@@ -61,9 +61,7 @@ TPdvSAT::TPdvSAT()
       fsConfigArquivos(this),
       fsSATClass(CriarDriverSAT(TPdvSATModelo::satNenhum)) {}
 
-TPdvSAT::~TPdvSAT() {
-  if (fsExtrato) fsExtrato->PdvSAT = nullptr;
-}
+TPdvSAT::~TPdvSAT() { SetExtrato(nullptr); }
 
 void TPdvSAT::SetNomeDLL(const std::string& value) {
   if (value == fsNomeDLL) return;
@@ -87,9 +85,15 @@ void TPdvSAT::SetModelo(TPdvSATModelo value) {
 
 void TPdvSAT::SetExtrato(receipt::TPdvSATExtratoClass* value) {
   if (value == fsExtrato) return;
-  if (fsExtrato) fsExtrato->PdvSAT = nullptr;
+  if (fsExtrato) {
+    fsExtrato->CFeAtual = nullptr;
+    fsExtrato->AoLiberar = nullptr;
+  }
   fsExtrato = value;
-  if (fsExtrato) fsExtrato->PdvSAT = this;
+  if (fsExtrato) {
+    fsExtrato->CFeAtual = fsCFe.get();
+    fsExtrato->AoLiberar = [this] { fsExtrato = nullptr; };
+  }
 }
 
 std::string TPdvSAT::codigoDeAtivacao() const {

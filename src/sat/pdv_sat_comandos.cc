@@ -9,11 +9,11 @@
 #include "base/number_parse.h"
 #include "base/text.h"
 #include "cfe/cfe.h"
+#include "cfe/validador_schema.h"
 #include "receipt/pdv_sat_extrato_class.h"
 #include "sat/pdv_sat.h"
 #include "sat/pdv_sat_cfe_canc.h"
 #include "sat/pdv_sat_erro.h"
-#include "sat/xml_seguranca.h"
 
 namespace tarvik::sat {
 namespace {
@@ -192,7 +192,10 @@ bool TPdvSAT::ValidarDadosVenda(const std::string& dadosVenda, std::string& msgE
   if (fsConfig.ArqSchema.empty()) throw EPdvSATErro("Config.ArqSchema não informado");
   std::string dados = base::Trim(dadosVenda);
   ExigirDados(dados);
-  return TXmlSeguranca().Validar(dados, fsConfig.ArqSchema, msgErro);
+  cfe::ResultadoValidacao resultado = cfe::ValidarSchema(dados, fsConfig.ArqSchema);
+  for (const std::string& mensagem : resultado.mensagens)
+    msgErro += (msgErro.empty() ? "" : "\n") + mensagem;
+  return resultado.valido;
 }
 
 void TPdvSAT::ImprimirExtrato() {

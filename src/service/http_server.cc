@@ -69,7 +69,7 @@ std::string socket_error(const std::string& host, int port, int error) {
 
 void HttpResponse::Send(std::string text) { body_ = std::move(text); }
 
-void HttpResponse::Send(nlohmann::json content) {
+void HttpResponse::Send(const nlohmann::ordered_json& content) {
   body_ = content.dump();
   content_type_ = "application/json; charset=UTF-8";
 }

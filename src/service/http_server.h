@@ -21,8 +21,9 @@ class HttpResponse {
   // A bare text answer (failures): the text as it stands.
   void Send(std::string text);
   void Send(const char* text) { Send(std::string(text)); }
-  // A JSON answer (successes), written compactly with the JSON content type.
-  void Send(nlohmann::json content);
+  // A JSON answer (successes): members in the order given, written compactly with the
+  // JSON content type.
+  void Send(const nlohmann::ordered_json& content);
   void Status(int status) { status_ = status; }
 
   int StatusCode() const { return status_; }

@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/system_text.h"
 #include "service/startup.h"
 
 int main() {
   using namespace tarvik::service;
+  tarvik::platform::UsarUtf8ComoTextoDoSistema();
   ServiceContext context{std::filesystem::current_path()};
   return RunService(context, StartupOptions{}, std::cin, std::cout);
 }

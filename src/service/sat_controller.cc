@@ -1,31 +1,112 @@
 #include "service/sat_controller.h"
 
+#include <iostream>
+#include <memory>
+
+#include "base/text.h"
 #include "model/sat.h"
+#include "service/body_member.h"
 
 namespace tarvik::service {
 namespace {
 
 constexpr char kConnectionFailed[] = "Erro ao conectar com o banco";
 
-void test_connection(const ServiceContext& context, HttpResponse& response) {
+// The service keeps no log file: what a caller gets as a 500, or as an error that ended
+// a workflow, goes to standard error (kept by the service manager) with its route.
+void report(const char* route, const std::string& message) {
+  std::cerr << route << ": " << base::ReplaceAll(message, "\r", " ") << std::endl;
+}
+
+// The request's TSat, or nullptr after answering 500.
+std::unique_ptr<model::TSat> open_sat(const ServiceContext& context, const char* route,
+                                      HttpResponse& response) {
   try {
-    model::TSat sat(context.WorkingFolder);
+    return std::make_unique<model::TSat>(context.WorkingFolder);
+  } catch (const std::exception& error) {
+    report(route, error.what());
   } catch (...) {
-    response.Status(500);
-    return response.Send(kConnectionFailed);
+    report(route, "erro desconhecido");
   }
+  response.Status(500);
+  response.Send(kConnectionFailed);
+  return nullptr;
+}
+
+void test_connection(const ServiceContext& context, const char* route, HttpResponse& response) {
+  if (!open_sat(context, route, response)) return;
   response.Status(201);
-  response.Send(nlohmann::json{{"Status", "Conectado"}});
+  response.Send(nlohmann::ordered_json{{"Status", "Conectado"}});
+}
+
+// Reads the body, runs `workflow` and answers 201 with `success` or 400 with its error.
+template <typename Workflow, typename Success>
+void run_workflow(const ServiceContext& context, const char* route, const HttpRequest& request,
+                  HttpResponse& response, Workflow&& workflow, Success&& success) {
+  std::unique_ptr<model::TSat> sat = open_sat(context, route, response);
+  if (!sat) return;
+  try {
+    TJsonBody body(request.Body);
+    sat->TravaSAT = &context.TravaSAT;
+    std::string erro = workflow(*sat, body);
+    if (!erro.empty()) {
+      response.Status(400);
+      return response.Send(erro);
+    }
+    response.Status(201);
+    response.Send(success(*sat));
+  } catch (const std::exception& error) {
+    response.Status(400);
+    response.Send(error.what());
+  }
 }
 
 }  // namespace
 
+void RegistrarSAT(const ServiceContext& context, const HttpRequest& request,
+                  HttpResponse& response) {
+  constexpr char kRoute[] = "POST /Sat";
+  run_workflow(
+      context, kRoute, request, response,
+      [&](model::TSat& sat, const TJsonBody& body) {
+        sat.CODMOV = body.Integer("codmov", 0);
+        sat.COD_EMPRESA = body.Text("empresa", "1");
+        sat.CriarDataModule();
+        std::string erro;
+        if (!sat.PreparaSat(erro, sat.CODMOV)) report(kRoute, erro);
+        return erro;
+      },
+      [](model::TSat& sat) {
+        return nlohmann::ordered_json{{"Status", "201"},
+                              {"Codmov", std::to_string(sat.CODMOV)},
+                              {"Codemp", sat.COD_EMPRESA}};
+      });
+}
+
+void ImprimirSAT(const ServiceContext& context, const HttpRequest& request,
+                 HttpResponse& response) {
+  constexpr char kRoute[] = "POST /Sat/Impressao";
+  run_workflow(
+      context, kRoute, request, response,
+      [&](model::TSat& sat, const TJsonBody& body) {
+        sat.CODMOV = body.Integer("codmov", 0);
+        sat.CriarDataModule();
+        std::string erro;
+        if (!sat.ImprimirSat(erro, sat.CODMOV)) report(kRoute, erro);
+        return erro;
+      },
+      [](model::TSat& sat) {
+        return nlohmann::ordered_json{{"Status", "Impresso"},
+                              {"CODIGO_MOVTO", std::to_string(sat.CODMOV)}};
+      });
+}
+
 void ConectarSAT(const ServiceContext& context, const HttpRequest&, HttpResponse& response) {
-  test_connection(context, response);
+  test_connection(context, "GET /Sat/ConexaoBD", response);
 }
 
 void StatusSAT(const ServiceContext& context, const HttpRequest&, HttpResponse& response) {
-  test_connection(context, response);
+  test_connection(context, "GET /Sat/ConexaoSAT", response);
 }
 
 void Registry(HttpServer& server, const ServiceContext& context) {
@@ -35,8 +116,10 @@ void Registry(HttpServer& server, const ServiceContext& context) {
       handler(context, request, response);
     };
   };
+  server.Post("/Sat", bind(RegistrarSAT));
   server.Get("/Sat/ConexaoBD", bind(ConectarSAT));
   server.Get("/Sat/ConexaoSAT", bind(StatusSAT));
+  server.Post("/Sat/Impressao", bind(ImprimirSAT));
 }
 
 }  // namespace tarvik::service

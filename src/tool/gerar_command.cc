@@ -28,19 +28,16 @@ int RunGerar(const Args& args) {
   if (!codmov) return kBadUsage;
 
   model::TSat sat(std::filesystem::current_path());
-  model::TDataModule1 data_module(sat.Config().sAssinatura);
-  sat::TPdvSAT pdv_sat;
-  sat.ReferenciarDataModule(data_module, pdv_sat);
+  model::TDataModule1& data_module = sat.CriarDataModule();
   sat.CODMOV = *codmov;
-  sat.COD_EMPRESA = empresa;
-  sat.AbrirVenda(data_module);
+  sat.AbrirVenda(empresa);
   if (data_module.IBDS_Movto.IsEmpty()) {
     std::fprintf(stderr, "venda não encontrada: %d\n", *codmov);
     return 1;
   }
   sat.AjustaPdvSat();
   sat.GerarSat(sat.CODMOV);
-  pdv_sat.DesInicializar();
+  sat.PdvSat1->DesInicializar();
   std::fwrite(sat.mVendaEnviar.data(), 1, sat.mVendaEnviar.size(), stdout);
   return 0;
 }

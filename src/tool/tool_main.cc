@@ -4,6 +4,7 @@
 #include <exception>
 #include <iterator>
 
+#include "platform/system_text.h"
 #include "tool/command.h"
 
 namespace tarvik::tool {
@@ -39,6 +40,7 @@ int PrintHelp(std::FILE* out) {
 
 int main(int argc, char** argv) {
   using namespace tarvik::tool;
+  tarvik::platform::UsarUtf8ComoTextoDoSistema();
   if (argc < 2) return PrintHelp(stderr);
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) return PrintHelp(stdout);
   for (const Command& command : kCommands) {

@@ -12,7 +12,7 @@
 
 #include "base/date_time.h"
 #include "base/exceptions.h"
-#include "model/database_error.h"
+#include "db/database_error.h"
 #include "testutil/erp_database.h"
 #include "testutil/paths.h"
 #include "testutil/process.h"

@@ -21,34 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#define REQUIRE_CUPS()                                                     \
-  TARVIK_REQUIRE(std::getenv("TARVIK_CUPS_PDF_DIR") && std::getenv("CUPS_SERVER"), \
-                 "CUPS test server (tests/scripts/cups-server.sh)")
-
-// The symbols of the cups-pdf file of the job titled after `key` ("CFe-" and the key in
-// groups joined by "_", which cups-pdf puts in the file name), once it decodes; empty
-// when none arrives within a minute. The printer's PDF holds the receipt as drawings
-// (Ghostscript outlines the text), so its symbols say which receipt it is.
-std::set<std::string> WaitForPrintedSymbols(const std::string& key) {
-  const fs::path folder = std::getenv("TARVIK_CUPS_PDF_DIR");
-  const std::string title = "CFe-" + FormatarChave(key, '_');
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      const std::string name = entry.path().filename().string();
-      if (!name.starts_with(title) || !name.ends_with(".pdf")) continue;
-      try {
-        std::set<std::string> symbols = testutil::DecodeSymbols(testutil::PdfToPng(entry.path(), 300));
-        if (!symbols.empty()) return symbols;
-      } catch (const std::exception&) {
-        // Still being written.
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
-  return {};
-}
-
 std::unique_ptr<cfe::TCFe> CouponWithKey(const std::string& key) {
   auto coupon = testutil::MakeCoupon();
   coupon->infCFe.ID = key;
@@ -56,7 +28,7 @@ std::unique_ptr<cfe::TCFe> CouponWithKey(const std::string& key) {
 }
 
 TEST(ExtratoPrintingTest, NamedAndDefaultPrinterReceiveTheReceipt) {
-  REQUIRE_CUPS();
+  TARVIK_REQUIRE_CUPS();
   // Keys of this run tell its two jobs apart in the shared output folder.
   const std::string stamp = base::PadLeft(std::to_string(std::time(nullptr) % 1000000), 6, '0');
   const std::string named_key = "352412608928580001305900144536401069" + stamp + "01";
@@ -74,7 +46,7 @@ TEST(ExtratoPrintingTest, NamedAndDefaultPrinterReceiveTheReceipt) {
 
   for (const std::string& key : {named_key, default_key}) {
     SCOPED_TRACE(key);
-    const std::set<std::string> symbols = WaitForPrintedSymbols(key);
+    const std::set<std::string> symbols = testutil::WaitForPrintedSymbols(key);
     ASSERT_FALSE(symbols.empty()) << "no PDF from the printer";
     EXPECT_TRUE(symbols.contains("CODE-128:" + key.substr(0, 22)));
     EXPECT_TRUE(symbols.contains("CODE-128:" + key.substr(22)));
@@ -85,7 +57,7 @@ TEST(ExtratoPrintingTest, NamedAndDefaultPrinterReceiveTheReceipt) {
 }
 
 TEST(ExtratoPrintingTest, UnknownPrinterIsAClearError) {
-  REQUIRE_CUPS();
+  TARVIK_REQUIRE_CUPS();
   const auto coupon = testutil::MakeCoupon();
   TPdvSATExtratoLayout extrato;
   extrato.Impressora = "ImpressoraQueNaoExiste";

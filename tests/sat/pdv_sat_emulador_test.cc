@@ -250,7 +250,7 @@ TEST_F(PdvSATEmuladorTest, ImprimirExtrato) {
   EXPECT_EQ(ErroDe([&] { sat.ImprimirExtrato(); }), "Nenhum componente \"PdvSATExtrato\" associado");
   ExtratoDeTeste extrato;
   sat.SetExtrato(&extrato);
-  EXPECT_EQ(extrato.PdvSAT, &sat);
+  EXPECT_EQ(extrato.CFeAtual, &sat.CFe());
   EXPECT_EQ(ErroDe([&] { sat.ImprimirExtrato(); }), "Nenhum CFe carregado na memória");
   sat.EnviarDadosVenda(VendaDeTeste(1));
   sat.DesInicializar();
@@ -258,10 +258,10 @@ TEST_F(PdvSATEmuladorTest, ImprimirExtrato) {
   EXPECT_EQ(extrato.impressos, (Lines{sat.CFe().infCFe.ID}));
   ExtratoDeTeste outro;
   sat.SetExtrato(&outro);
-  EXPECT_EQ(extrato.PdvSAT, nullptr);
-  EXPECT_EQ(outro.PdvSAT, &sat);
+  EXPECT_EQ(extrato.CFeAtual, nullptr);
+  EXPECT_EQ(outro.CFeAtual, &sat.CFe());
   sat.SetExtrato(nullptr);
-  EXPECT_EQ(outro.PdvSAT, nullptr);
+  EXPECT_EQ(outro.CFeAtual, nullptr);
   {
     ExtratoDeTeste breve;
     sat.SetExtrato(&breve);

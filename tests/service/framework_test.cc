@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <thread>
 
@@ -162,6 +163,8 @@ TEST(Framework, ErrorsEscapingAHandler) {
 }
 
 TEST(Framework, HugeBodiesAreRefusedUnread) {
+  // The server answers and closes before the client has written the whole body.
+  std::signal(SIGPIPE, SIG_IGN);
   ServedRoutes service;
   auto client = service.Client();
   std::string huge((1 << 20) + 1, '[');  // would also be invalid JSON

@@ -1,5 +1,6 @@
 #include "testutil/erp_database.h"
 
+#include "db/session.h"
 #include "model/connection.h"
 #include "testutil/firebird.h"
 
@@ -8,13 +9,15 @@ namespace tarvik::testutil {
 std::optional<ErpDatabase> TestErpDatabase() {
   std::optional<FirebirdServer> server = TestFirebird();
   if (!server) return std::nullopt;
-  return ErpDatabase{model::FirebirdDatabaseName(server->Host, server->Port, server->Database),
+  return ErpDatabase{db::FirebirdDatabaseName(server->Host, server->Port, server->Database),
                      server->User, server->Password};
 }
 
 std::unique_ptr<model::TDataModule1> OpenErpModule(const std::string& sAssinatura) {
   ErpDatabase database = TestErpDatabase().value();
-  auto module = std::make_unique<model::TDataModule1>(sAssinatura);
+  model::TConfiguracao config;
+  config.sAssinatura = sAssinatura;
+  auto module = std::make_unique<model::TDataModule1>(config);
   module->IBD_Ludra.DatabaseName = database.name;
   module->IBD_Ludra.Params = {"user_name=" + database.user, "password=" + database.password};
   module->IBD_Ludra.Open();

@@ -1,9 +1,13 @@
 #include "testutil/receipt_probe.h"
 
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
+#include "receipt/extrato_formats.h"
 #include "testutil/paths.h"
 #include "testutil/process.h"
 
@@ -69,6 +73,26 @@ std::string FirstMissingInOrder(const std::string& haystack,
     from = at + 1;
   }
   return "";
+}
+
+std::set<std::string> WaitForPrintedSymbols(const std::string& key) {
+  const std::filesystem::path folder = std::getenv("TARVIK_CUPS_PDF_DIR");
+  const std::string title = "CFe-" + receipt::FormatarChave(key, '_');
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with(title) || !name.ends_with(".pdf")) continue;
+      try {
+        std::set<std::string> symbols = DecodeSymbols(PdfToPng(entry.path(), 300));
+        if (!symbols.empty()) return symbols;
+      } catch (const std::exception&) {
+        // Still being written.
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return {};
 }
 
 }  // namespace tarvik::testutil

@@ -2,10 +2,13 @@
 // symbols through zbarimg, as a person with a scanner would.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "testutil/paths.h"
 
 namespace tarvik::testutil {
 
@@ -21,8 +24,19 @@ std::filesystem::path PdfToPng(const std::filesystem::path& pdf, int dpi);
 // The symbols zbarimg finds in an image, as "QR-Code:..." and "CODE-128:..." lines.
 std::set<std::string> DecodeSymbols(const std::filesystem::path& image);
 
+// The symbols of the PDF that the CUPS test printer made of the receipt of coupon
+// `key` (its job is titled "CFe-" and the key in groups joined by "_"), once one
+// decodes; empty when none arrives within a minute. The printer's PDF holds the
+// receipt as drawings (Ghostscript outlines the text): its symbols say which it is.
+std::set<std::string> WaitForPrintedSymbols(const std::string& key);
+
 // The first of `texts` that `haystack` lacks in this order after the previous one; empty
 // when all are there in order.
 std::string FirstMissingInOrder(const std::string& haystack, const std::vector<std::string>& texts);
 
 }  // namespace tarvik::testutil
+
+// Skips (or fails under CI) without the CUPS test server (tests/scripts/cups-server.sh).
+#define TARVIK_REQUIRE_CUPS()                                                          \
+  TARVIK_REQUIRE(std::getenv("TARVIK_CUPS_PDF_DIR") && std::getenv("CUPS_SERVER"), \
+                 "CUPS test server (tests/scripts/cups-server.sh)")

@@ -32,15 +32,13 @@ void VendaFixture::UsarTabela(const std::filesystem::path& table) {
 }
 
 void VendaFixture::Abrir(int32_t codmov, const std::string& empresa) {
-  pdv.reset();
-  dm.reset();
+  sat.reset();
   sat = std::make_unique<TSat>(dir.path());
-  dm = std::make_unique<TDataModule1>(sat->Config().sAssinatura);
-  pdv = std::make_unique<sat::TPdvSAT>();
-  sat->ReferenciarDataModule(*dm, *pdv);
+  dm = &sat->CriarDataModule();
+  pdv = sat->PdvSat1;
   sat->CODMOV = codmov;
   sat->COD_EMPRESA = empresa;
-  sat->AbrirVenda(*dm);
+  sat->AbrirVenda();
 }
 
 std::string VendaFixture::Gerar(int32_t codmov, const std::string& empresa) {

@@ -43,9 +43,9 @@ class VendaFixture : public ::testing::Test {
   cfe::TCFe& CFe() { return pdv->CFe(); }
 
   testutil::TempDir dir;
-  std::unique_ptr<TSat> sat;
-  std::unique_ptr<TDataModule1> dm;
-  std::unique_ptr<sat::TPdvSAT> pdv;
+  std::unique_ptr<TSat> sat;  // owns the two below
+  TDataModule1* dm = nullptr;
+  sat::TPdvSAT* pdv = nullptr;
 };
 
 }  // namespace tarvik::model::testing

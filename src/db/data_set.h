@@ -11,7 +11,7 @@
 
 #include "base/date_time.h"
 
-namespace tarvik::model {
+namespace tarvik::db {
 
 class TIBDatabase;
 
@@ -123,4 +123,4 @@ class TDataSet {
   size_t current_ = 0;
 };
 
-}  // namespace tarvik::model
+}  // namespace tarvik::db

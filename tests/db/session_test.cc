@@ -9,14 +9,14 @@
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
-#include "model/connection.h"
-#include "model/database_error.h"
-#include "model/ib_database.h"
+#include "db/database_error.h"
+#include "db/ib_database.h"
+#include "db/session.h"
 #include "testutil/firebird.h"
 #include "testutil/paths.h"
 #include "testutil/process.h"
 
-namespace tarvik::model {
+namespace tarvik::db {
 namespace {
 
 int CountRows(soci::session& session, const std::string& table) {
@@ -35,7 +35,7 @@ TEST(FirebirdConnectTest, DatabaseFileNamedWithADoubleQuote) {
   ASSERT_EQ(created.status, 0) << created.output;
 
   std::unique_ptr<soci::session> session =
-      OpenFirebirdSession("", "", quoted.string(), "SYSDBA", "masterkey");
+      OpenSession(quoted.string(), "SYSDBA", "masterkey", "UTF8");
   EXPECT_GT(CountRows(*session, "MOVTO"), 0);
   TIBDatabase database;
   database.DatabaseName = quoted.string();
@@ -45,7 +45,7 @@ TEST(FirebirdConnectTest, DatabaseFileNamedWithADoubleQuote) {
 
   // A quote together with a blank has no form in the connect string: refused by name.
   try {
-    OpenFirebirdSession("", "", file.string(), "SYSDBA", "masterkey");
+    OpenSession(file.string(), "SYSDBA", "masterkey", "UTF8");
     ADD_FAILURE() << "opened " << file;
   } catch (const EDatabaseError& error) {
     EXPECT_NE(std::string(error.what()).find("Database"), std::string::npos) << error.what();
@@ -58,18 +58,19 @@ TEST(FirebirdConnectTest, DatabaseFileNamedWithADoubleQuote) {
 TEST(FirebirdConnectTest, PasswordsWithADoubleQuote) {
   TARVIK_REQUIRE_FIREBIRD();
   testutil::FirebirdServer fb = *testutil::TestFirebird();
+  const std::string name = FirebirdDatabaseName(fb.Host, fb.Port, fb.Database);
   const std::string tries[] = {fb.Password + "\" charset=\"NONE", "\"" + fb.Password};
   for (const std::string& password : tries) {
     SCOPED_TRACE(&password == &tries[0] ? "quote and blank" : "leading quote");
     try {
-      OpenFirebirdSession(fb.Host, fb.Port, fb.Database, fb.User, password);
+      OpenSession(name, fb.User, password, "UTF8");
       ADD_FAILURE() << "logged in";
     } catch (const EDatabaseError& error) {
       EXPECT_NE(std::string(error.what()).find("Password"), std::string::npos) << error.what();
       EXPECT_EQ(std::string(error.what()).find(fb.Password), std::string::npos);
     }
     TIBDatabase database;
-    database.DatabaseName = FirebirdDatabaseName(fb.Host, fb.Port, fb.Database);
+    database.DatabaseName = name;
     database.Params = {"user_name=" + fb.User, "password=" + password};
     EXPECT_THROW(database.Open(), EDatabaseError);
   }
@@ -78,13 +79,13 @@ TEST(FirebirdConnectTest, PasswordsWithADoubleQuote) {
   std::string user = "TARVIK_ASPAS_" + std::to_string(getpid());
   std::string password = "pa\"ss'w";
   std::unique_ptr<soci::session> admin =
-      OpenFirebirdSession(fb.Host, fb.Port, fb.Database, fb.User, fb.Password);
+      OpenSession(name, fb.User, fb.Password, "UTF8");
   *admin << "create user " + user + " password 'pa\"ss''w'";
   admin->commit();
   std::string erro;
   try {
     std::unique_ptr<soci::session> session =
-        OpenFirebirdSession(fb.Host, fb.Port, fb.Database, user, password);
+        OpenSession(name, user, password, "UTF8");
     int one = 0;
     *session << "select 1 from rdb$database", soci::into(one);
     EXPECT_EQ(one, 1);
@@ -97,4 +98,4 @@ TEST(FirebirdConnectTest, PasswordsWithADoubleQuote) {
 }
 
 }  // namespace
-}  // namespace tarvik::model
+}  // namespace tarvik::db

@@ -1,4 +1,4 @@
-#include "model/ib_database.h"
+#include "db/ib_database.h"
 
 #include <ibase.h>
 #include <soci/firebird/soci-firebird.h>
@@ -6,21 +6,11 @@
 
 #include "base/code_page.h"
 #include "base/text.h"
-#include "model/database_error.h"
-#include "model/firebird_connect_string.h"
+#include "db/database_error.h"
+#include "db/session.h"
 
-namespace tarvik::model {
+namespace tarvik::db {
 namespace {
-
-// The value of the line `name`= of a parameter list ("" when none).
-std::string param_value(const std::vector<std::string>& params, std::string_view name) {
-  for (const std::string& line : params) {
-    size_t equals = line.find('=');
-    if (equals != std::string::npos && base::SameText(base::TrimView(line.substr(0, equals)), name))
-      return line.substr(equals + 1);
-  }
-  return "";
-}
 
 soci::firebird_session_backend& backend(soci::session& session) {
   return *static_cast<soci::firebird_session_backend*>(session.get_backend());
@@ -51,15 +41,8 @@ TIBDatabase::~TIBDatabase() {
 
 void TIBDatabase::Open() {
   if (session_) return;
-  if (DatabaseName.empty()) throw EDatabaseError("Banco de dados não informado");
-  std::string connect = FirebirdConnectString(base::Utf8ToAnsi(DatabaseName),
-                                              param_value(Params, "user_name"),
-                                              param_value(Params, "password"), "WIN1252");
-  try {
-    session_ = std::make_unique<soci::session>(*soci::factory_firebird(), connect);
-  } catch (const soci::soci_error& error) {
-    throw EDatabaseError(base::DecodeUtf8OrAnsi(error.get_error_message()));
-  }
+  session_ = OpenSession(DatabaseName, base::ValueOfName(Params, "user_name"),
+                         base::ValueOfName(Params, "password"), "WIN1252");
 }
 
 void TIBDatabase::Close() {
@@ -121,4 +104,4 @@ void TIBTransaction::Rollback() {
   }
 }
 
-}  // namespace tarvik::model
+}  // namespace tarvik::db

@@ -11,7 +11,7 @@ namespace soci {
 class session;
 }
 
-namespace tarvik::model {
+namespace tarvik::db {
 
 class TIBDatabase {
  public:
@@ -58,4 +58,4 @@ class TIBTransaction {
   bool active_ = false;
 };
 
-}  // namespace tarvik::model
+}  // namespace tarvik::db

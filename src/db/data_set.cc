@@ -1,4 +1,4 @@
-#include "model/data_set.h"
+#include "db/data_set.h"
 
 #include <ibase.h>
 #include <soci/firebird/soci-firebird.h>
@@ -14,10 +14,10 @@
 #include "base/exceptions.h"
 #include "base/number_parse.h"
 #include "base/text.h"
-#include "model/database_error.h"
-#include "model/ib_database.h"
+#include "db/database_error.h"
+#include "db/ib_database.h"
 
-namespace tarvik::model {
+namespace tarvik::db {
 namespace {
 
 using Kind = TValue::Kind;
@@ -455,4 +455,4 @@ TField TDataSet::FieldByName(std::string_view name) const {
                 &rows_[current_][static_cast<size_t>(column)]);
 }
 
-}  // namespace tarvik::model
+}  // namespace tarvik::db

@@ -3,11 +3,11 @@
 
 #include <stdexcept>
 
-namespace tarvik::model {
+namespace tarvik::db {
 
 class EDatabaseError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-}  // namespace tarvik::model
+}  // namespace tarvik::db

@@ -1,0 +1,11 @@
+#include "platform/system_text.h"
+
+#include <clocale>
+
+namespace tarvik::platform {
+
+void UsarUtf8ComoTextoDoSistema() {
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
+}
+
+}  // namespace tarvik::platform

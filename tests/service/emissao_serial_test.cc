@@ -1,0 +1,309 @@
+// POST /Sat and POST /Sat/Impressao on the real service binary, installed in a folder
+// of its own, against the Firebird server, the SAT emulator loaded through the real
+// binding and the CUPS test printer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <future>
+#include <regex>
+#include <set>
+#include <vector>
+
+#include "base/base64.h"
+#include "base/code_page.h"
+#include "base/date_time.h"
+#include "base/text.h"
+#include "model/data_module.h"
+#include "testutil/erp_database.h"
+#include "testutil/firebird.h"
+#include "testutil/instalacao.h"
+#include "testutil/receipt_probe.h"
+
+namespace tarvik {
+namespace {
+
+using testutil::Instalacao;
+
+constexpr char kJson[] = "application/json";
+
+// A copy of seed sale 152 (accepted by the emulated device) under code `codigo`.
+void CopiarVenda152(int codigo) {
+  auto module = testutil::OpenErpModule();
+  const std::string n = std::to_string(codigo);
+  testutil::ExecSql(*module, "DELETE FROM MOVIT WHERE CODMOV = " + n);
+  testutil::ExecSql(*module, "DELETE FROM MOVTO WHERE CODIGO = " + n);
+  testutil::ExecSql(*module,
+                    "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
+                    "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
+                    "OBSERV3) SELECT " + n + ", COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
+                    "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
+                    "OBSERV3 FROM MOVTO WHERE CODIGO = 152");
+  testutil::ExecSql(*module,
+                    "INSERT INTO MOVIT (CODMOV, ITEM, COD_PROD, COD_UNID, COD_TRIB, "
+                    "COD_VENDEDOR, UNIDADE, QUANT, VLR_UNIT, VLR_TOTAL, TAXA_ICMS, BASE_ICMS, "
+                    "VLR_ICMS, OBSERV) SELECT " + n + ", ITEM, COD_PROD, COD_UNID, COD_TRIB, "
+                    "COD_VENDEDOR, UNIDADE, QUANT, VLR_UNIT, VLR_TOTAL, TAXA_ICMS, BASE_ICMS, "
+                    "VLR_ICMS, OBSERV FROM MOVIT WHERE CODMOV = 152");
+  module->IBT_Ludra.Commit();
+}
+
+struct Linha {
+  std::string SERIE, SAT_STATUS, SAT_CAMINHO, SAT_CHAVE;
+  int SAT_NRO = 0;
+  base::TDateTime NF_DATA = 0, NF_DATA_SAIDA = 0, NF_HORA = 0;
+};
+
+Linha LerVenda(int codigo) {
+  auto module = testutil::OpenErpModule();
+  testutil::OpenSale(*module, codigo);
+  const model::TDataSet& movto = module->IBDS_Movto;
+  auto text = [&](const char* c) { return movto.FieldByName(c).AsString(); };
+  return Linha{text("SERIE"), text("SAT_STATUS"), text("SAT_CAMINHO"), text("SAT_CHAVE"),
+               movto.FieldByName("SAT_NRO").AsInteger(),
+               movto.FieldByName("NF_DATA").AsDateTime(),
+               movto.FieldByName("NF_DATA_SAIDA").AsDateTime(),
+               movto.FieldByName("NF_HORA").AsDateTime()};
+}
+
+// The coupon (Base64 field of a 06000 answer) of the emulator's stored session answers.
+std::set<std::string> CuponsRespondidos(const Instalacao& instalacao) {
+  std::set<std::string> cupons;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(instalacao.Raiz() / "estado-sat" / "sessoes")) {
+    std::vector<std::string> campos;
+    std::string resposta = testutil::read_file(entry.path());
+    for (size_t start = 0, bar;; start = bar + 1) {
+      bar = resposta.find('|', start);
+      campos.push_back(resposta.substr(start, bar - start));
+      if (bar == std::string::npos) break;
+    }
+    if (campos.size() > 6 && campos[1] == "06000")
+      cupons.insert(base::Base64Decode(campos[6]).value_or("?"));
+  }
+  return cupons;
+}
+
+class EmissaoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TARVIK_REQUIRE_FIREBIRD();
+    instalacao = std::make_unique<Instalacao>();
+  }
+  void Iniciar() { instalacao->Iniciar(); }
+
+  // POST /Sat for `codmov`; the status and body.
+  std::pair<int, std::string> Emitir(const std::string& corpo) {
+    httplib::Result result = instalacao->Post("/Sat", corpo);
+    if (!result) return {0, "sem resposta"};
+    return {result->status, result->body};
+  }
+
+  std::unique_ptr<Instalacao> instalacao;
+};
+
+TEST_F(EmissaoTest, AnAcceptedSaleIsRecordedSavedAndCommitted) {
+  CopiarVenda152(6001);
+  Iniciar();
+  const base::TDateTime antes = base::Now();
+  auto [status, corpo] = Emitir(R"({"codmov": 6001, "empresa": "1"})");
+  ASSERT_EQ(status, 201) << corpo << instalacao->Console();
+  EXPECT_EQ(corpo, R"({"Status":"201","Codmov":"6001","Codemp":"1"})");
+
+  const Linha linha = LerVenda(6001);
+  EXPECT_EQ(linha.SERIE, "0");
+  EXPECT_EQ(linha.SAT_STATUS, "ENVIADA");
+  EXPECT_EQ(linha.SAT_NRO, instalacao->CuponsEmitidos());
+  EXPECT_EQ(linha.SAT_CAMINHO, testutil::CaminhoVendasDesteComputador());
+  EXPECT_TRUE(std::regex_match(linha.SAT_CHAVE, std::regex("\\d{44}"))) << linha.SAT_CHAVE;
+  EXPECT_EQ(linha.NF_DATA, base::DateOf(antes));
+  EXPECT_EQ(linha.NF_DATA_SAIDA, base::DateOf(antes));
+  // The time of day the row was written (seconds), within the request.
+  const double segundos = std::fmod(linha.NF_HORA, 1.0) * 86400;
+  EXPECT_NEAR(segundos, std::fmod(antes, 1.0) * 86400, 120) << linha.NF_HORA;
+
+  // The coupon file is exactly what the device returned, where the service keeps it
+  // and where the recorded share points.
+  const std::filesystem::path arquivo =
+      instalacao->PastaVendas() / ("AD" + linha.SAT_CHAVE + ".xml");
+  ASSERT_TRUE(std::filesystem::exists(arquivo));
+  // The service saves it behind the XML declaration that device coupons lack.
+  const std::string salvo = testutil::read_file(arquivo);
+  constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  ASSERT_TRUE(salvo.starts_with(kDeclaracao)) << salvo.substr(0, 80);
+  EXPECT_TRUE(CuponsRespondidos(*instalacao).contains(salvo.substr(kDeclaracao.size())));
+  EXPECT_EQ(testutil::read_file(instalacao->Pasta() / "mRecebido-temp.xml"),
+            base::Utf8ToAnsi(testutil::read_file(arquivo)));
+}
+
+TEST_F(EmissaoTest, RefusedSalesAndDeviceFaultsLeaveTheRowUntouched) {
+  Iniciar();
+  struct Caso {
+    const char* nome;
+    std::map<std::string, std::string> falhas;
+    bool emitido;  // the device issued a coupon and its answer can be read
+  } casos[] = {
+      {"busy", {{"Ocupado", "1"}}, false},
+      {"unknown error", {{"ErroDesconhecido", "1"}}, false},
+      {"empty answer", {{"RespostaVazia", "1"}}, false},
+      {"invalid answer", {{"RespostaInvalida", "1"}}, false},
+      {"truncated coupon", {{"Base64Truncado", "1"}}, false},
+      {"lost answer", {{"RespostaPerdida", "1"}}, false},
+      // The answer carries the next session's number, the coupon is this sale's: the
+      // device issued it and the layer, which does not check sessions here, reads it.
+      {"another session", {{"OutraSessao", "1"}}, true},
+  };
+  int venda = 6010;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    CopiarVenda152(++venda);
+    std::map<std::string, std::string> falhas = caso.falhas;
+    falhas["Comandos"] = "EnviarDadosVenda";
+    instalacao->FalhasDoEmulador(falhas);
+    auto [status, corpo] = Emitir(R"({"codmov": )" + std::to_string(venda) + "}");
+    EXPECT_EQ(status, 201) << corpo;
+    EXPECT_EQ(LerVenda(venda).SAT_STATUS, caso.emitido ? "ENVIADA" : "");
+  }
+  // A sale the device refuses by its rules (negative quantities).
+  instalacao->FalhasDoEmulador({});
+  auto [status, corpo] = Emitir(R"({"codmov": 157})");
+  EXPECT_EQ(status, 201) << corpo;
+  EXPECT_EQ(LerVenda(157).SAT_CHAVE, "");
+}
+
+TEST_F(EmissaoTest, ErrorsAsTheCallerSeesThem) {
+  Iniciar();
+  struct Caso {
+    const char* nome;
+    std::string sat_extra;
+    std::string corpo;
+    std::string content_type;
+    int status;
+    std::string resposta;  // the whole answer, or its beginning when it ends in "..."
+  } casos[] = {
+      {"library missing", "Dll=/nao/existe/libsat.so\r\n", R"({"codmov": 152})", kJson, 400,
+       "\r\rErro ao GERAR SAT! Arquivo não encontrado: /nao/existe/libsat.so"},
+      {"company code not a number", "", R"({"codmov": 152, "empresa": "x1"})", kJson, 400,
+       "\r\rErro ao GERAR SAT! 'x1' não é um valor inteiro válido"},
+      {"model not a number", "Modelo=um\r\n", R"({"codmov": 152})", kJson, 400,
+       "\r\rErro ao GERAR SAT! 'um' não é um valor inteiro válido"},
+      {"codmov with decimals", "", R"({"codmov": 15.5})", kJson, 400, "Valor inválido..."},
+      {"codmov above 2^31", "", R"({"codmov": 2147483648})", kJson, 400, "Valor inválido..."},
+      {"codmov an object", "", R"({"codmov": {"a": 1}})", kJson, 400, "Valor inválido..."},
+      {"not JSON, without a JSON type", "", "codmov=152", "text/plain", 400,
+       "Corpo da requisição não é um JSON válido"},
+      {"no body at all", "", "", "text/plain", 400, "Corpo da requisição não é um JSON válido"},
+      {"not JSON, declared as JSON", "", "{codmov", kJson, 400, "Invalid JSON"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    instalacao->EscreverIni(caso.sat_extra);
+    httplib::Result result = instalacao->Post("/Sat", caso.corpo, caso.content_type);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, caso.status);
+    if (caso.resposta.ends_with("..."))
+      EXPECT_EQ(result->body.rfind(caso.resposta.substr(0, caso.resposta.size() - 3), 0), 0u)
+          << result->body;
+    else
+      EXPECT_EQ(result->body, caso.resposta);
+  }
+  // Errors that end a workflow reach the console (standard error) with their route.
+  EXPECT_NE(instalacao->Console().find("POST /Sat:   Erro ao GERAR SAT! 'x1'"), std::string::npos)
+      << instalacao->Console();
+  // Defaults and conversions of the body; a sale code without a row issues nothing.
+  instalacao->EscreverIni();
+  const int emitidos = instalacao->CuponsEmitidos();
+  EXPECT_EQ(Emitir("{}"),
+            std::make_pair(201, std::string(R"({"Status":"201","Codmov":"0","Codemp":"1"})")));
+  EXPECT_EQ(Emitir(R"({"codmov": "999999", "empresa": 2})"),
+            std::make_pair(201,
+                           std::string(R"({"Status":"201","Codmov":"999999","Codemp":"2"})")));
+  EXPECT_EQ(instalacao->CuponsEmitidos(), emitidos);
+}
+
+TEST_F(EmissaoTest, TheDatabaseDownGives500Before) {
+  instalacao->EscreverIni();
+  std::string ini = testutil::read_file(instalacao->Pasta() / "DudezeRuduz.ini");
+  ini = base::ReplaceAll(ini, testutil::TestFirebird()->Database,
+                         testutil::TestFirebird()->Database + ".nao-existe");
+  testutil::write_file(instalacao->Pasta() / "DudezeRuduz.ini", ini);
+  Iniciar();
+  for (const char* rota : {"/Sat", "/Sat/Impressao"}) {
+    httplib::Result result = instalacao->Post(rota, R"({"codmov": 152})");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 500);
+    EXPECT_EQ(result->body, "Erro ao conectar com o banco");
+  }
+}
+
+TEST_F(EmissaoTest, PrintAfterIssueAndThePrintEndpoint) {
+  TARVIK_REQUIRE_CUPS();
+  CopiarVenda152(6003);
+  CopiarVenda152(6004);
+  const std::string impressora = std::getenv("TARVIK_CUPS_PRINTER");
+  instalacao->EscreverIni("Impressao=S\r\nImpressora=" + impressora + "\r\n");
+  Iniciar();
+
+  auto [status, corpo] = Emitir(R"({"codmov": 6003})");
+  ASSERT_EQ(status, 201) << corpo;
+  const std::string chave = LerVenda(6003).SAT_CHAVE;
+  std::set<std::string> simbolos = testutil::WaitForPrintedSymbols(chave);
+  EXPECT_TRUE(std::any_of(simbolos.begin(), simbolos.end(), [&](const std::string& s) {
+    return s.starts_with("QR-Code:" + chave + "|");
+  })) << "no receipt of " << chave;
+
+  // A print that fails after the device accepted: the caller hears of the print, the
+  // coupon stays recorded and committed.
+  instalacao->EscreverIni("Impressao=S\r\nImpressora=ImpressoraQueNaoExiste\r\n");
+  std::tie(status, corpo) = Emitir(R"({"codmov": 6004})");
+  EXPECT_EQ(status, 400);
+  EXPECT_EQ(corpo,
+            "\r\rSAT Gerado e Enviado! \rFalha na impressão: Impressora "
+            "\"ImpressoraQueNaoExiste\" não encontrada");
+  EXPECT_EQ(LerVenda(6004).SAT_STATUS, "ENVIADA");
+
+  // The print endpoint: the coupon issued before, printed again.
+  instalacao->EscreverIni("Impressora=" + impressora + "\r\n");
+  httplib::Result impresso = instalacao->Post("/Sat/Impressao", R"({"codmov": 6004})");
+  ASSERT_TRUE(impresso);
+  EXPECT_EQ(impresso->status, 201) << impresso->body;
+  EXPECT_EQ(impresso->body, R"({"Status":"Impresso","CODIGO_MOVTO":"6004"})");
+  EXPECT_FALSE(testutil::WaitForPrintedSymbols(LerVenda(6004).SAT_CHAVE).empty());
+
+  // A sale without a coupon file: the file error.
+  impresso = instalacao->Post("/Sat/Impressao", R"({"codmov": 153})");
+  ASSERT_TRUE(impresso);
+  EXPECT_EQ(impresso->status, 400);
+  EXPECT_EQ(impresso->body.rfind("Falha na Impressão: ", 0), 0u) << impresso->body;
+}
+
+TEST_F(EmissaoTest, ConcurrentIssuesTakeTheirTurnAtTheDevice) {
+  constexpr int kVendas = 20;
+  for (int i = 0; i < kVendas; ++i) CopiarVenda152(6100 + i);
+  Iniciar();
+  const int antes = instalacao->CuponsEmitidos();
+  std::vector<std::future<std::pair<int, std::string>>> emissoes;
+  for (int i = 0; i < kVendas; ++i)
+    emissoes.push_back(std::async(std::launch::async, [this, i] {
+      return Emitir(R"({"codmov": )" + std::to_string(6100 + i) + "}");
+    }));
+  // The connection tests do not wait for the device.
+  for (int i = 0; i < 10; ++i) {
+    httplib::Result conexao = instalacao->Get("/Sat/ConexaoBD");
+    ASSERT_TRUE(conexao);
+    EXPECT_EQ(conexao->status, 201);
+  }
+  std::set<int> numeros;
+  for (int i = 0; i < kVendas; ++i) {
+    auto [status, corpo] = emissoes[i].get();
+    EXPECT_EQ(status, 201) << corpo;
+    EXPECT_EQ(corpo.find("SAT ocupado"), std::string::npos);
+    const Linha linha = LerVenda(6100 + i);
+    EXPECT_EQ(linha.SAT_STATUS, "ENVIADA") << 6100 + i;
+    numeros.insert(linha.SAT_NRO);
+  }
+  EXPECT_EQ(numeros.size(), static_cast<size_t>(kVendas));
+  EXPECT_EQ(instalacao->CuponsEmitidos() - antes, kVendas);
+}
+
+}  // namespace
+}  // namespace tarvik
