@@ -91,9 +91,10 @@ void append_utf8(std::string& out, unsigned code) {
   }
 }
 
-// Length of the valid UTF-8 sequence at the start of `text`, 0 when invalid; the
-// code point goes to `code`.
-size_t utf8_sequence(std::string_view text, unsigned& code) {
+}  // namespace
+
+size_t Utf8SequenceLength(std::string_view text, unsigned& code) {
+  if (text.empty()) return 0;
   auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned char lead = byte(0);
   if (lead < 0x80) {
@@ -121,8 +122,6 @@ size_t utf8_sequence(std::string_view text, unsigned& code) {
   return length;
 }
 
-}  // namespace
-
 bool IsAscii(std::string_view text) {
   const char* p = text.data();
   size_t n = text.size();
@@ -140,7 +139,7 @@ bool IsValidUtf8(std::string_view text) {
   if (IsAscii(text)) return true;
   unsigned code;
   while (!text.empty()) {
-    size_t length = utf8_sequence(text, code);
+    size_t length = Utf8SequenceLength(text, code);
     if (length == 0) return false;
     text.remove_prefix(length);
   }
@@ -163,7 +162,7 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   out.reserve(utf8.size());
   while (!utf8.empty()) {
     unsigned code;
-    size_t length = utf8_sequence(utf8, code);
+    size_t length = Utf8SequenceLength(utf8, code);
     if (length == 0) {
       out += utf8.front();  // not UTF-8: already a code-page byte
       utf8.remove_prefix(1);

@@ -22,6 +22,12 @@ std::string Utf16ToUtf8(std::string_view bytes, bool little_endian);
 bool IsAscii(std::string_view text);
 bool IsValidUtf8(std::string_view text);
 
+// Length of the well-formed UTF-8 sequence at the start of `text` (its code point goes
+// to `code`); 0 when the text is empty or does not start with one: a stray
+// continuation byte, a lead byte without its continuation bytes, an overlong form or
+// a surrogate.
+size_t Utf8SequenceLength(std::string_view text, unsigned& code);
+
 // UTF-8 when valid, otherwise decoded as Windows-1252.
 std::string DecodeUtf8OrAnsi(std::string_view bytes);
 

@@ -1,10 +1,8 @@
 #include "base/currency.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <string_view>
 
 namespace tarvik::base {
 namespace {
@@ -34,41 +32,18 @@ Currency Currency::FromDouble(double value) {
   if (std::isnan(value)) return Currency();
   if (value * kScale >= 9.2e18) return FromRaw(std::numeric_limits<int64_t>::max());
   if (value * kScale <= -9.2e18) return FromRaw(std::numeric_limits<int64_t>::min());
-  // Far from a halfway point the nearest ten-thousandth is plain to see.
-  double scaled = value * kScale;
-  if (std::fabs(scaled) < 1e15) {
-    double nearest = std::nearbyint(scaled);
-    if (std::fabs(scaled - nearest) < 0.25) return FromRaw(static_cast<int64_t>(nearest));
-  }
-  // Near one, decide on the shortest decimal text of the double, so 0.00015 (held as
-  // 0.000149999...) is the halfway case it was written as.
-  char text[64];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
-  if (ec != std::errc()) return Currency();
-  std::string_view s(text, end - text);
-  size_t e = s.find('e');
+  // The double is exactly mantissa * 2^exponent, so value * 10000 is an exact fraction
+  // whose rounding follows the value held, not the decimal text it was written as:
+  // 1.00005 is held a little above the half and 0.00015 a little below it.
   int exponent = 0;
-  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
-  bool negative = s[0] == '-';
-  __int128 digits = 0;
-  int count = 0;  // significant digits read
-  for (char c : s.substr(0, e)) {
-    if (c < '0' || c > '9') continue;
-    digits = digits * 10 + (c - '0');
-    ++count;
-  }
-  // value = digits * 10^(exponent - count + 1); in ten-thousandths: shift by 4 more.
-  int shift = exponent - count + 1 + 4;
-  if (shift >= 0) {
-    for (int i = 0; i < shift; ++i) digits *= 10;
-  } else if (shift < -30) {
-    digits = 0;
-  } else {
-    __int128 divisor = 1;
-    for (int i = 0; i < -shift; ++i) divisor *= 10;
-    digits = divide_rounded(digits, divisor, true);
-  }
-  return FromRaw(static_cast<int64_t>(negative ? -digits : digits));
+  double fraction = std::frexp(value, &exponent);
+  auto mantissa = static_cast<int64_t>(std::ldexp(fraction, 53));  // |mantissa| < 2^53
+  exponent -= 53;
+  __int128 scaled = static_cast<__int128>(mantissa) * kScale;  // |scaled| < 2^67
+  if (exponent >= 0) return FromRaw(static_cast<int64_t>(scaled << exponent));
+  if (exponent < -68) return Currency();  // below a quarter of a ten-thousandth
+  __int128 divisor = static_cast<__int128>(1) << -exponent;
+  return FromRaw(static_cast<int64_t>(divide_rounded(scaled, divisor, true)));
 }
 
 Currency Currency::RoundedHalfEven(int decimals) const {

@@ -1,6 +1,7 @@
 // Currency: a fixed-point amount with four decimals, held as a signed 64-bit count of
 // ten-thousandths. Sums and differences are exact; a double becomes an amount by
-// rounding to the nearest ten-thousandth, halves to the even neighbour.
+// rounding its exact binary value to the nearest ten-thousandth, halves to the even
+// neighbour.
 #pragma once
 
 #include <compare>
@@ -22,7 +23,9 @@ class Currency {
     c.raw_ = ten_thousandths;
     return c;
   }
-  // Nearest ten-thousandth, halves to even; NaN gives 0, out-of-range values saturate.
+  // Nearest ten-thousandth of the value the double holds (0.00015 is held just below
+  // the half and gives 0.0001), exact halves to even; NaN gives 0, out-of-range
+  // values saturate.
   static Currency FromDouble(double value);
 
   constexpr int64_t raw() const { return raw_; }

@@ -1,20 +1,38 @@
 #include "base/currency.h"
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace tarvik::base {
 namespace {
 
-TEST(Currency, FromDoubleRoundsHalvesToEven) {
+TEST(Currency, FromDoubleRoundsTheValueHeld) {
+  // Decimal halves are not halves once held as doubles: each rounds by the side of the
+  // half its binary value lies on. Only dyadic values such as 0.03125 are exact halves.
   struct Case {
     double value;
     int64_t raw;
   } cases[] = {
-      {1.0, 10000},       {0.00005, 0},       {0.00015, 2},       {0.00025, 2},
-      {-0.00015, -2},     {1.04505, 10450},   {1.04515, 10452},   {12.1, 121000},
-      {0.0165, 165},      {-1.5, -15000},     {1e-9, 0},          {123456.78905, 1234567890},
+      {1.0, 10000},         {12.1, 121000},     {0.0165, 165},      {-1.5, -15000},
+      {1e-9, 0},            {5e-324, 0},        {-0.0, 0},          {0.1 * 3, 3000},
+      {1.00005, 10001},     {-1.00005, -10001}, {2.00005, 20000},   {0.00005, 1},
+      {0.00015, 1},         {-0.00015, -1},     {0.00025, 3},       {0.00035, 3},
+      {1.04505, 10451},     {1.04515, 10452},   {123456.78905, 1234567891},
+      {0.03125, 312},       {0.09375, 938},     {-0.03125, -312},   {-0.09375, -938},
+      {54 * 13.45 / 100, 72630},
   };
   for (const Case& c : cases) EXPECT_EQ(Currency::FromDouble(c.value).raw(), c.raw) << c.value;
+}
+
+TEST(Currency, FromDoubleSaturates) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  EXPECT_EQ(Currency::FromDouble(1e300).raw(), kMax);
+  EXPECT_EQ(Currency::FromDouble(-std::numeric_limits<double>::infinity()).raw(), kMin);
+  EXPECT_EQ(Currency::FromDouble(std::nan("")).raw(), 0);
+  EXPECT_EQ(Currency::FromDouble(9e14).raw(), 9000000000000000000);
 }
 
 TEST(Currency, SumsAreExact) {

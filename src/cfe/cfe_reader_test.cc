@@ -107,7 +107,7 @@ TEST(TCFeR, Numbers) {
     double value;
   } decimals[] = {{"1,234.50", 1234.5}, {"1.234,50", 1234.5}, {"12,5", 12.5},
                   {" 7.25 ", 7.25},     {"abc", 0},           {"", 0},
-                  {"1.04505", 1.045},   {"1e999", 0}};
+                  {"1.04505", 1.0451},  {"1e999", 0}};  // 1.04505 is held above the half
   for (const Case& c : decimals) {
     TCFe cfe;
     read(cfe, coupon(std::string("<vDesc>") + c.content + "</vDesc>"));
@@ -260,6 +260,53 @@ TEST(TLeitor, ScannerPrimitives) {
   leitor.rExtrai(1, "g");
   EXPECT_EQ(std::get<double>(leitor.rCampo(tcDe2, "v")), 7.5);  // start tag with attributes
   EXPECT_EQ(std::get<std::string>(leitor.rCampo(tcStr, "w")), "x");
+}
+
+TEST(TLeitor, DateAndTimeKinds) {
+  const base::TDateTime dia = base::EncodeDate(2024, 12, 28);
+  const base::TDateTime hora = base::EncodeTime(8, 32, 57);
+  struct Case {
+    TTipoCampo tipo;
+    const char* content;
+    base::TDateTime value;  // ignored when the content raises
+    bool raises;
+  } cases[] = {
+      {tcDat, "2024-12-28", dia, false},
+      {tcDat, "28/12/2024", dia, false},
+      {tcDatVcto, "28/12/2024", dia, false},
+      {tcDatBol, "2024/12/28", dia, false},
+      {tcDat, "28-12-2024", dia, false},
+      {tcDat, "", 0, false},
+      {tcDat, "2024-02-30", 0, true},   // no such day
+      {tcDat, "2024-12/28", 0, true},   // mixed separators
+      {tcDat, "2024-12-28x", 0, true},  // something after the date
+      {tcDat, "20241228", 0, true},     // the coupon's own form is another kind
+      {tcHor, "08:32:57", hora, false},
+      {tcHor, "08:32", base::EncodeTime(8, 32, 0), false},
+      {tcHor, "08:32:57.250", base::EncodeTime(8, 32, 57, 250), false},
+      {tcHor, "8:32", 0, true},
+      {tcHor, "24:00:00", 0, true},
+      {tcHor, "083257", 0, true},
+      {tcDatHor, "2024-12-28T08:32:57", dia + hora, false},
+      {tcDatHor, "2024-12-28T08:32:57-03:00", dia + hora, false},
+      {tcDatHor, "2024-12-28T08:32:57Z", dia + hora, false},
+      {tcDatHor, "28/12/2024 08:32:57", dia + hora, false},
+      {tcDatHor, "2024-12-28", dia, false},
+      {tcDatHor, "2024-12-28T", 0, true},
+      {tcDatHorCFe, "20241228083257", dia + hora, false},
+      {tcDatHorCFe, "2024122808325", 0, true},
+  };
+  TLeitor leitor;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    leitor.SetArquivo(std::string("<g><d>") + c.content + "</d></g>");
+    leitor.rExtrai(1, "g");
+    if (c.raises) {
+      EXPECT_THROW(leitor.rCampo(c.tipo, "d"), base::EConvertError);
+    } else {
+      EXPECT_DOUBLE_EQ(std::get<double>(leitor.rCampo(c.tipo, "d")), c.value);
+    }
+  }
 }
 
 }  // namespace

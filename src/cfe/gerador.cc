@@ -113,14 +113,14 @@ std::string plain_ascii(std::string_view text) {
       ++i;
       continue;
     }
-    // Decode one UTF-8 sequence; a stray byte counts as one character.
-    size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (i + length > text.size()) length = 1;
+    // One UTF-8 sequence is one character; a byte that starts none (a stray
+    // continuation byte, a lead byte whose continuation bytes are missing) is one
+    // character too, so it never takes the characters after it along.
     unsigned code = 0;
-    if (length == 2) code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
-    char plain = base::PlainLetter(code);
+    size_t length = base::Utf8SequenceLength(text.substr(i), code);
+    char plain = length > 0 ? base::PlainLetter(code) : 0;
     out += plain ? plain : ' ';
-    i += length;
+    i += length > 0 ? length : 1;
   }
   return out;
 }

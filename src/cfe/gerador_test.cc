@@ -73,6 +73,13 @@ TEST(TGerador, ContentFilter) {
       {"tab\there", "tab here"},
       {"euro € 日 x", "euro x"},  // not in Latin-1: blanks, then collapsed
       {"× Ø ß ÷", "x 0 B /"},
+      // A byte that starts no UTF-8 sequence is one blank and keeps what follows it.
+      {"a\xC3" "bc", "a bc"},           // lead byte without its continuation byte
+      {"a\xE2\x82" "bc", "a bc"},       // three-byte lead cut short
+      {"\x80\xBF" "Ação", "Acao"},      // stray continuation bytes
+      {"\xC0\xAF" "x", "x"},            // overlong form
+      {"fim\xC3", "fim"},               // cut at the end
+      {"\xF0\x9F\x98\x80 ok", "ok"},  // a whole four-byte character
   };
   TGerador g;
   for (const Case& c : cases) EXPECT_EQ(g.FiltrarTextoXML(c.in), c.out) << c.in;

@@ -94,6 +94,95 @@ int digits_of(std::string_view content, size_t start, size_t length, std::string
   return std::stoi(std::string(text));
 }
 
+// Reads a date or time content from left to right; whatever does not fit the form
+// raises the content error.
+class LeitorDataHora {
+ public:
+  LeitorDataHora(std::string_view content, std::string_view tag) : text_(content), tag_(tag) {}
+
+  // "YYYY-MM-DD", "YYYY/MM/DD", "DD/MM/YYYY" or "DD-MM-YYYY".
+  base::DateParts Data() {
+    base::DateParts date;
+    if (Em(4) == '-' || Em(4) == '/') {
+      date.year = Numero(4);
+      char separator = text_[pos_++];
+      date.month = Numero(2);
+      Exigir(separator);
+      date.day = Numero(2);
+    } else {
+      date.day = Numero(2);
+      char separator = Em(0);
+      if (separator != '/' && separator != '-') Invalido();
+      ++pos_;
+      date.month = Numero(2);
+      Exigir(separator);
+      date.year = Numero(4);
+    }
+    return date;
+  }
+  // "YYYYMMDD".
+  base::DateParts DataCompacta() { return {Numero(4), Numero(2), Numero(2)}; }
+  // "HH:MM", "HH:MM:SS" or "HH:MM:SS.zzz" (digits past the milliseconds are dropped).
+  base::TimeParts Hora() {
+    base::TimeParts time;
+    time.hour = Numero(2);
+    Exigir(':');
+    time.minute = Numero(2);
+    if (!Pula(':')) return time;
+    time.second = Numero(2);
+    if (!Pula('.') && !Pula(',')) return time;
+    int scale = 100;
+    size_t start = pos_;
+    for (; Digito(Em(0)); ++pos_, scale /= 10) time.millisecond += (Em(0) - '0') * scale;
+    if (pos_ == start) Invalido();
+    return time;
+  }
+  // "HHMMSS".
+  base::TimeParts HoraCompacta() { return {Numero(2), Numero(2), Numero(2), 0}; }
+  // A time zone after a time, "Z" or "+HH:MM" / "-HH:MM": read past, the time kept as
+  // written.
+  void PulaFuso() {
+    if (Pula('Z')) return;
+    if (!Pula('+') && !Pula('-')) return;
+    Numero(2);
+    Pula(':');
+    Numero(2);
+  }
+  bool Pula(char c) {
+    if (Em(0) != c) return false;
+    ++pos_;
+    return true;
+  }
+  void Exigir(char c) {
+    if (!Pula(c)) Invalido();
+  }
+  void ExigirFim() const {
+    if (pos_ != text_.size()) Invalido();
+  }
+  [[noreturn]] void Invalido() const {
+    throw base::EConvertError("Tag <" + base::UpperCase(base::TrimView(tag_)) +
+                              "> com conteúdo inválido. " + std::string(text_));
+  }
+
+ private:
+  static bool Digito(char c) { return c >= '0' && c <= '9'; }
+  char Em(size_t offset) const {
+    return pos_ + offset < text_.size() ? text_[pos_ + offset] : '\0';
+  }
+  int Numero(size_t digits) {
+    int value = 0;
+    for (size_t i = 0; i < digits; ++i, ++pos_) {
+      if (!Digito(Em(0))) Invalido();
+      value = value * 10 + (Em(0) - '0');
+    }
+    return value;
+  }
+
+  std::string_view text_;
+  std::string_view tag_;
+  size_t pos_ = 0;
+};
+
 }  // namespace
 
 void TLeitor::SetArquivo(std::string text) {
@@ -428,6 +517,38 @@ base::TDateTime TLeitor::rCampoHorCFe(std::string_view TAG) {
                           digits_of(text, 4, 2, TAG), 0);
 }
 
+base::TDateTime TLeitor::rCampoDataHora(TTipoCampo Tipo, std::string_view TAG) {
+  std::string_view text = rConteudo(TAG);
+  if (text.empty()) return 0;
+  LeitorDataHora leitor(text, TAG);
+  base::DateParts date;
+  base::TimeParts time;
+  bool has_date = true;
+  switch (Tipo) {
+    case tcHor:
+      has_date = false;
+      time = leitor.Hora();
+      break;
+    case tcDatHorCFe:
+      date = leitor.DataCompacta();
+      time = leitor.HoraCompacta();
+      break;
+    case tcDatHor:
+      date = leitor.Data();
+      if (leitor.Pula('T') || leitor.Pula(' ')) {
+        time = leitor.Hora();
+        leitor.PulaFuso();
+      }
+      break;
+    default:  // the date kinds
+      date = leitor.Data();
+      break;
+  }
+  leitor.ExigirFim();
+  if (!has_date) return base::EncodeTime(time.hour, time.minute, time.second, time.millisecond);
+  return base::EncodeDateTime(date, time);
+}
+
 TLeitor::TValorLido TLeitor::rCampo(TTipoCampo Tipo, std::string_view TAG) {
   switch (Tipo) {
     case tcStr: return rCampoStr(TAG);
@@ -438,6 +559,8 @@ TLeitor::TValorLido TLeitor::rCampo(TTipoCampo Tipo, std::string_view TAG) {
       return rCampoDecimal(TAG);
     case tcDatCFe: return rCampoDatCFe(TAG);
     case tcHorCFe: return rCampoHorCFe(TAG);
+    case tcDat: case tcDatVcto: case tcDatBol: case tcHor: case tcDatHor: case tcDatHorCFe:
+      return rCampoDataHora(Tipo, TAG);
     default: {
       std::string_view content = rConteudo(TAG);
       throw base::EConvertError("Tag <" + base::UpperCase(base::TrimView(TAG)) +

@@ -55,6 +55,14 @@ class TLeitor {
   base::TDateTime rCampoDatCFe(std::string_view TAG);
   base::TDateTime rCampoHorCFe(std::string_view TAG);
 
+  // The other date and time kinds (empty: 0; malformed or impossible:
+  // base::EConvertError): tcDat, tcDatVcto and tcDatBol a date "YYYY-MM-DD",
+  // "YYYY/MM/DD", "DD/MM/YYYY" or "DD-MM-YYYY"; tcHor a time "HH:MM", "HH:MM:SS" or
+  // "HH:MM:SS.zzz"; tcDatHor such a date, optionally followed by "T" or a blank, such a
+  // time and a time zone ("Z", "-03:00"), which is passed over; tcDatHorCFe
+  // "YYYYMMDDHHMMSS".
+  base::TDateTime rCampoDataHora(TTipoCampo Tipo, std::string_view TAG);
+
   // Generic form: text for tcStr/tcEsp, int for tcInt, double for the decimal, date and
   // time kinds. Kinds the scanner cannot read raise base::EConvertError.
   using TValorLido = std::variant<std::string, int, double>;

@@ -17,7 +17,8 @@ std::string FirebirdDatabaseName(const std::string& server, const std::string& p
 
 // Opens a session on `database_name` (the file name as the server's system spells it);
 // the texts of the connection travel in `charset` ("UTF8", "WIN1252"). Raises
-// EDatabaseError with the server's message.
+// EDatabaseError with the server's message, or naming the parameter whose value the
+// connect string cannot carry whole (a double quote with a blank, or a leading one).
 std::unique_ptr<soci::session> OpenSession(const std::string& database_name,
                                            const std::string& user, const std::string& password,
                                            const std::string& charset);

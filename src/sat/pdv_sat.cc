@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -65,6 +66,8 @@ TPdvSAT::~TPdvSAT() { SetExtrato(nullptr); }
 void TPdvSAT::SetNomeDLL(const std::string& value) {
   if (value == fsNomeDLL) return;
   std::string nome = base::Trim(value);
+  // A path copied from a Windows installation separates its folders with backslashes.
+  std::replace(nome.begin(), nome.end(), '\\', '/');
   if (nome.empty() || nome.back() == '/') nome += "SAT.DLL";
   fsNomeDLL = nome;
 }

@@ -69,7 +69,8 @@ class TPdvSAT {
   int NumeroTentativasValidarSessao = 1;
 
   const std::string& NomeDLL() const { return fsNomeDLL; }
-  // Stored trimmed; a value without a file name part gets "SAT.DLL" appended.
+  // Stored trimmed, every backslash taken as "/" (paths copied from Windows); a value without a
+  // file name part gets "SAT.DLL" appended.
   void SetNomeDLL(const std::string& value);
 
   TPdvSATModelo Modelo() const { return fsModelo; }
@@ -123,7 +124,9 @@ class TPdvSAT {
   std::string ConsultarUltimaSessaoFiscal();
   void ExtrairLogs(const std::string& NomeArquivo);
   void ExtrairLogs(std::vector<std::string>& AStringList);
-  void ExtrairLogs(std::ostream& AStream);
+  // On an answer carrying the log, the stream is emptied and holds the log's bytes
+  // alone; otherwise it is left as it was.
+  void ExtrairLogs(std::stringstream& AStream);
   std::string TesteFimAFim(const std::string& dadosVenda);
   double VerificarVersaoSAT(double VersaoLayout = 0);
 

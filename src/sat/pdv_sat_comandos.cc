@@ -1,7 +1,6 @@
 // The device commands of TPdvSAT, each inside the command frame.
 #include <chrono>
 #include <exception>
-#include <ostream>
 #include <sstream>
 
 #include "base/code_page.h"
@@ -47,7 +46,10 @@ std::string TPdvSAT::ExecutarComando(const std::string& descricao, Call&& call,
   } catch (...) {
     erro = std::current_exception();
   }
-  std::string texto = FinalizaComando(erro ? std::string() : retorno);
+  // The answer obtained stands even when a later part of the call raised (a log
+  // handler after the library answered): it is logged and parsed before the error
+  // goes on, so the log and Resposta show what the device did.
+  std::string texto = FinalizaComando(retorno);
   if (erro) std::rethrow_exception(erro);
   return texto;
 }
@@ -120,19 +122,20 @@ std::string TPdvSAT::ConsultarUltimaSessaoFiscal() {
   return texto;
 }
 
-void TPdvSAT::ExtrairLogs(std::ostream& AStream) {
+void TPdvSAT::ExtrairLogs(std::stringstream& AStream) {
   ExecutarComando("ExtrairLogs", [&](std::string& retorno) {
     if (OnExtrairLogs) OnExtrairLogs(retorno);
     if (retorno.empty()) retorno = fsSATClass->ExtrairLogs(fsnumeroSessao, codigoDeAtivacao());
   });
   if (fsResposta.RetornoLst().size() >= 6 && fsResposta.codigoDeRetorno() == 15000) {
-    std::string bytes = CampoBase64(5);
-    AStream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    AStream.str(CampoBase64(5));
+    AStream.clear();
+    AStream.seekp(0, std::ios::end);
   }
 }
 
 void TPdvSAT::ExtrairLogs(std::vector<std::string>& AStringList) {
-  std::ostringstream stream;
+  std::stringstream stream;
   ExtrairLogs(stream);
   std::string text = base::AnsiToUtf8(stream.str());
   AStringList.clear();

@@ -1,10 +1,12 @@
 // tarvik-tool ibpt TABELA NCM: looks a code up in an IBPT table file the way the coupon's
-// approximate tax does (the first row whose code contains it) and prints that row.
+// approximate tax does (by its digits, so "0901.21.00" is 09012100; the first row whose
+// code contains them) and prints that row.
 #include <cstdio>
 #include <string>
 
 #include "base/date_time.h"
 #include "base/number_format.h"
+#include "base/text.h"
 #include "ibpt/pdv_ibptax.h"
 #include "tool/command.h"
 
@@ -14,7 +16,7 @@ int RunIbpt(const Args& args) {
   if (args.size() != 2) return kBadUsage;
   ibpt::TPdvIBPTax table;
   table.AbrirTabela(args[0]);
-  const ibpt::TPdvIBPTaxRegistro* row = table.Localizar(args[1], true);
+  const ibpt::TPdvIBPTaxRegistro* row = table.Localizar(base::Somente_Numeros(args[1]), true);
   if (!row) {
     std::fprintf(stderr, "código não encontrado na tabela: %s\n", args[1].c_str());
     return 1;

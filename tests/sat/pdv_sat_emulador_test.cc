@@ -1,6 +1,7 @@
 // TPdvSAT against the SAT emulator loaded through the real binding: sales, the
 // files they leave, and the device faults the emulator simulates.
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,30 @@ TEST_F(PdvSATEmuladorTest, SaleLoadsTheCouponAndSavesIt) {
       << log[2];
   EXPECT_EQ(log[3], "NumeroSessao: 4711 - Resposta:" + resposta);
   EXPECT_EQ(log[4], "  Gravando XML Venda recebido: " + path);
+}
+
+// A log handler that fails after the device has issued the coupon: the answer is
+// still logged and parsed, and the error then reaches the caller.
+TEST_F(PdvSATEmuladorTest, AnswerStandsWhenALaterStepRaises) {
+  sessoes = {4712};
+  Lines vistas;
+  sat.OnGravarLog = [&](const std::string& line, bool&) {
+    vistas.push_back(line);
+    if (line.rfind("  Tempo de Processamento", 0) == 0) throw std::runtime_error("disco cheio");
+  };
+  std::string erro;
+  try {
+    sat.EnviarDadosVenda(VendaDeTeste(1));
+  } catch (const std::runtime_error& e) {
+    erro = e.what();
+  }
+  EXPECT_EQ(erro, "disco cheio");
+  ASSERT_EQ(sat.Resposta().codigoDeRetorno(), 6000) << sat.RespostaComando();
+  EXPECT_EQ(sat.Resposta().numeroSessao(), 4712);
+  EXPECT_FALSE(CupomRetornado().empty());
+  EXPECT_FALSE(sat.AguardandoResposta());
+  ASSERT_EQ(vistas.size(), 4u);
+  EXPECT_EQ(vistas[3], "NumeroSessao: 4712 - Resposta:" + sat.RespostaComando());
 }
 
 TEST_F(PdvSATEmuladorTest, FolderRules) {

@@ -1,6 +1,8 @@
 // TPdvSAT's lifecycle, command frame, session check and log, through the real
 // binding to the small test library whose answer each test sets.
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,11 +55,19 @@ TEST_F(PdvSATFrameTest, NomeDLLRules) {
   } cases[] = {{"", "SAT.DLL"},
                {"  /opt/sat/  ", "/opt/sat/SAT.DLL"},
                {"/opt/sat/libsat.so", "/opt/sat/libsat.so"},
-               {" libsat.so ", "libsat.so"}};
+               {" libsat.so ", "libsat.so"},
+               // Copied from a Windows installation: "\\" is a folder separator.
+               {"C:\\sat\\", "C:/sat/SAT.DLL"},
+               {"\\opt\\sat\\libsat.so", "/opt/sat/libsat.so"}};
   for (const auto& c : cases) {
     sat.SetNomeDLL(c.value);
     EXPECT_EQ(sat.NomeDLL(), c.stored) << c.value;
   }
+  std::string windows = SAT_TESTE_LIB;
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  sat.SetNomeDLL(windows);
+  sat.Inicializar();
+  EXPECT_TRUE(sat.Inicializado());
 }
 
 TEST_F(PdvSATFrameTest, ModelRules) {
@@ -369,14 +379,24 @@ TEST_F(PdvSATFrameTest, VerificarVersaoSAT) {
 
 TEST_F(PdvSATFrameTest, ExtrairLogs) {
   Iniciar();
-  sessoes = {1, 1, 1};
+  sessoes = {1, 1, 1, 1, 1};
   Responder("1|15000|Transferência completa|||bGluaGEgMQpsaW5oYSAy");  // "linha 1\nlinha 2"
   std::string arquivo = (dir / "logs.txt").string();
   sat.ExtrairLogs(arquivo);
   EXPECT_EQ(testutil::read_file(arquivo), "linha 1\r\nlinha 2\r\n");
-  std::vector<std::string> linhas;
+  std::vector<std::string> linhas{"antiga"};
   sat.ExtrairLogs(linhas);
   EXPECT_EQ(linhas, (Lines{"linha 1", "linha 2"}));
+
+  // A stream holding more than the log is emptied first; it stays writable after it.
+  std::stringstream stream("conteúdo anterior, mais longo que o log");
+  sat.ExtrairLogs(stream);
+  EXPECT_EQ(stream.str(), "linha 1\nlinha 2");
+  stream << "!";
+  EXPECT_EQ(stream.str(), "linha 1\nlinha 2!");
+  Responder("1|15001|Código de ativação inválido||");
+  sat.ExtrairLogs(stream);
+  EXPECT_EQ(stream.str(), "linha 1\nlinha 2!");  // no log in the answer: left as it was
   EXPECT_EQ(ErroDe([&] { sat.ExtrairLogs(std::string()); }),
             "Nome para Arquivo de Log não especificado");
 }

@@ -33,6 +33,17 @@ TEST(IbptToolTest, PrintsTheRowFound) {
             "fonte: IBPT/empresometro.com.br\n");
 }
 
+// The code is looked up by its digits, as the coupon carries it.
+TEST(IbptToolTest, LooksTheCodeUpByItsDigits) {
+  std::string table = (testutil::fixtures_dir() / "IBPTax" / "IBPTax.csv").string();
+  for (const char* ncm : {"0901.21.00", " 0901 21 00 ", "0901.2"}) {
+    ToolResult result = RunIbpt({table, ncm});
+    EXPECT_EQ(result.status, 0) << ncm;
+    EXPECT_EQ(result.output.rfind("codigo: 09012100\n", 0), 0u) << ncm << "\n" << result.output;
+  }
+  EXPECT_EQ(RunIbpt({table, "NCM"}).status, 1);  // no digits: an empty code is found nowhere
+}
+
 TEST(IbptToolTest, RealTable) {
   TARVIK_REQUIRE_DATA("ibpt/TabelaIBPTax_26.1.E.csv");
   ToolResult result =
