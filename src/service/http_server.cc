@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace tarvik::service {
 namespace {
@@ -79,7 +80,20 @@ struct HttpServer::Impl {
     HttpResponse response;
     Route(request, response);
     out.status = response.StatusCode();
-    out.set_content(response.BodyText(), response.ContentType().c_str());
+    if (!response.AfterSentTask()) {
+      return out.set_content(response.BodyText(), response.ContentType().c_str());
+    }
+    // The library releases a content provider once it has written the answer.
+    auto body = std::make_shared<std::string>(response.BodyText());
+    auto task = std::make_shared<std::function<void()>>(response.AfterSentTask());
+    out.set_content_provider(
+        body->size(), response.ContentType(),
+        [body](size_t offset, size_t length, httplib::DataSink& sink) {
+          return sink.write(body->data() + offset, length);
+        },
+        [task](bool) {
+          if (auto run = std::exchange(*task, nullptr)) run();
+        });
   }
 
   void Route(const HttpRequest& request, HttpResponse& response) const {

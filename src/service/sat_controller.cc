@@ -1,6 +1,7 @@
 #include "service/sat_controller.h"
 
 #include "model/sat.h"
+#include "platform/process_start.h"
 
 namespace tarvik::service {
 namespace {
@@ -28,6 +29,20 @@ void StatusSAT(const ServiceContext& context, const HttpRequest&, HttpResponse& 
   test_connection(context, response);
 }
 
+void Atualizar(const ServiceContext& context, const HttpRequest&, HttpResponse& response) {
+  try {
+    context.Update->Run(context.WorkingFolder);
+  } catch (const update::UpdateError& error) {
+    response.Status(500);
+    return response.Send(error.what());
+  }
+  response.Status(201);
+  response.Send(nlohmann::json{{"Status", "Atualizado"}});
+  response.AfterSent(FecharCMD);
+}
+
+void FecharCMD() { platform::EndOwnProcess(0); }
+
 void Registry(HttpServer& server, const ServiceContext& context) {
   auto bind = [&context](void (*handler)(const ServiceContext&, const HttpRequest&,
                                          HttpResponse&)) {
@@ -37,6 +52,7 @@ void Registry(HttpServer& server, const ServiceContext& context) {
   };
   server.Get("/Sat/ConexaoBD", bind(ConectarSAT));
   server.Get("/Sat/ConexaoSAT", bind(StatusSAT));
+  server.Get("/Atualizar", bind(Atualizar));
 }
 
 }  // namespace tarvik::service

@@ -2,14 +2,18 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "service/http_server.h"
+#include "update/self_update.h"
 
 namespace tarvik::service {
 
-// What every handler of a running service shares: nothing mutable.
+// What every handler of a running service shares.
 struct ServiceContext {
   std::filesystem::path WorkingFolder;  // where DudezeRuduz.ini is read
+  // The self-update of the running executable; it admits one run at a time.
+  std::shared_ptr<update::SelfUpdate> Update = std::make_shared<update::SelfUpdate>();
 };
 
 // Registers the routes in the order of the route table.
@@ -20,5 +24,13 @@ void ConectarSAT(const ServiceContext& context, const HttpRequest& request,
                  HttpResponse& response);
 void StatusSAT(const ServiceContext& context, const HttpRequest& request,
                HttpResponse& response);
+
+// GET /Atualizar: replaces the executable by the update server's, answers 201 and
+// ends the process once the answer is written; 500 with the reason when it fails.
+void Atualizar(const ServiceContext& context, const HttpRequest& request,
+               HttpResponse& response);
+
+// Ends the own process with exit code 0, without any clean-up.
+[[noreturn]] void FecharCMD();
 
 }  // namespace tarvik::service
