@@ -1,5 +1,8 @@
 #include "service/sat_controller.h"
 
+#include <chrono>
+#include <thread>
+
 #include "model/sat.h"
 #include "platform/process_start.h"
 
@@ -7,6 +10,8 @@ namespace tarvik::service {
 namespace {
 
 constexpr char kConnectionFailed[] = "Erro ao conectar com o banco";
+// Between a successful update's answer and the end of the process.
+constexpr std::chrono::seconds kHandOverDelay{2};
 
 void test_connection(const ServiceContext& context, HttpResponse& response) {
   try {
@@ -38,7 +43,12 @@ void Atualizar(const ServiceContext& context, const HttpRequest&, HttpResponse& 
   }
   response.Status(201);
   response.Send(nlohmann::json{{"Status", "Atualizado"}});
-  response.AfterSent(FecharCMD);
+  // The new executable probes the port while this process still listens, so it waits
+  // through its start-up pause rather than racing this process's end.
+  response.AfterSent([] {
+    std::this_thread::sleep_for(kHandOverDelay);
+    FecharCMD();
+  });
 }
 
 void FecharCMD() { platform::EndOwnProcess(0); }

@@ -26,7 +26,8 @@ void StatusSAT(const ServiceContext& context, const HttpRequest& request,
                HttpResponse& response);
 
 // GET /Atualizar: replaces the executable by the update server's, answers 201 and
-// ends the process once the answer is written; 500 with the reason when it fails.
+// ends the process shortly after the answer is written; 500 with the reason when it
+// fails.
 void Atualizar(const ServiceContext& context, const HttpRequest& request,
                HttpResponse& response);
 
