@@ -11,9 +11,12 @@
 #include <string>
 
 #include "base/exceptions.h"
+#include "base/text.h"
 
 namespace tarvik::base {
 namespace {
+
+constexpr char kTempSuffix[] = ".tmp";
 
 [[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error) {
   throw EFileError(std::string(what) + " \"" + path.string() + "\": " + std::strerror(error));
@@ -26,7 +29,7 @@ TempFile::TempFile(const std::filesystem::path& target, std::filesystem::perms p
   std::random_device random;
   for (int attempt = 0; fd_ < 0; ++attempt) {
     path_ = target;
-    path_ += ".tmp" + std::to_string(random());
+    path_ += kTempSuffix + std::to_string(random());
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                  static_cast<mode_t>(permissions));
     if (fd_ < 0 && (errno != EEXIST || attempt == 10))
@@ -34,6 +37,17 @@ TempFile::TempFile(const std::filesystem::path& target, std::filesystem::perms p
   }
   // The creation mask must not narrow the permissions asked for.
   ::fchmod(fd_, static_cast<mode_t>(permissions));
+}
+
+void TempFile::RemoveLeftovers(const std::filesystem::path& target) {
+  std::string prefix = target.filename().string() + kTempSuffix;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), error)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        IsAllDigits(std::string_view(name).substr(prefix.size())))
+      std::filesystem::remove(entry.path(), error);
+  }
 }
 
 TempFile::~TempFile() {

@@ -18,6 +18,10 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
+  // Removes the temporary files of `target` that a process ended before it could
+  // remove them itself. Only for targets that one process writes at a time.
+  static void RemoveLeftovers(const std::filesystem::path& target);
+
   const std::filesystem::path& Path() const { return path_; }
   void Write(std::string_view bytes);
   // Flushes the bytes to disk and closes the file.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "testutil/paths.h"
 
 namespace tarvik::base {
@@ -34,6 +36,19 @@ TEST(TempFile, LeavesNothingUnlessMovedIntoPlace) {
   EXPECT_EQ(entries(folder.path()), 1u);
   EXPECT_EQ(testutil::read_file(target), "novo inteiro");
   EXPECT_EQ(fs::status(target).permissions(), fs::perms(0755));
+}
+
+TEST(TempFile, LeftoversOfTheTargetAloneAreRemoved) {
+  testutil::TempDir folder;
+  for (const char* name :
+       {"tarvik", "tarvik.tmp12345", "tarvik.tmp", "tarvik.tmpx1", "tarvik2.tmp77", "outro.tmp1"})
+    testutil::write_file(folder / name, "x");
+  TempFile::RemoveLeftovers(folder / "tarvik");
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder.path()))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"tarvik", "tarvik.tmp", "tarvik.tmpx1", "tarvik2.tmp77",
+                                         "outro.tmp1"}));
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ struct DigestContextFree {
 };
 
 [[noreturn]] void fail(const std::filesystem::path& path) {
-  throw base::EFileError("Erro ao ler o arquivo \"" + path.string() + "\": " +
-                         std::strerror(errno));
+  throw base::EFileError("Erro ao ler o arquivo \"" + path.string() +
+                         "\": " + std::strerror(errno));
 }
 
 }  // namespace

@@ -32,13 +32,13 @@ TEST(FileDigest, KnownDigests) {
 TEST(FileDigest, MatchIgnoresLetterCaseAndNeverTakesAnEmptySetting) {
   const std::string actual = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
   EXPECT_TRUE(DigestMatches(actual, actual));
-  EXPECT_TRUE(DigestMatches(actual,
-                            "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"));
+  EXPECT_TRUE(
+      DigestMatches(actual, "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"));
   EXPECT_FALSE(DigestMatches(actual, ""));
   EXPECT_FALSE(DigestMatches(actual, actual.substr(0, 63)));
   EXPECT_FALSE(DigestMatches(actual, actual + " "));
-  EXPECT_FALSE(DigestMatches(actual,
-                             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ae"));
+  EXPECT_FALSE(
+      DigestMatches(actual, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ae"));
 }
 
 }  // namespace

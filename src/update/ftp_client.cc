@@ -102,8 +102,7 @@ struct FtpClient::Impl {
   void Perform(FtpError::Stage stage) {
     error[0] = '\0';
     CURLcode code = curl_easy_perform(curl.get());
-    if (code != CURLE_OK)
-      throw FtpError(stage, error[0] ? error : curl_easy_strerror(code));
+    if (code != CURLE_OK) throw FtpError(stage, error[0] ? error : curl_easy_strerror(code));
   }
 };
 
@@ -146,13 +145,12 @@ void FtpClient::Connect(const std::string& host, const std::string& user,
   impl_->Perform(Stage::kConnect);
 }
 
-void FtpClient::Download(const std::string& name,
-                         const std::function<void(std::string_view)>& sink, size_t max_bytes) {
+void FtpClient::Download(const std::string& name, const std::function<void(std::string_view)>& sink,
+                         size_t max_bytes) {
   using Stage = FtpError::Stage;
   if (!impl_->curl) throw FtpError(Stage::kDownload, "não conectado");
   std::string path = "/" + name;
-  if (curl_url_set(impl_->url.get(), CURLUPART_PATH, path.c_str(), CURLU_URLENCODE) !=
-      CURLUE_OK)
+  if (curl_url_set(impl_->url.get(), CURLUPART_PATH, path.c_str(), CURLU_URLENCODE) != CURLUE_OK)
     throw FtpError(Stage::kDownload, "nome de arquivo inválido");
   Transfer transfer{&sink, max_bytes, 0, {}};
   CURL* curl = impl_->curl.get();

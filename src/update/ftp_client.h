@@ -14,8 +14,7 @@ namespace tarvik::update {
 class FtpError : public std::runtime_error {
  public:
   enum class Stage { kConnect, kDownload };
-  FtpError(Stage stage, const std::string& message)
-      : std::runtime_error(message), stage_(stage) {}
+  FtpError(Stage stage, const std::string& message) : std::runtime_error(message), stage_(stage) {}
   Stage stage() const { return stage_; }
 
  private:

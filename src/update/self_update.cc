@@ -93,6 +93,7 @@ void SelfUpdate::RunOnce(const fs::path& working_folder) {
   }
   std::optional<base::TempFile> download;
   try {
+    base::TempFile::RemoveLeftovers(files_.Executable);  // of an update cut short
     download.emplace(files_.Executable, executable_permissions(files_.Executable));
   } catch (const std::exception&) {
     throw UpdateError(kPathError);
@@ -101,8 +102,9 @@ void SelfUpdate::RunOnce(const fs::path& working_folder) {
     FtpClient ftp;
     try {
       ftp.Connect(settings.Host, settings.User_name, settings.Password);
-      ftp.Download(files_.RemoteName, [&](std::string_view piece) { download->Write(piece); },
-                   kMaxExecutableBytes);
+      ftp.Download(
+          files_.RemoteName, [&](std::string_view piece) { download->Write(piece); },
+          kMaxExecutableBytes);
       download->Close();
     } catch (const FtpError& error) {
       throw UpdateError(error.stage() == FtpError::Stage::kConnect ? kConnectError

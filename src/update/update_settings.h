@@ -10,7 +10,7 @@ struct UpdateSettings {
   std::string Host;       // the update server, "host" or "host:port"
   std::string User_name;  // FTP login
   std::string Password;
-  std::string SHA256;     // expected digest of the executable, 64 hex digits, any case
+  std::string SHA256;  // expected digest of the executable, 64 hex digits, any case
 };
 
 // The settings of `ini_file`; all empty when the file does not exist. Raises

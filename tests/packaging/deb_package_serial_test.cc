@@ -122,8 +122,8 @@ TEST_F(DebPackageTest, UnitVerifiesAndLeavesTheRestartToSystemd) {
        at += inside.size())
     local.replace(at, 11, inside);
   testutil::write_file(root / "tarvik.service", local);
-  auto verify = RunCommand("/usr/bin/systemd-analyze", {"verify", root / "tarvik.service"},
-                           root.path());
+  auto verify =
+      RunCommand("/usr/bin/systemd-analyze", {"verify", root / "tarvik.service"}, root.path());
   EXPECT_EQ(verify.status, 0) << verify.output;
   EXPECT_EQ(verify.output, "");
 }

@@ -1,16 +1,8 @@
 #include "testutil/ftp.h"
 
-#include <cstdlib>
+#include "testutil/paths.h"
 
 namespace tarvik::testutil {
-namespace {
-
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-}  // namespace
 
 std::string FtpServer::IniSection(const std::string& sha256) const {
   return "[Atualizacao]\r\nHost=" + Host + "\r\nUser_name=" + User + "\r\nPassword=" + Password +
@@ -18,8 +10,8 @@ std::string FtpServer::IniSection(const std::string& sha256) const {
 }
 
 std::optional<FtpServer> TestFtp() {
-  FtpServer server{env("TARVIK_FTP_HOST"), env("TARVIK_FTP_USER"), env("TARVIK_FTP_PASSWORD"),
-                   env("TARVIK_FTP_ROOT")};
+  FtpServer server{environment_value("TARVIK_FTP_HOST"), environment_value("TARVIK_FTP_USER"),
+                   environment_value("TARVIK_FTP_PASSWORD"), environment_value("TARVIK_FTP_ROOT")};
   if (server.Host.empty() || server.Root.empty()) return std::nullopt;
   return server;
 }

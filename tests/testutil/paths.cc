@@ -20,6 +20,11 @@ std::filesystem::path data_dir() {
   return source_dir().parent_path() / "shared" / "data";
 }
 
+std::string environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
 bool in_ci() {
   const char* ci = std::getenv("CI");
   return ci && *ci && std::string(ci) != "false" && std::string(ci) != "0";

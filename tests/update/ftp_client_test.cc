@@ -27,7 +27,8 @@ std::string fetch(const testutil::FtpServer& server, const std::string& name,
   FtpClient ftp;
   ftp.Connect(server.Host, server.User, server.Password);
   std::string received;
-  ftp.Download(name, [&](std::string_view piece) { received += piece; }, max_bytes);
+  ftp.Download(
+      name, [&](std::string_view piece) { received += piece; }, max_bytes);
   return received;
 }
 
@@ -58,18 +59,18 @@ TEST(FtpClient, FailuresSayWhetherConnectingOrDownloadingFailed) {
     size_t max_bytes;
     Stage stage;
   } cases[] = {
-      {"nothing listens", with([](auto& s) { s.Host = "127.0.0.1:1"; }), "ftp-client-pequeno",
-       100, Stage::kConnect},
+      {"nothing listens", with([](auto& s) { s.Host = "127.0.0.1:1"; }), "ftp-client-pequeno", 100,
+       Stage::kConnect},
       {"wrong password", with([](auto& s) { s.Password += "x"; }), "ftp-client-pequeno", 100,
        Stage::kConnect},
       {"empty host", with([](auto& s) { s.Host = ""; }), "ftp-client-pequeno", 100,
        Stage::kConnect},
       {"path in the host", with([](auto& s) { s.Host += "/outro"; }), "ftp-client-pequeno", 100,
        Stage::kConnect},
-      {"user in the host", with([](auto& s) { s.Host = "x@" + s.Host; }), "ftp-client-pequeno",
+      {"user in the host", with([](auto& s) { s.Host = "x@" + s.Host; }), "ftp-client-pequeno", 100,
+       Stage::kConnect},
+      {"port out of range", with([](auto& s) { s.Host = "127.0.0.1:70000"; }), "ftp-client-pequeno",
        100, Stage::kConnect},
-      {"port out of range", with([](auto& s) { s.Host = "127.0.0.1:70000"; }),
-       "ftp-client-pequeno", 100, Stage::kConnect},
       {"file missing", server, "ftp-client-ausente", 100, Stage::kDownload},
       {"file too big", server, "ftp-client-pequeno", 9, Stage::kDownload},
   };
@@ -93,12 +94,13 @@ TEST(FtpClient, AFailingSinkEndsTheDownload) {
   ftp.Connect(server.Host, server.User, server.Password);
   size_t pieces = 0;
   try {
-    ftp.Download("ftp-client-disco-cheio",
-                 [&](std::string_view) {
-                   ++pieces;
-                   throw std::runtime_error("disco cheio");
-                 },
-                 size_t{1} << 30);
+    ftp.Download(
+        "ftp-client-disco-cheio",
+        [&](std::string_view) {
+          ++pieces;
+          throw std::runtime_error("disco cheio");
+        },
+        size_t{1} << 30);
     ADD_FAILURE() << "no error";
   } catch (const FtpError& error) {
     EXPECT_EQ(error.stage(), Stage::kDownload);

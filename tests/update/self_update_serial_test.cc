@@ -143,9 +143,8 @@ class SelfUpdateTest : public testing::Test {
   }
 
   void Start(const std::vector<std::string>& environment = {}) {
-    service_ = std::make_unique<ChildProcess>(
-        executable_, std::vector<std::string>{}, working_, testutil::StandardError::kMerged,
-        environment);
+    service_ = std::make_unique<ChildProcess>(executable_, std::vector<std::string>{}, working_,
+                                              testutil::StandardError::kMerged, environment);
     ASSERT_TRUE(WaitForAnswer(5s)) << service_->ReadOutput(0ms);
   }
 
@@ -210,6 +209,8 @@ TEST_F(SelfUpdateTest, FailuresLeaveThePreviousExecutableAndTheServiceAnswering)
       {"verified but not a program", ftp_.IniSection(Sha256Of(not_a_program)), not_a_program,
        "Não foi possível executar a aplicação."},
   };
+  // Left by an update that was cut short; the next one clears it.
+  testutil::write_file(install_ / "tarvik.tmp4242", "parte de um download interrompido");
   WriteIni("");
   Start();
   for (const Case& c : cases) {
@@ -311,8 +312,7 @@ TEST_F(SelfUpdateTest, UnderSystemdTheProcessEndsAndTheRestartRunsTheNewExecutab
   EXPECT_LT(std::chrono::steady_clock::now() - restarted, 5s);
   std::vector<pid_t> running = processes_running(executable_);
   ASSERT_EQ(running.size(), 1u);
-  EXPECT_EQ(update::FileSha256("/proc/" + std::to_string(running[0]) + "/exe"),
-            Sha256Of(updated));
+  EXPECT_EQ(update::FileSha256("/proc/" + std::to_string(running[0]) + "/exe"), Sha256Of(updated));
 }
 
 }  // namespace
