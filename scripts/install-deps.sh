@@ -19,6 +19,8 @@ packages=(
   cups cups-client cups-bsd printer-driver-cups-pdf
   python3 python3-aiosmtpd python3-pyftpdlib openssl
   zbar-tools poppler-utils curl xmlsec1
+  # packaging: dpkg-shlibdeps for the .deb dependencies, systemd-analyze for the unit
+  dpkg-dev systemd
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs dependencies, builds, fuzzes the coupon reader, starts the
-# real servers the tests talk to (on loopback), runs every test through CTest and stops
-# the servers.
+# real servers the tests talk to (on loopback: Firebird, CUPS, FTP), runs every test
+# through CTest (the packaging tests build the .deb packages) and stops the servers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -14,12 +14,14 @@ cleanup() {
   "$servers/firebird-server.sh" stop || true
   "$servers/cups-server.sh" stop || true
   "$servers/smtp-server.sh" stop || true
+  "$servers/ftp-server.sh" stop || true
   rm -f "$env_file"
 }
 trap cleanup EXIT
 "$servers/firebird-server.sh" start "$env_file"
 "$servers/cups-server.sh" start "$env_file"
 "$servers/smtp-server.sh" start "$env_file"
+"$servers/ftp-server.sh" start "$env_file"
 # shellcheck disable=SC1090
 . "$env_file"
 

@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "base/exceptions.h"
+#include "base/temp_file.h"
 
 namespace tarvik::base {
 namespace {
@@ -28,11 +27,6 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
 
  private:
   int fd_;
@@ -66,39 +60,9 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 }
 
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
-  std::random_device random;
-  std::filesystem::path temp = path;
-  temp += ".tmp" + std::to_string(random());
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (fd.get() < 0) fail("Não foi possível criar o arquivo", path, errno);
-  auto remove_temp = [&](const char* what, int error) {
-    ::close(fd.release());
-    ::unlink(temp.c_str());
-    fail(what, path, error);
-  };
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      remove_temp("Erro ao gravar o arquivo", errno);
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  if (::fsync(fd.get()) != 0) remove_temp("Erro ao gravar o arquivo", errno);
-  if (::close(fd.release()) != 0) {
-    int error = errno;
-    ::unlink(temp.c_str());
-    fail("Erro ao gravar o arquivo", path, error);
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    int error = errno;
-    ::unlink(temp.c_str());
-    fail("Não foi possível gravar o arquivo", path, error);
-  }
-  // The rename itself lives in the folder: flush it too, or a power cut can undo it.
-  std::filesystem::path folder = path.parent_path();
-  Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0 || ::fsync(dir.get()) != 0) fail("Erro ao gravar a pasta do arquivo", path, errno);
+  TempFile temp(path);
+  temp.Write(bytes);
+  temp.MoveToTarget();
 }
 
 }  // namespace tarvik::base

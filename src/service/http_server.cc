@@ -41,6 +41,7 @@ void fail(HttpResponse& response, int status) {
 struct PendingRequest {
   std::string body;
   bool too_large = false;
+  std::function<void()> after_sent;  // the handler's, run once the answer is out
 };
 
 std::string header(MHD_Connection* connection, const char* name) {
@@ -146,13 +147,16 @@ struct HttpServer::Impl {
       HttpRequest request{method, url, header(connection, MHD_HTTP_HEADER_CONTENT_TYPE),
                           std::move(pending->body)};
       impl.Route(request, answer);
+      pending->after_sent = answer.AfterSentTask();
     }
     return queue(connection, answer);
   }
 
+  // The library calls this once the answer is written (or the connection failed).
   static void Completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
-    delete static_cast<PendingRequest*>(*state);
+    std::unique_ptr<PendingRequest> pending(static_cast<PendingRequest*>(*state));
     *state = nullptr;
+    if (pending && pending->after_sent) pending->after_sent();
   }
 };
 

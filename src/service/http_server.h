@@ -25,15 +25,20 @@ class HttpResponse {
   // JSON content type.
   void Send(const nlohmann::ordered_json& content);
   void Status(int status) { status_ = status; }
+  // Runs `task` once, on the connection's thread, after the answer has been written to
+  // the connection (or writing it failed).
+  void AfterSent(std::function<void()> task) { after_sent_ = std::move(task); }
 
   int StatusCode() const { return status_; }
   const std::string& BodyText() const { return body_; }
   const std::string& ContentType() const { return content_type_; }
+  const std::function<void()>& AfterSentTask() const { return after_sent_; }
 
  private:
   int status_ = 200;
   std::string body_;
   std::string content_type_ = "text/plain; charset=UTF-8";
+  std::function<void()> after_sent_;
 };
 
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;

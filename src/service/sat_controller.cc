@@ -1,16 +1,21 @@
 #include "service/sat_controller.h"
 
+#include <chrono>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "base/text.h"
 #include "model/sat.h"
+#include "platform/process_start.h"
 #include "service/body_member.h"
 
 namespace tarvik::service {
 namespace {
 
 constexpr char kConnectionFailed[] = "Erro ao conectar com o banco";
+// Between a successful update's answer and the end of the process.
+constexpr std::chrono::seconds kHandOverDelay{2};
 
 // The service keeps no log file: what a caller gets as a 500, or as an error that ended
 // a workflow, goes to standard error (kept by the service manager) with its route.
@@ -109,6 +114,25 @@ void StatusSAT(const ServiceContext& context, const HttpRequest&, HttpResponse& 
   test_connection(context, "GET /Sat/ConexaoSAT", response);
 }
 
+void Atualizar(const ServiceContext& context, const HttpRequest&, HttpResponse& response) {
+  try {
+    context.Update->Run(context.WorkingFolder);
+  } catch (const update::UpdateError& error) {
+    response.Status(500);
+    return response.Send(error.what());
+  }
+  response.Status(201);
+  response.Send(nlohmann::ordered_json{{"Status", "Atualizado"}});
+  // The new executable probes the port while this process still listens, so it waits
+  // through its start-up pause rather than racing this process's end.
+  response.AfterSent([] {
+    std::this_thread::sleep_for(kHandOverDelay);
+    FecharCMD();
+  });
+}
+
+void FecharCMD() { platform::EndOwnProcess(0); }
+
 void Registry(HttpServer& server, const ServiceContext& context) {
   auto bind = [&context](void (*handler)(const ServiceContext&, const HttpRequest&,
                                          HttpResponse&)) {
@@ -120,6 +144,7 @@ void Registry(HttpServer& server, const ServiceContext& context) {
   server.Get("/Sat/ConexaoBD", bind(ConectarSAT));
   server.Get("/Sat/ConexaoSAT", bind(StatusSAT));
   server.Post("/Sat/Impressao", bind(ImprimirSAT));
+  server.Get("/Atualizar", bind(Atualizar));
 }
 
 }  // namespace tarvik::service

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 
 #include "service/http_server.h"
+#include "update/self_update.h"
 
 namespace tarvik::service {
 
@@ -13,6 +15,8 @@ struct ServiceContext {
   std::filesystem::path WorkingFolder;  // where DudezeRuduz.ini is read
   // The SAT device: one issue at a time, from the library's load to its release.
   mutable std::mutex TravaSAT{};
+  // The self-update of the running executable; it admits one run at a time.
+  std::shared_ptr<update::SelfUpdate> Update = std::make_shared<update::SelfUpdate>();
 };
 
 // Registers the routes in the order of the route table.
@@ -29,5 +33,14 @@ void StatusSAT(const ServiceContext& context, const HttpRequest& request,
 // POST /Sat/Impressao: prints the receipt of the sale {"codmov": N} issued before.
 void ImprimirSAT(const ServiceContext& context, const HttpRequest& request,
                  HttpResponse& response);
+
+// GET /Atualizar: replaces the executable by the update server's, answers 201 and
+// ends the process shortly after the answer is written; 500 with the reason when it
+// fails.
+void Atualizar(const ServiceContext& context, const HttpRequest& request,
+               HttpResponse& response);
+
+// Ends the own process with exit code 0, without any clean-up.
+[[noreturn]] void FecharCMD();
 
 }  // namespace tarvik::service

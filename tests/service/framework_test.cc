@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include "service_fixture.h"
@@ -171,6 +172,40 @@ TEST(Framework, HugeBodiesAreRefusedUnread) {
   auto result = client.Post("/Sat/ConexaoBD", huge, "application/json");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 413);
+}
+
+// The task handed to AfterSent runs once, and only once the caller has the answer: it
+// waits for the client to say so, which it could not if it ran before the write.
+TEST(Framework, AfterSentTaskRunsOnceTheAnswerIsWritten) {
+  service::HttpServer server;
+  std::promise<void> client_has_answer;
+  std::shared_future<void> answered = client_has_answer.get_future().share();
+  std::atomic<int> runs{0};
+  std::promise<bool> task_saw_answer;
+  server.Get("/fim", [&](const service::HttpRequest&, service::HttpResponse& response) {
+    response.Status(201);
+    response.Send(nlohmann::ordered_json{{"Status", "Atualizado"}});
+    response.AfterSent([&] {
+      if (++runs == 1)
+        task_saw_answer.set_value(answered.wait_for(std::chrono::seconds(5)) ==
+                                  std::future_status::ready);
+    });
+  });
+  ASSERT_TRUE(server.Bind("127.0.0.1", 0));
+  std::thread serving([&] { server.Serve(); });
+  httplib::Client client("127.0.0.1", server.BoundPort());
+  client.set_read_timeout(2, 0);
+
+  auto result = client.Get("/fim");
+  client_has_answer.set_value();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 201);
+  EXPECT_EQ(result->body, R"({"Status":"Atualizado"})");
+  EXPECT_EQ(result->get_header_value("Content-Type"), "application/json; charset=UTF-8");
+  EXPECT_TRUE(task_saw_answer.get_future().get());
+  server.Stop();
+  serving.join();
+  EXPECT_EQ(runs, 1);
 }
 
 TEST(Framework, TheListenErrorNamesItsKind) {

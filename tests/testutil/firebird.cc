@@ -1,6 +1,6 @@
 #include "testutil/firebird.h"
 
-#include <cstdlib>
+#include "testutil/paths.h"
 
 #include "testutil/paths.h"
 
@@ -12,8 +12,10 @@ std::string FirebirdServer::IniSection() const {
 }
 
 std::optional<FirebirdServer> TestFirebird() {
-  FirebirdServer server{env("TARVIK_FB_HOST"), env("TARVIK_FB_PORT"), env("TARVIK_FB_DATABASE"),
-                        env("TARVIK_FB_USER"), env("TARVIK_FB_PASSWORD")};
+  FirebirdServer server{environment_value("TARVIK_FB_HOST"), environment_value("TARVIK_FB_PORT"),
+                        environment_value("TARVIK_FB_DATABASE"),
+                        environment_value("TARVIK_FB_USER"),
+                        environment_value("TARVIK_FB_PASSWORD")};
   if (server.Host.empty() || server.Database.empty()) return std::nullopt;
   return server;
 }

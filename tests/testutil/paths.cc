@@ -20,7 +20,7 @@ std::filesystem::path data_dir() {
   return source_dir().parent_path() / "shared" / "data";
 }
 
-std::string env(const char* name) {
+std::string environment_value(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
 }

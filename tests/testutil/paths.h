@@ -18,8 +18,8 @@ std::filesystem::path tool_binary();     // the built tarvik-tool
 // The public reference data: $TARVIK_DATA_DIR, else ../shared/data beside the sources.
 std::filesystem::path data_dir();
 
-// The value of an environment variable; empty when it is not set.
-std::string env(const char* name);
+// The value of an environment variable; "" when it is not set.
+std::string environment_value(const char* name);
 
 // True when running under CI, where missing data or servers are failures, not skips.
 bool in_ci();

@@ -7,14 +7,33 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string_view>
 #include <thread>
+
+extern char** environ;
 
 namespace tarvik::testutil {
 
 ChildProcess::ChildProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& args,
                            const std::filesystem::path& working_folder,
-                           StandardError standard_error) {
+                           StandardError standard_error,
+                           const std::vector<std::string>& environment) {
+  // Built before the fork: the child only calls what is safe after it.
+  std::vector<std::string> variables = environment;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string_view name(*entry, std::string_view(*entry).find('='));
+    bool replaced = false;
+    for (const std::string& added : environment)
+      replaced = replaced || added.compare(0, name.size() + 1, std::string(name) + "=") == 0;
+    if (!replaced) variables.emplace_back(*entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
@@ -30,10 +49,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
       dup2(null, 2);
     }
     if (chdir(working_folder.c_str()) != 0) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(in[0]);

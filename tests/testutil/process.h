@@ -17,9 +17,11 @@ enum class StandardError { kMerged, kDiscarded };
 
 class ChildProcess {
  public:
+  // `environment`: "NAME=value" entries added to (or replacing in) this process's.
   ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
                const std::filesystem::path& working_folder,
-               StandardError standard_error = StandardError::kMerged);
+               StandardError standard_error = StandardError::kMerged,
+               const std::vector<std::string>& environment = {});
   ~ChildProcess();  // kills the process if it still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -15,9 +15,9 @@ namespace tarvik::testutil {
 
 std::optional<SmtpServer> TestSmtp() {
   SmtpServer server{
-      env("TARVIK_SMTP_HOST"),     env("TARVIK_SMTP_PORT_PLAIN"), env("TARVIK_SMTP_PORT_STARTTLS"),
-      env("TARVIK_SMTP_PORT_TLS"), env("TARVIK_SMTP_PASSWORD"),   env("TARVIK_SMTP_CERT"),
-      env("TARVIK_SMTP_DIR")};
+      environment_value("TARVIK_SMTP_HOST"),     environment_value("TARVIK_SMTP_PORT_PLAIN"), environment_value("TARVIK_SMTP_PORT_STARTTLS"),
+      environment_value("TARVIK_SMTP_PORT_TLS"), environment_value("TARVIK_SMTP_PASSWORD"),   environment_value("TARVIK_SMTP_CERT"),
+      environment_value("TARVIK_SMTP_DIR")};
   if (server.Host.empty() || server.PortPlain.empty() || server.Folder.empty()) return std::nullopt;
   return server;
 }

@@ -1,0 +1,40 @@
+// A file written under a temporary name beside its final one, so that the final name
+// only ever holds a whole file. Failures raise EFileError naming the final file.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace tarvik::base {
+
+class TempFile {
+ public:
+  // Creates a new, empty file with a unique name in the folder of `target`, which
+  // must exist.
+  explicit TempFile(const std::filesystem::path& target,
+                    std::filesystem::perms permissions = std::filesystem::perms(0644));
+  // Removes the file unless MoveToTarget gave it its final name.
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  // Removes the temporary files of `target` that a process ended before it could
+  // remove them itself. Only for targets that one process writes at a time.
+  static void RemoveLeftovers(const std::filesystem::path& target);
+
+  const std::filesystem::path& Path() const { return path_; }
+  void Write(std::string_view bytes);
+  // Flushes the bytes to disk and closes the file.
+  void Close();
+  // Renames the closed file over the target, replacing whatever stands there, and
+  // flushes the folder so that the new name survives a power cut.
+  void MoveToTarget();
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path path_;
+  int fd_ = -1;
+  bool moved_ = false;
+};
+
+}  // namespace tarvik::base

@@ -1,0 +1,14 @@
+#include "update/update_settings.h"
+
+#include "base/ini_file.h"
+
+namespace tarvik::update {
+
+UpdateSettings ReadUpdateSettings(const std::filesystem::path& ini_file) {
+  auto ini = base::IniFile::Load(ini_file);
+  if (!ini) return {};
+  auto read = [&](const char* key) { return ini->ReadString("Atualizacao", key, ""); };
+  return {read("Host"), read("User_name"), read("Password"), read("SHA256")};
+}
+
+}  // namespace tarvik::update
