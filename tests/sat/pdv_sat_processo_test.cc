@@ -1,6 +1,7 @@
 // The worker-process driver against the SAT emulator: a library that hangs or
 // crashes inside a call costs that command, with a clear error, and the component
 // goes on with a fresh worker; a coupon issued by a sale that hung is recovered.
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,12 +17,21 @@ namespace fs = std::filesystem;
 const char kNaoRespondeu[] = "O SAT não respondeu em 1 s";
 const char kTerminou[] = "A biblioteca do SAT terminou inesperadamente";
 
+// Limits of 1 s apply to the calls that hang; starting a worker keeps the default
+// limit, as it may be slow on a loaded machine.
 class PdvSATProcessoTest : public EmuladorFixture {
  protected:
   void SetUp() override {
-    sat.ConfigProcesso().TempoLimite = 1;
     sat.ConfigProcesso().TempoLimiteVenda = 1;
     sat.Inicializar();
+  }
+  // `action`'s commands with every limit at 1 s.
+  void ComLimiteCurto(const std::function<void()>& action) {
+    TPdvSATProcessoConfig& config = sat.ConfigProcesso();
+    int limite = config.TempoLimite;
+    config.TempoLimite = 1;
+    action();
+    config.TempoLimite = limite;
   }
   // The component answers again, through a worker started for it.
   void Responde() {
@@ -46,11 +56,13 @@ TEST_P(PdvSATProcessoTest, HangOrCrashCostsOneCommand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.falha) + " " + c.comando);
     Falhas({{c.falha, "1"}, {"Comandos", c.comando}});
-    EXPECT_EQ(ErroDe([&] {
-                std::string(c.comando) == "ConsultarSAT" ? sat.ConsultarSAT()
-                                                         : sat.ConsultarStatusOperacional();
-              }),
-              c.erro);
+    ComLimiteCurto([&] {
+      EXPECT_EQ(ErroDe([&] {
+                  std::string(c.comando) == "ConsultarSAT" ? sat.ConsultarSAT()
+                                                           : sat.ConsultarStatusOperacional();
+                }),
+                c.erro);
+    });
     EXPECT_FALSE(sat.AguardandoResposta());
     EXPECT_TRUE(sat.Inicializado());
     EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 0);
@@ -85,9 +97,11 @@ TEST_P(PdvSATProcessoTest, SaleThatHungLeavesItsCouponToTheSessionQuery) {
 TEST_P(PdvSATProcessoTest, TheSaleHasItsOwnLimit) {
   sat.ConfigProcesso().TempoLimiteVenda = 10;
   Falhas({{"AtrasoMs", "1500"}});
-  sat.EnviarDadosVenda(VendaDeTeste(1));
-  EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 6000);
-  EXPECT_EQ(ErroDe([&] { sat.ConsultarSAT(); }), kNaoRespondeu);
+  ComLimiteCurto([&] {
+    sat.EnviarDadosVenda(VendaDeTeste(1));
+    EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 6000);
+    EXPECT_EQ(ErroDe([&] { sat.ConsultarSAT(); }), kNaoRespondeu);
+  });
   Falhas({});
   Responde();
 }
