@@ -1,6 +1,9 @@
 // The SAT command frame's own cost (session draw, log lines, answer parse, decoding
 // and saving the returned coupon) against the bare library call, both with the SAT
 // emulator at zero delay. Compare BM_Frame* with BM_Bare* of the same arguments.
+// The last argument 1 runs the library in the worker process: BM_Driver* give the
+// worker's cost per command (pipe round trip and copies) against the in-process
+// driver, BM_WorkerStart what starting and ending a worker costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include "cfe/cfe.h"
 #include "platform/dynamic_library.h"
 #include "sat/pdv_sat.h"
+#include "sat/pdv_sat_processo.h"
 #include "sat/venda_de_teste.h"
 
 namespace {
@@ -63,12 +67,63 @@ void BM_BareEnviarDadosVenda(benchmark::State& state) {
 }
 BENCHMARK(BM_BareEnviarDadosVenda)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 
+using tarvik::sat::TPdvSATModelo;
+using tarvik::sat::TPdvSATProcessoConfig;
+
+TPdvSATProcessoConfig ConfigProcesso() {
+  TPdvSATProcessoConfig config;
+  config.Programa = TARVIK_SAT_WORKER;
+  return config;
+}
+
+// The driver alone, in this process (0) or in the worker (1).
+void BM_DriverConsultarSAT(benchmark::State& state) {
+  emulador();
+  TPdvSATProcessoConfig config = ConfigProcesso();
+  auto driver = tarvik::sat::CriarDriverSAT(TPdvSATModelo::satDinamico_cdecl,
+                                            state.range(0) ? &config : nullptr);
+  driver->LoadDLLFunctions(SAT_EMULADOR_LIB);
+  int sessao = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(driver->ConsultarSAT(++sessao));
+}
+BENCHMARK(BM_DriverConsultarSAT)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Args: items, driver as above.
+void BM_DriverEnviarDadosVenda(benchmark::State& state) {
+  emulador();
+  TPdvSATProcessoConfig config = ConfigProcesso();
+  auto driver = tarvik::sat::CriarDriverSAT(TPdvSATModelo::satDinamico_cdecl,
+                                            state.range(1) ? &config : nullptr);
+  driver->LoadDLLFunctions(SAT_EMULADOR_LIB);
+  std::string venda = VendaDeTeste(static_cast<int>(state.range(0)));
+  int sessao = 0;
+  for (auto _ : state) {
+    std::string resposta = driver->EnviarDadosVenda(++sessao, kCodigoAtivacao, venda);
+    if (resposta.find("|06000|") == std::string::npos) state.SkipWithError("venda recusada");
+  }
+}
+BENCHMARK(BM_DriverEnviarDadosVenda)->ArgsProduct({{100}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// Starting a worker, loading the library in it, releasing it and ending the worker.
+void BM_WorkerStart(benchmark::State& state) {
+  emulador();
+  TPdvSATProcessoConfig config = ConfigProcesso();
+  tarvik::sat::TPdvSATProcesso driver(TPdvSATModelo::satDinamico_cdecl, config);
+  for (auto _ : state) {
+    driver.LoadDLLFunctions(SAT_EMULADOR_LIB);
+    driver.UnLoadDLLFunctions();
+  }
+}
+BENCHMARK(BM_WorkerStart)->Unit(benchmark::kMillisecond);
+
 // The component as the issue workflow sets it up (log file, coupon saved), or with
-// neither when `arquivos` is false.
+// neither when `arquivos` is false; the library in the worker when `processo`.
 struct Componente {
   TPdvSAT sat;
-  explicit Componente(const fs::path& dir, bool arquivos = true) {
-    sat.SetModelo(tarvik::sat::TPdvSATModelo::satDinamico_cdecl);
+  explicit Componente(const fs::path& dir, bool arquivos = true, bool processo = false) {
+    sat.SetModelo(TPdvSATModelo::satDinamico_cdecl);
+    sat.SetProcessoSeparado(processo);
+    sat.ConfigProcesso() = ConfigProcesso();
     sat.SetNomeDLL(SAT_EMULADOR_LIB);
     if (arquivos) sat.ArqLOG = (dir / "PdvSAT.log").string();
     sat.ConfigArquivos().SalvarCFe = arquivos;
@@ -78,15 +133,16 @@ struct Componente {
   }
 };
 
+// Arg: driver as above.
 void BM_FrameConsultarSAT(benchmark::State& state) {
-  Componente c(emulador().dir);
+  Componente c(emulador().dir, true, state.range(0) != 0);
   for (auto _ : state) benchmark::DoNotOptimize(c.sat.ConsultarSAT());
 }
-BENCHMARK(BM_FrameConsultarSAT);
+BENCHMARK(BM_FrameConsultarSAT)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Args: items, 1 with log file and saved coupon / 0 without.
+// Args: items, 1 with log file and saved coupon / 0 without, driver as above.
 void BM_FrameEnviarDadosVenda(benchmark::State& state) {
-  Componente c(emulador().dir, state.range(1) != 0);
+  Componente c(emulador().dir, state.range(1) != 0, state.range(2) != 0);
   std::string venda = VendaDeTeste(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     c.sat.EnviarDadosVenda(venda);
@@ -94,7 +150,7 @@ void BM_FrameEnviarDadosVenda(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameEnviarDadosVenda)
-    ->ArgsProduct({{100, 500}, {0, 1}})
+    ->ArgsProduct({{100, 500}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The frame alone: the substitute event hands back an answer the emulator gave for

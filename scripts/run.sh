@@ -17,12 +17,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DTARVIK_WERROR=ON >/dev/null
-cmake --build build --target tarvik tarvik-tool sat-emulador
+cmake --build build --target tarvik tarvik-sat-worker tarvik-tool sat-emulador
 
 run_dir=$(mkdir -p "${TARVIK_RUN_DIR:-run}" && cd "${TARVIK_RUN_DIR:-run}" && pwd)
 install_dir=$run_dir/zel/TARVIK
 mkdir -p "$install_dir/IBPTax" "$install_dir/Vendas" "$run_dir/zel/LUDRA" "$run_dir/pdf"
-cp build/src/tarvik build/src/tarvik-tool "$install_dir/"
+cp build/src/tarvik build/src/tarvik-sat-worker build/src/tarvik-tool "$install_dir/"
 [ -e "$run_dir/zel/LUDRA/Vendas" ] || ln -s ../TARVIK/Vendas "$run_dir/zel/LUDRA/Vendas"
 [ -f "$install_dir/IBPTax/IBPTax.csv" ] || cp tests/fixtures/ibpt_vendas.csv "$install_dir/IBPTax/IBPTax.csv"
 

@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace tarvik::base {
@@ -16,10 +18,16 @@ std::string Base64Encode(std::string_view bytes) {
 }
 
 std::optional<std::string> Base64Decode(std::string_view text) {
-  std::string clean;
-  clean.reserve(text.size());
-  for (char c : text)
-    if (c != '\r' && c != '\n' && c != ' ' && c != '\t') clean += c;
+  // Line breaks and blanks are skipped; most texts have none and are read in place.
+  auto branco = [](char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; };
+  std::string sem_brancos;
+  std::string_view clean = text;
+  if (std::any_of(text.begin(), text.end(), branco)) {
+    sem_brancos.reserve(text.size());
+    std::copy_if(text.begin(), text.end(), std::back_inserter(sem_brancos),
+                 [&](char c) { return !branco(c); });
+    clean = sem_brancos;
+  }
   if (clean.size() % 4 != 0) return std::nullopt;
   if (clean.empty()) return std::string();
   std::string out(clean.size() / 4 * 3, '\0');

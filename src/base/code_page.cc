@@ -151,7 +151,16 @@ std::string AnsiToUtf8(std::string_view ansi) {
   const CodePageTable& cp = table();
   std::string out;
   out.reserve(ansi.size() + ansi.size() / 4);
-  for (char c : ansi) append_utf8(out, cp.code_point[static_cast<unsigned char>(c)]);
+  // Runs of ASCII go over whole; a device answer is mostly Base64.
+  size_t run = 0;
+  for (size_t i = 0; i < ansi.size(); ++i) {
+    auto byte = static_cast<unsigned char>(ansi[i]);
+    if (byte < 0x80) continue;
+    out.append(ansi.substr(run, i - run));
+    append_utf8(out, cp.code_point[byte]);
+    run = i + 1;
+  }
+  out.append(ansi.substr(run));
   return out;
 }
 

@@ -108,7 +108,7 @@ void TCFe::SetXMLString(const std::string& AValue) {
   }
   // A device's coupon clears the document before it is read; a failed read still
   // leaves XMLOriginal and NomeArquivo as they were.
-  std::string original = FXMLOriginal;
+  std::string original = std::move(FXMLOriginal);  // replaced on success
   std::string nome = FNomeArquivo;
   try {
     TCFeR reader(*this);

@@ -1,5 +1,9 @@
 #include "cfe/cfe_reader.h"
 
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
 #include "base/exceptions.h"
 #include "base/number_parse.h"
 #include "base/text.h"
@@ -8,6 +12,30 @@ namespace tarvik::cfe {
 namespace {
 
 using base::Currency;
+
+// A fixed text searched in a whole coupon. A coupon is mostly tags and "v" names,
+// which would stop a first-character search every few bytes; the skip table is made
+// once per needle.
+class Agulha {
+ public:
+  explicit Agulha(std::string_view needle) : searcher_(needle.begin(), needle.end()) {}
+  // The first place in `text` from `from` on, or npos.
+  size_t Em(std::string_view text, size_t from = 0) const {
+    if (from > text.size()) return std::string_view::npos;
+    auto [at, end] = searcher_(text.begin() + static_cast<std::ptrdiff_t>(from), text.end());
+    return at == end && at == text.end() ? std::string_view::npos
+                                         : static_cast<size_t>(at - text.begin());
+  }
+
+ private:
+  std::boyer_moore_horspool_searcher<std::string_view::const_iterator> searcher_;
+};
+
+const Agulha kAspasSimples("versao='");
+const Agulha kNserieSAT("<nserieSAT>");
+const Agulha kDetInicio("<det nItem=");
+const Agulha kDetFim("</det>");
+const Agulha kTotal("<total");
 
 // Keeps `current` when the text's value is blank.
 void assign_unless_blank(std::string& current, std::string value) {
@@ -18,8 +46,8 @@ void assign_unless_blank(std::string& current, std::string value) {
 
 bool TCFeR::LerXml() {
   const std::string& text = Leitor.Arquivo();
-  FAspas = text.find("versao='") != std::string::npos ? '\'' : '"';
-  if (text.find("<nserieSAT>") != std::string::npos) CFe.Clear();
+  FAspas = kAspasSimples.Em(text) != std::string::npos ? '\'' : '"';
+  if (kNserieSAT.Em(text) != std::string::npos) CFe.Clear();
   LerInfCFe();
   LerIde();
   LerEmit();
@@ -111,13 +139,13 @@ void TCFeR::LerDet() {
   // Items are read only from the stretch between the first item and the totals.
   std::string_view text = Leitor.Arquivo();
   constexpr std::string_view kDet = "<det nItem=";
-  size_t first = text.find(kDet);
-  size_t total = text.find("<total");
+  size_t first = kDetInicio.Em(text);
+  size_t total = kTotal.Em(text);
   if (first == std::string_view::npos || total == std::string_view::npos || total <= first) return;
   std::string_view stretch = text.substr(first, total - first);
 
-  for (size_t start; (start = stretch.find(kDet)) != std::string_view::npos;) {
-    size_t end = stretch.find("</det>", start);
+  for (size_t start; (start = kDetInicio.Em(stretch)) != std::string_view::npos;) {
+    size_t end = kDetFim.Em(stretch, start);
     end = end == std::string_view::npos ? stretch.size() : end + 6;
     std::string_view item = stretch.substr(start, end - start);
     stretch.remove_prefix(end);

@@ -82,6 +82,14 @@ void TSat::AjustaPdvSat() {
   PdvSat1->SetModelo(static_cast<sat::TPdvSATModelo>(static_cast<uint8_t>(modelo)));
   PdvSat1->ArqLOG = (folder_ / "PdvSAT.log").string();
   PdvSat1->SetNomeDLL(base::Trim(config_.ssat2).empty() ? config_.ssat : config_.ssat2);
+  // The library runs in a supervised worker process unless [Sat] Processo is "N"; a
+  // limit that is not a positive whole number keeps its default.
+  PdvSat1->SetProcessoSeparado(
+      base::UpperCase(base::Trim(config_.Ini.ReadString("Sat", "Processo", "S"))) != "N");
+  PdvSat1->ConfigProcesso().TempoLimite =
+      base::StrToIntDef(config_.Ini.ReadString("Sat", "TempoLimite", ""), 0);
+  PdvSat1->ConfigProcesso().TempoLimiteVenda =
+      base::StrToIntDef(config_.Ini.ReadString("Sat", "TempoLimiteVenda", ""), 0);
 
   sat::TPdvSATConfig& c = PdvSat1->Config();
   c.ide_numeroCaixa = 1;

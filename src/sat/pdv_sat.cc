@@ -78,9 +78,21 @@ void TPdvSAT::SetModelo(TPdvSATModelo value) {
   // No integrator component exists in this system.
   if (value == TPdvSATModelo::mfe_Integrador_XML)
     throw EPdvSATErro("Componente PdvIntegrador não atribuido a PdvSAT");
-  fsSATClass.reset();
-  fsSATClass = CriarDriverSAT(value);
   fsModelo = value;
+  CriarDriver();
+}
+
+void TPdvSAT::SetProcessoSeparado(bool value) {
+  if (value == fsProcessoSeparado) return;
+  if (fsInicializado)
+    throw EPdvSATErro("Não é possível mudar a execução do SAT com o SAT Inicializado");
+  fsProcessoSeparado = value;
+  CriarDriver();
+}
+
+void TPdvSAT::CriarDriver() {
+  fsSATClass.reset();  // releases the library before another driver loads it
+  fsSATClass = CriarDriverSAT(fsModelo, fsProcessoSeparado ? &fsConfigProcesso : nullptr);
 }
 
 void TPdvSAT::SetExtrato(receipt::TPdvSATExtratoClass* value) {

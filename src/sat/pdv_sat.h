@@ -19,6 +19,7 @@
 #include "base/date_time.h"
 #include "sat/pdv_sat_class.h"
 #include "sat/pdv_sat_config.h"
+#include "sat/pdv_sat_processo.h"
 #include "sat/pdv_sat_rede.h"
 #include "sat/pdv_sat_resposta.h"
 #include "sat/pdv_sat_status.h"
@@ -77,6 +78,13 @@ class TPdvSAT {
   // Replaces the driver; refused while initialised.
   void SetModelo(TPdvSATModelo value);
   std::string ModeloStr() const { return fsSATClass->ModeloStr(); }
+
+  // True: the library runs in a supervised worker process (TPdvSATProcesso), with
+  // the time limits of ConfigProcesso; false (the default): in this process.
+  // Replaces the driver; refused while initialised.
+  bool ProcessoSeparado() const { return fsProcessoSeparado; }
+  void SetProcessoSeparado(bool value);
+  TPdvSATProcessoConfig& ConfigProcesso() { return fsConfigProcesso; }
 
   // The links are not owned. Setting Extrato links the receipt back to this component.
   receipt::TPdvSATExtratoClass* Extrato() const { return fsExtrato; }
@@ -173,6 +181,8 @@ class TPdvSAT {
   std::string ExecutarComando(const std::string& descricao, Call&& call,
                               int sessao_a_verificar = 0);
   void SetAguardandoResposta(bool value);
+  // The driver of the current model and execution.
+  void CriarDriver();
   std::string DecodificarResposta(const std::string& bytes) const;
   // The bytes of Base64 field `campo` of the answer.
   std::string CampoBase64(size_t campo) const;
@@ -188,11 +198,13 @@ class TPdvSAT {
   TPdvSATResposta fsResposta;
   TPdvSATStatus fsStatus;
   TPdvSATRede fsRede;
+  TPdvSATProcessoConfig fsConfigProcesso;
   std::unique_ptr<TPdvSATClass> fsSATClass;
   receipt::TPdvSATExtratoClass* fsExtrato = nullptr;
 
   std::string fsNomeDLL;
   TPdvSATModelo fsModelo = TPdvSATModelo::satNenhum;
+  bool fsProcessoSeparado = false;
   int fsnumeroSessao = 0;
   bool fsAguardandoResposta = false;
   bool fsInicializado = false;

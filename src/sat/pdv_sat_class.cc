@@ -2,6 +2,7 @@
 
 #include "sat/pdv_sat_dinamico.h"
 #include "sat/pdv_sat_erro.h"
+#include "sat/pdv_sat_processo.h"
 
 namespace tarvik::sat {
 
@@ -62,7 +63,11 @@ std::string TPdvSATClass::TrocarCodigoDeAtivacao(int, const std::string&, int, c
   ErroNaoImplementado("TrocarCodigoDeAtivacao");
 }
 
-std::unique_ptr<TPdvSATClass> CriarDriverSAT(TPdvSATModelo modelo) {
+std::unique_ptr<TPdvSATClass> CriarDriverSAT(TPdvSATModelo modelo,
+                                             const TPdvSATProcessoConfig* processo) {
+  bool dinamico = modelo == TPdvSATModelo::satDinamico_cdecl ||
+                  modelo == TPdvSATModelo::satDinamico_stdcall;
+  if (dinamico && processo) return std::make_unique<TPdvSATProcesso>(modelo, *processo);
   switch (modelo) {
     case TPdvSATModelo::satDinamico_cdecl:
       return std::make_unique<TPdvSATDinamico_cdecl>();

@@ -54,7 +54,12 @@ class TPdvSATClass {
   [[noreturn]] void ErroNaoImplementado(const char* procedure) const;
 };
 
-// The driver of a model. mfe_Integrador_XML has none in this system: it gives the base.
-std::unique_ptr<TPdvSATClass> CriarDriverSAT(TPdvSATModelo modelo);
+struct TPdvSATProcessoConfig;
+
+// The driver of a model, loading the library into this process, or into a worker
+// process when `processo` is given (which must outlive the driver).
+// mfe_Integrador_XML has none in this system: it gives the base.
+std::unique_ptr<TPdvSATClass> CriarDriverSAT(TPdvSATModelo modelo,
+                                             const TPdvSATProcessoConfig* processo = nullptr);
 
 }  // namespace tarvik::sat

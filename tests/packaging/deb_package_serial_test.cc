@@ -89,6 +89,7 @@ TEST_F(DebPackageTest, ServiceAndEmulatorPackagesHoldTheInstallationLayout) {
   std::map<std::string, std::string> service = {
       {"./opt/tarvik/bin/tarvik", "-rwxr-xr-x"},
       {"./opt/tarvik/bin/tarvik-tool", "-rwxr-xr-x"},
+      {"./opt/tarvik/bin/tarvik-sat-worker", "-rwxr-xr-x"},
       {"./opt/tarvik/run/DudezeRuduz.ini.example", "-rw-r--r--"},
       {"./lib/systemd/system/tarvik.service", "-rw-r--r--"},
   };

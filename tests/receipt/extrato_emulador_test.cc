@@ -17,7 +17,9 @@ class ExtratoEmuladorTest : public sat::testing::EmuladorFixture {
   void SetUp() override { sat.Inicializar(); }
 };
 
-TEST_F(ExtratoEmuladorTest, IssuedCouponPrintsThroughTheSatComponent) {
+INSTANTIATE_SAT_SUITE(ExtratoEmuladorTest);
+
+TEST_P(ExtratoEmuladorTest, IssuedCouponPrintsThroughTheSatComponent) {
   sat.EnviarDadosVenda(sat::testing::VendaDeTeste(3, "PARAFUSO AÇO INOX"));
   ASSERT_EQ(sat.Resposta().codigoDeRetorno(), 6000);
   const cfe::TCFe& coupon = sat.CFe();

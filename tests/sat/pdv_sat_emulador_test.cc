@@ -33,7 +33,9 @@ class PdvSATEmuladorTest : public EmuladorFixture {
   std::string Chave() const { return sat.Resposta().RetornoLst().at(8).substr(3); }
 };
 
-TEST_F(PdvSATEmuladorTest, SaleLoadsTheCouponAndSavesIt) {
+INSTANTIATE_SAT_SUITE(PdvSATEmuladorTest);
+
+TEST_P(PdvSATEmuladorTest, SaleLoadsTheCouponAndSavesIt) {
   sessoes = {4711};
   std::string resposta = sat.EnviarDadosVenda(VendaDeTeste(2));
   ASSERT_EQ(sat.Resposta().codigoDeRetorno(), 6000) << resposta;
@@ -62,7 +64,7 @@ TEST_F(PdvSATEmuladorTest, SaleLoadsTheCouponAndSavesIt) {
 
 // A log handler that fails after the device has issued the coupon: the answer is
 // still logged and parsed, and the error then reaches the caller.
-TEST_F(PdvSATEmuladorTest, AnswerStandsWhenALaterStepRaises) {
+TEST_P(PdvSATEmuladorTest, AnswerStandsWhenALaterStepRaises) {
   sessoes = {4712};
   Lines vistas;
   sat.OnGravarLog = [&](const std::string& line, bool&) {
@@ -84,7 +86,7 @@ TEST_F(PdvSATEmuladorTest, AnswerStandsWhenALaterStepRaises) {
   EXPECT_EQ(vistas[3], "NumeroSessao: 4712 - Resposta:" + sat.RespostaComando());
 }
 
-TEST_F(PdvSATEmuladorTest, FolderRules) {
+TEST_P(PdvSATEmuladorTest, FolderRules) {
   struct {
     const char* name;
     std::function<void(TPdvSATConfigArquivos&)> set;
@@ -120,7 +122,7 @@ TEST_F(PdvSATEmuladorTest, FolderRules) {
   EXPECT_FALSE(sat.ConfigArquivos().SepararPorDia());  // cleared with SepararPorMes
 }
 
-TEST_F(PdvSATEmuladorTest, CalcPathEventRewritesTheFolder) {
+TEST_P(PdvSATEmuladorTest, CalcPathEventRewritesTheFolder) {
   std::string seen_cnpj;
   sat.OnCalcPath = [&](std::string& path, const std::string& cnpj, base::TDateTime) {
     seen_cnpj = cnpj;
@@ -132,7 +134,7 @@ TEST_F(PdvSATEmuladorTest, CalcPathEventRewritesTheFolder) {
   EXPECT_TRUE(fs::exists(dir / "outra" / ("AD" + Chave() + ".xml")));
 }
 
-TEST_F(PdvSATEmuladorTest, SavesTheSentDataNamedBySession) {
+TEST_P(PdvSATEmuladorTest, SavesTheSentDataNamedBySession) {
   sat.ConfigArquivos().SalvarEnvio = true;
   sat.ConfigArquivos().SalvarCFe = false;
   sessoes = {0};
@@ -151,7 +153,7 @@ TEST_F(PdvSATEmuladorTest, SavesTheSentDataNamedBySession) {
   EXPECT_EQ(LogLines()[1], "  Gravando XML Venda enviado: " + enviados[0].string());
 }
 
-TEST_F(PdvSATEmuladorTest, RefusedSaleReportsItsCodes) {
+TEST_P(PdvSATEmuladorTest, RefusedSaleReportsItsCodes) {
   std::string venda = VendaDeTeste(1);
   venda.replace(venda.find("<vMP>1.00"), 9, "<vMP>0.50");
   sat.EnviarDadosVenda(venda);
@@ -160,7 +162,7 @@ TEST_F(PdvSATEmuladorTest, RefusedSaleReportsItsCodes) {
   EXPECT_FALSE(fs::exists(dir / "Vendas"));
 }
 
-TEST_F(PdvSATEmuladorTest, QueriesAndStatus) {
+TEST_P(PdvSATEmuladorTest, QueriesAndStatus) {
   sat.ConsultarSAT();
   EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 8000);
   EXPECT_DOUBLE_EQ(sat.VerificarVersaoSAT(0.07), 0.08);
@@ -178,7 +180,7 @@ TEST_F(PdvSATEmuladorTest, QueriesAndStatus) {
   EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 11003);
 }
 
-TEST_F(PdvSATEmuladorTest, FaultsOfTheDevice) {
+TEST_P(PdvSATEmuladorTest, FaultsOfTheDevice) {
   struct {
     const char* falha;
     int codigo;
@@ -204,7 +206,7 @@ TEST_F(PdvSATEmuladorTest, FaultsOfTheDevice) {
             std::string::npos);
 }
 
-TEST_F(PdvSATEmuladorTest, LostAnswerIsRecoveredBySessionQuery) {
+TEST_P(PdvSATEmuladorTest, LostAnswerIsRecoveredBySessionQuery) {
   sat.ValidarNumeroSessaoResposta = true;
   Falhas({{"RespostaPerdida", "1"}, {"Comandos", "EnviarDadosVenda"}});
   sessoes = {2001, 2002};
@@ -218,14 +220,14 @@ TEST_F(PdvSATEmuladorTest, LostAnswerIsRecoveredBySessionQuery) {
   EXPECT_NE(log.find("   Sessao [2001] recuperada com sucesso"), std::string::npos);
 }
 
-TEST_F(PdvSATEmuladorTest, OtherSessionWithValidationQueriesAndFails) {
+TEST_P(PdvSATEmuladorTest, OtherSessionWithValidationQueriesAndFails) {
   sat.ValidarNumeroSessaoResposta = true;
   Falhas({{"OutraSessao", "-1"}});
   EXPECT_EQ(ErroDe([&] { sat.ConsultarSAT(); }).rfind("ERRO: Sessao retornada pelo SAT [", 0), 0u);
   EXPECT_FALSE(sat.AguardandoResposta());
 }
 
-TEST_F(PdvSATEmuladorTest, EndToEndTestAndLogs) {
+TEST_P(PdvSATEmuladorTest, EndToEndTestAndLogs) {
   sat.ConfigArquivos().SalvarEnvio = true;
   sat.TesteFimAFim(VendaDeTeste(1));
   ASSERT_EQ(sat.Resposta().codigoDeRetorno(), 9000) << sat.RespostaComando();
@@ -246,7 +248,7 @@ class ExtratoDeTeste : public receipt::TPdvSATExtratoClass {
   void Imprimir(const cfe::TCFe& cfe) override { impressos.push_back(cfe.infCFe.ID); }
 };
 
-TEST_F(PdvSATEmuladorTest, ImprimirExtrato) {
+TEST_P(PdvSATEmuladorTest, ImprimirExtrato) {
   EXPECT_EQ(ErroDe([&] { sat.ImprimirExtrato(); }), "Nenhum componente \"PdvSATExtrato\" associado");
   ExtratoDeTeste extrato;
   sat.SetExtrato(&extrato);
@@ -269,7 +271,7 @@ TEST_F(PdvSATEmuladorTest, ImprimirExtrato) {
   EXPECT_EQ(sat.Extrato(), nullptr);  // a freed receipt unlinks itself
 }
 
-TEST_F(PdvSATEmuladorTest, InicializaCFeCopiesTheSettings) {
+TEST_P(PdvSATEmuladorTest, InicializaCFeCopiesTheSettings) {
   sat.Config().ide_CNPJ = kCNPJSoftwareHouse;
   sat.Config().emit_CNPJ = kCNPJEmitente;
   sat.Config().emit_IE = kIEEmitente;
@@ -298,7 +300,7 @@ TEST_F(PdvSATEmuladorTest, InicializaCFeCopiesTheSettings) {
 namespace tarvik::sat::testing {
 namespace {
 
-TEST_F(PdvSATEmuladorTest, CancelsTheLastSale) {
+TEST_P(PdvSATEmuladorTest, CancelsTheLastSale) {
   sat.ConfigArquivos().SalvarCFeCanc = true;
   sat.EnviarDadosVenda(VendaDeTeste(1));
   ASSERT_EQ(sat.Resposta().codigoDeRetorno(), 6000);
@@ -315,7 +317,7 @@ TEST_F(PdvSATEmuladorTest, CancelsTheLastSale) {
             std::string::npos);
 }
 
-TEST_F(PdvSATEmuladorTest, ValidarDadosVenda) {
+TEST_P(PdvSATEmuladorTest, ValidarDadosVenda) {
   TARVIK_REQUIRE_DATA("xsd/deanchored/emissao_cfe_0008.xsd");
   std::string msg = "antiga";
   EXPECT_EQ(ErroDe([&] { sat.ValidarDadosVenda(VendaDeTeste(1), msg); }),

@@ -20,16 +20,17 @@ class PdvSATFrameTest : public SatFixture {
  protected:
   PdvSATFrameTest() : SatFixture(SAT_TESTE_LIB) {
     registro = (dir / "registro").string();
+    resposta = dir / "resposta";
     setenv("SAT_TESTE_REGISTRO", registro.c_str(), 1);
+    setenv("SAT_TESTE_RESPOSTA", resposta.c_str(), 1);
     Responder("");
   }
   ~PdvSATFrameTest() override {
     unsetenv("SAT_TESTE_REGISTRO");
     unsetenv("SAT_TESTE_RESPOSTA");
   }
-  static void Responder(const std::string& answer) {
-    setenv("SAT_TESTE_RESPOSTA", answer.c_str(), 1);
-  }
+  // The library's answer from the next call on.
+  void Responder(const std::string& answer) const { testutil::write_file(resposta, answer); }
   // What the library last received: export, session, activation code, data.
   Lines Registro() const {
     Lines lines;
@@ -46,9 +47,12 @@ class PdvSATFrameTest : public SatFixture {
     std::filesystem::remove(log_path);
   }
   std::string registro;
+  std::filesystem::path resposta;
 };
 
-TEST_F(PdvSATFrameTest, NomeDLLRules) {
+INSTANTIATE_SAT_SUITE(PdvSATFrameTest);
+
+TEST_P(PdvSATFrameTest, NomeDLLRules) {
   struct {
     const char* value;
     const char* stored;
@@ -70,7 +74,7 @@ TEST_F(PdvSATFrameTest, NomeDLLRules) {
   EXPECT_TRUE(sat.Inicializado());
 }
 
-TEST_F(PdvSATFrameTest, ModelRules) {
+TEST_P(PdvSATFrameTest, ModelRules) {
   TPdvSAT nenhum;
   EXPECT_EQ(nenhum.ModeloStr(), "Não Definido");
   EXPECT_EQ(ErroDe([&] { nenhum.Inicializar(); }), "Modelo de SAT não definido");
@@ -91,7 +95,7 @@ TEST_F(PdvSATFrameTest, ModelRules) {
   EXPECT_EQ(sat.ConsultarSAT(), "7|08000|SAT em operacao||");
 }
 
-TEST_F(PdvSATFrameTest, LibraryFailuresLeaveItUninitialised) {
+TEST_P(PdvSATFrameTest, LibraryFailuresLeaveItUninitialised) {
   std::string missing = (dir / "nao" / "SAT.DLL").string();
   sat.SetNomeDLL(missing);
   EXPECT_EQ(ErroDe([&] { sat.Inicializar(); }), "Arquivo não encontrado: " + missing);
@@ -104,7 +108,7 @@ TEST_F(PdvSATFrameTest, LibraryFailuresLeaveItUninitialised) {
   EXPECT_EQ(LogLines(), Lines{});
 }
 
-TEST_F(PdvSATFrameTest, LifecycleLogsOnce) {
+TEST_P(PdvSATFrameTest, LifecycleLogsOnce) {
   sat.DesInicializar();
   EXPECT_EQ(LogLines(), Lines{});
   sat.SetInicializado(true);
@@ -116,7 +120,7 @@ TEST_F(PdvSATFrameTest, LifecycleLogsOnce) {
   EXPECT_EQ(sorteios, 0);
 }
 
-TEST_F(PdvSATFrameTest, InicializarAsksTheLayoutVersionWhenUnset) {
+TEST_P(PdvSATFrameTest, InicializarAsksTheLayoutVersionWhenUnset) {
   sat.Config().infCFe_versaoDadosEnt = 0;
   sessoes = {42};
   Responder(
@@ -139,7 +143,7 @@ TEST_F(PdvSATFrameTest, InicializarAsksTheLayoutVersionWhenUnset) {
   EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 0);
 }
 
-TEST_F(PdvSATFrameTest, OneCommandLogsItsCommandAndAnswer) {
+TEST_P(PdvSATFrameTest, OneCommandLogsItsCommandAndAnswer) {
   Iniciar();
   sessoes = {123};
   bool aguardando_durante = false;
@@ -158,7 +162,7 @@ TEST_F(PdvSATFrameTest, OneCommandLogsItsCommandAndAnswer) {
   EXPECT_EQ(sat.RespostaComando(), "123|08000|SAT em operacao||");
 }
 
-TEST_F(PdvSATFrameTest, LogFileIsAnsiWithCrLfAndGravarLogMaySuppressIt) {
+TEST_P(PdvSATFrameTest, LogFileIsAnsiWithCrLfAndGravarLogMaySuppressIt) {
   Iniciar();
   sessoes = {1, 2};
   Responder("1|08000|Opera\xE7\xE3o||");
@@ -178,7 +182,7 @@ TEST_F(PdvSATFrameTest, LogFileIsAnsiWithCrLfAndGravarLogMaySuppressIt) {
                                "   ERRO: Sessao retornada pelo SAT [1], diferente da enviada [2]."}));
 }
 
-TEST_F(PdvSATFrameTest, EmptyAnswerIsAMismatchOfSessionZero) {
+TEST_P(PdvSATFrameTest, EmptyAnswerIsAMismatchOfSessionZero) {
   Iniciar();
   sessoes = {77};
   EXPECT_EQ(sat.ConsultarSAT(), "");
@@ -189,7 +193,7 @@ TEST_F(PdvSATFrameTest, EmptyAnswerIsAMismatchOfSessionZero) {
   EXPECT_EQ(sat.Resposta().mensagemRetorno(), "");
 }
 
-TEST_F(PdvSATFrameTest, SessionMismatchWithValidationQueriesOnceThenFails) {
+TEST_P(PdvSATFrameTest, SessionMismatchWithValidationQueriesOnceThenFails) {
   Iniciar();
   sat.ValidarNumeroSessaoResposta = true;
   sessoes = {100, 101, 102};
@@ -212,7 +216,7 @@ TEST_F(PdvSATFrameTest, SessionMismatchWithValidationQueriesOnceThenFails) {
   EXPECT_EQ(LogLines()[3], "   Consultando Sessao [200], tentativa: 1");
 }
 
-TEST_F(PdvSATFrameTest, SessionRecoveredByTheQuery) {
+TEST_P(PdvSATFrameTest, SessionRecoveredByTheQuery) {
   Iniciar();
   sat.ValidarNumeroSessaoResposta = true;
   sessoes = {500, 501};
@@ -229,7 +233,7 @@ TEST_F(PdvSATFrameTest, SessionRecoveredByTheQuery) {
   EXPECT_EQ(log[6], "   Sessao [500] recuperada com sucesso");
 }
 
-TEST_F(PdvSATFrameTest, QueriedSessionUnknownToTheDevice) {
+TEST_P(PdvSATFrameTest, QueriedSessionUnknownToTheDevice) {
   Iniciar();
   sat.ValidarNumeroSessaoResposta = true;
   sessoes = {500, 501};
@@ -241,7 +245,7 @@ TEST_F(PdvSATFrameTest, QueriedSessionUnknownToTheDevice) {
   EXPECT_FALSE(sat.AguardandoResposta());
 }
 
-TEST_F(PdvSATFrameTest, MismatchWithoutValidationIsOnlyLogged) {
+TEST_P(PdvSATFrameTest, MismatchWithoutValidationIsOnlyLogged) {
   Iniciar();
   sessoes = {5};
   Responder("6|08000|SAT em operacao||");
@@ -250,7 +254,7 @@ TEST_F(PdvSATFrameTest, MismatchWithoutValidationIsOnlyLogged) {
   EXPECT_EQ(sat.Resposta().codigoDeRetorno(), 8000);
 }
 
-TEST_F(PdvSATFrameTest, CommandStartedFromAnEventWhileAnotherWaits) {
+TEST_P(PdvSATFrameTest, CommandStartedFromAnEventWhileAnotherWaits) {
   Iniciar();
   sessoes = {321};
   std::string erro;
@@ -265,7 +269,7 @@ TEST_F(PdvSATFrameTest, CommandStartedFromAnEventWhileAnotherWaits) {
   EXPECT_EQ(sorteios, 1);
 }
 
-TEST_F(PdvSATFrameTest, FailingLibraryCallStillFinishesTheFrame) {
+TEST_P(PdvSATFrameTest, FailingLibraryCallStillFinishesTheFrame) {
   sat.SetNomeDLL(SAT_TESTE_SEM_ULTIMA_LIB);
   Iniciar();
   sessoes = {9};
@@ -281,7 +285,7 @@ TEST_F(PdvSATFrameTest, FailingLibraryCallStillFinishesTheFrame) {
   EXPECT_EQ(LogLines().size(), 4u);
 }
 
-TEST_F(PdvSATFrameTest, SaleDataEncoding) {
+TEST_P(PdvSATFrameTest, SaleDataEncoding) {
   Iniciar();
   Responder("1|06010|1999|Erro|0000|");
   // Declared UTF-8 (any case): sent byte for byte, blanks around it trimmed.
@@ -301,7 +305,7 @@ TEST_F(PdvSATFrameTest, SaleDataEncoding) {
   EXPECT_EQ(LogLines(), Lines{});
 }
 
-TEST_F(PdvSATFrameTest, SefazMessageEvent) {
+TEST_P(PdvSATFrameTest, SefazMessageEvent) {
   Iniciar();
   sessoes = {3, 4};
   std::vector<std::pair<int, std::string>> mensagens;
@@ -315,7 +319,7 @@ TEST_F(PdvSATFrameTest, SefazMessageEvent) {
   EXPECT_EQ(mensagens[0].second, "Aviso ao contribuinte");
 }
 
-TEST_F(PdvSATFrameTest, AnswerCodePage) {
+TEST_P(PdvSATFrameTest, AnswerCodePage) {
   Iniciar();
   sessoes = {1, 1, 1};
   Responder("1|08000|Opera\xC3\xA7\xC3\xA3o \xE2\x82\xAC \xE4\xB8\xAD||");
@@ -329,7 +333,7 @@ TEST_F(PdvSATFrameTest, AnswerCodePage) {
   EXPECT_EQ(sat.ConsultarSAT(), "1|08000|Operação||");
 }
 
-TEST_F(PdvSATFrameTest, BadAnswersEndInDefinedResults) {
+TEST_P(PdvSATFrameTest, BadAnswersEndInDefinedResults) {
   Iniciar();
   struct {
     const char* answer;
@@ -357,7 +361,7 @@ TEST_F(PdvSATFrameTest, BadAnswersEndInDefinedResults) {
   EXPECT_EQ(sat.Status().NSERIE, "900004019");
 }
 
-TEST_F(PdvSATFrameTest, VerificarVersaoSAT) {
+TEST_P(PdvSATFrameTest, VerificarVersaoSAT) {
   Iniciar();
   auto status = [](const std::string& versao) {
     return "1|10000|Resposta com Sucesso.|0||9|DHCP|ip|mac|m|g|d1|d2|CONECTADO|ALTO|t|u|"
@@ -377,7 +381,7 @@ TEST_F(PdvSATFrameTest, VerificarVersaoSAT) {
             "VerificarVersaoSAT: Erro ao ConsultarStatusOperacional");
 }
 
-TEST_F(PdvSATFrameTest, ExtrairLogs) {
+TEST_P(PdvSATFrameTest, ExtrairLogs) {
   Iniciar();
   sessoes = {1, 1, 1, 1, 1};
   Responder("1|15000|Transferência completa|||bGluaGEgMQpsaW5oYSAy");  // "linha 1\nlinha 2"
@@ -401,7 +405,7 @@ TEST_F(PdvSATFrameTest, ExtrairLogs) {
             "Nome para Arquivo de Log não especificado");
 }
 
-TEST_F(PdvSATFrameTest, OtherCommandsPassTheirArguments) {
+TEST_P(PdvSATFrameTest, OtherCommandsPassTheirArguments) {
   Iniciar();
   sat.AssociarAssinatura("12.345.678/0001-95", "assinatura");
   EXPECT_EQ(Registro(), (Lines{"AssociarAssinatura", std::to_string(sat.numeroSessao()),

@@ -15,8 +15,13 @@ namespace {
 
 class BindingTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("SAT_TESTE_RESPOSTA", "123|08000|SAT em operação||", 1); }
+  void SetUp() override {
+    setenv("SAT_TESTE_RESPOSTA", resposta.c_str(), 1);
+    testutil::write_file(resposta, "123|08000|SAT em operação||");
+  }
   void TearDown() override { unsetenv("SAT_TESTE_RESPOSTA"); }
+  testutil::TempDir respostas;
+  std::filesystem::path resposta = respostas / "resposta";
 };
 
 TEST_F(BindingTest, ModelsAndTheirNames) {
@@ -104,7 +109,7 @@ TEST_F(BindingTest, EveryExportIsCalledAndItsAnswerCopied) {
   for (const std::string& answer : answers) EXPECT_EQ(answer, expected);
 
   std::string kept = driver.ConsultarSAT(1);
-  setenv("SAT_TESTE_RESPOSTA", "outra", 1);
+  testutil::write_file(resposta, "outra");
   EXPECT_EQ(kept, expected);
   EXPECT_EQ(driver.ConsultarSAT(1), "outra");
 }

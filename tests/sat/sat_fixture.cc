@@ -9,6 +9,8 @@ namespace tarvik::sat::testing {
 SatFixture::SatFixture(const char* library) : log_path((dir / "PdvSAT.log").string()) {
   sat.ArqLOG = log_path;
   sat.SetModelo(TPdvSATModelo::satDinamico_cdecl);
+  sat.SetProcessoSeparado(GetParam());
+  sat.ConfigProcesso().Programa = TARVIK_SAT_WORKER;
   sat.SetNomeDLL(library);
   sat.OnGetcodigoDeAtivacao = [](std::string& chave) { chave = "12345678"; };
   sat.OnGetNumeroSessao = [this](int& numero) {
@@ -41,6 +43,10 @@ std::vector<std::string> SatFixture::LogLines() const {
     start = end + 2;
   }
   return lines;
+}
+
+std::string NomeDoDriver(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "Processo" : "Interno";
 }
 
 std::string ErroDe(const std::function<void()>& action) {

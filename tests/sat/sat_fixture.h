@@ -1,5 +1,7 @@
 // A TPdvSAT bound to a SAT library through the real binding, logging to a file in
-// a fresh folder, with session numbers the test chooses.
+// a fresh folder, with session numbers the test chooses. The parameter chooses the
+// driver: true runs the library in the worker process, false in this one; every
+// suite is instantiated for both (INSTANTIATE_SAT_SUITE).
 #pragma once
 
 #include <cstdlib>
@@ -16,7 +18,7 @@
 
 namespace tarvik::sat::testing {
 
-class SatFixture : public ::testing::Test {
+class SatFixture : public ::testing::TestWithParam<bool> {
  protected:
   // `library`: path of the SAT library to load.
   explicit SatFixture(const char* library);
@@ -35,6 +37,12 @@ class SatFixture : public ::testing::Test {
   std::string log_path;
   TPdvSAT sat;
 };
+
+// "Interno" or "Processo", the test name's suffix for the driver.
+std::string NomeDoDriver(const ::testing::TestParamInfo<bool>& info);
+
+#define INSTANTIATE_SAT_SUITE(suite) \
+  INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Bool(), ::tarvik::sat::testing::NomeDoDriver)
 
 // The message of the EPdvSATErro that `action` raises; "(no error)" when none.
 std::string ErroDe(const std::function<void()>& action);

@@ -1,5 +1,6 @@
-/* A minimal SAT library for the binding's tests. Every export answers the text of
-   the environment variable SAT_TESTE_RESPOSTA (empty when unset) and, when
+/* A minimal SAT library for the binding's tests. Every export answers the bytes of
+   the file that the environment variable SAT_TESTE_RESPOSTA names (empty when unset
+   or unreadable; read at every call, so a worker process sees changes) and, when
    SAT_TESTE_REGISTRO names a file, writes there its own name, the session number,
    the activation code and its main text argument, one per line. Built three times:
    complete, without EnviarDadosVenda, without ConsultarUltimaSessaoFiscal. */
@@ -15,8 +16,23 @@ static const char* registra(const char* nome, int s, const char* cod, const char
     fprintf(f, "%s\n%d\n%s\n%s", nome, s, cod ? cod : "", dados ? dados : "");
     fclose(f);
   }
-  const char* texto = getenv("SAT_TESTE_RESPOSTA");
-  return texto ? texto : "";
+  static char* resposta;
+  free(resposta);
+  resposta = NULL;
+  const char* arquivo_resposta = getenv("SAT_TESTE_RESPOSTA");
+  FILE* r = arquivo_resposta ? fopen(arquivo_resposta, "rb") : NULL;
+  size_t tamanho = 0;
+  if (r) {
+    fseek(r, 0, SEEK_END);
+    long fim = ftell(r);
+    fseek(r, 0, SEEK_SET);
+    resposta = malloc(fim > 0 ? (size_t)fim + 1 : 1);
+    tamanho = resposta && fim > 0 ? fread(resposta, 1, (size_t)fim, r) : 0;
+    fclose(r);
+  }
+  if (!resposta) return "";
+  resposta[tamanho] = '\0';
+  return resposta;
 }
 
 EXPORTA const char* AssociarAssinatura(int s, char* c, char* v, char* a) {

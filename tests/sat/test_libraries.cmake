@@ -14,6 +14,10 @@ target_compile_definitions(tarvik_integration_tests PRIVATE
   SAT_TESTE_SEM_VENDA_LIB="$<TARGET_FILE:sat-teste-sem-venda>"
   SAT_TESTE_SEM_ULTIMA_LIB="$<TARGET_FILE:sat-teste-sem-ultima>")
 add_dependencies(tarvik_integration_tests sat-teste sat-teste-sem-venda sat-teste-sem-ultima)
+# The worker process that the fixtures' second driver starts.
+target_compile_definitions(tarvik_integration_tests PRIVATE
+  TARVIK_SAT_WORKER="$<TARGET_FILE:tarvik-sat-worker>")
+add_dependencies(tarvik_integration_tests tarvik-sat-worker)
 target_sources(tarvik_integration_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/sat_fixture.cc ${CMAKE_CURRENT_LIST_DIR}/emulador_fixture.cc)
 

@@ -45,6 +45,8 @@ std::string CaminhoVendasDesteComputador() {
 Instalacao::Instalacao() : raiz_(dir_ / "Loja São Paulo" / "zel") {
   std::filesystem::create_directories(Pasta());
   std::filesystem::copy_file(service_binary(), Pasta() / "tarvik");
+  std::filesystem::copy_file(service_binary().parent_path() / "tarvik-sat-worker",
+                             Pasta() / "tarvik-sat-worker");
   std::filesystem::create_directories(Pasta() / "IBPTax");
   std::filesystem::copy_file(fixtures_dir() / "ibpt_vendas.csv",
                              Pasta() / "IBPTax" / "IBPTax.csv");

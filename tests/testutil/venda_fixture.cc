@@ -11,7 +11,7 @@ std::filesystem::path VendaEsperada(int32_t codmov) {
 std::string IniDeTeste(const std::string& sat_extra) {
   // The first occurrence of a key wins: the extra lines go first.
   return testutil::TestFirebird()->IniSection() + "[Sat]\r\n" + sat_extra +
-         "Modelo=1\r\nDll=" SAT_EMULADOR_LIB "\r\nEmpresa=1\r\nCNPJSoftwareHouse=" +
+         "Modelo=1\r\nDll=" SAT_EMULADOR_LIB "\r\nProcesso=N\r\nEmpresa=1\r\nCNPJSoftwareHouse=" +
          kCNPJSoftwareHouse + "\r\n";
 }
 

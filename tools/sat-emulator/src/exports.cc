@@ -4,6 +4,7 @@
 // fault settings and runs the command. The returned text belongs to the library and
 // stays valid until the next call on the same thread.
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -139,6 +140,11 @@ std::string RunCommand(const std::string& command, int family, int session,
       note = "falha simulada: outra sessão";
     }
   }
+  // A library that hangs or crashes in the call, after the device did its work.
+  bool hang = faulty && Fire(*state, settings, "travar", faults.hang);
+  bool abort_call = !hang && faulty && Fire(*state, settings, "abortar", faults.abort_call);
+  if (hang) note = "falha simulada: travamento";
+  if (abort_call) note = "falha simulada: abortar";
   // An issue whose number cannot be kept must not be handed out: the next one
   // would repeat its number and key.
   if (!state->Save()) {
@@ -147,6 +153,11 @@ std::string RunCommand(const std::string& command, int family, int session,
   }
   state->AppendLog(FormatLocalTime(now, "%Y%m%d%H%M%S") + "|" + std::to_string(session) + "|" + command + "|" +
                    std::to_string(ReturnCode(answer)) + (note.empty() ? "" : "|" + note));
+  state.reset();  // a hung call leaves the device free, as its killed process would
+  if (hang) {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+  if (abort_call) std::abort();
   return answer;
 }
 

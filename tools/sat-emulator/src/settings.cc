@@ -117,6 +117,8 @@ bool LoadSettings(const std::string& path, Settings* s, std::string* error) {
   f.not_pipe = static_cast<int>(ini.GetInt(fa, "RespostaInvalida", 0));
   f.truncated_base64 = static_cast<int>(ini.GetInt(fa, "Base64Truncado", 0));
   f.lost_answer = static_cast<int>(ini.GetInt(fa, "RespostaPerdida", 0));
+  f.hang = static_cast<int>(ini.GetInt(fa, "Travar", 0));
+  f.abort_call = static_cast<int>(ini.GetInt(fa, "Abortar", 0));
   f.commands = Words(ini.Get(fa, "Comandos"));
   return true;
 }

@@ -18,6 +18,8 @@ struct FaultSettings {
   int not_pipe = 0;
   int truncated_base64 = 0;
   int lost_answer = 0;
+  int hang = 0;         // the call runs the command, then never returns
+  int abort_call = 0;   // the call runs the command, then aborts the process
   std::vector<std::string> commands;  // empty: faults apply to every command
   bool AppliesTo(const std::string& command) const;
 };

@@ -1,6 +1,7 @@
 // The fault settings, the busy answer, lost-answer recovery and the state folder
 // shared by threads and processes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,6 +126,47 @@ TEST(Faults, LostAnswerIsRecoveredBySessionQuery) {
   std::vector<std::string> next = Fields(emulator.EnviarDadosVenda(103, SmallSale().xml()));
   EXPECT_EQ(ElementText(DecodeBase64(next.at(6)), "nCFe"), "000002");
   EXPECT_EQ(emulator.ConsultarUltimaSessaoFiscal(104), emulator.ConsultarNumeroSessao(105, 103));
+}
+
+// The library hangs or aborts inside the call after the device issued the coupon:
+// a process that loads it (as the service's worker does) is lost, the coupon not.
+TEST(Faults, HangAndAbortComeAfterTheDeviceDidItsWork) {
+  struct {
+    const char* key;
+    bool hangs;
+  } cases[] = {{"Travar", true}, {"Abortar", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Emulator emulator;
+    emulator.Set("Falhas", "Comandos", "EnviarDadosVenda");
+    emulator.Set("Falhas", c.key, "1");
+    EXPECT_EQ(Fields(emulator.ConsultarSAT(300)).at(1), "08000");  // not a filtered command
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      emulator.EnviarDadosVenda(301, SmallSale().xml());
+      _exit(0);  // the call returned: the test sees a normal exit
+    }
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(c.hangs ? 1 : 20);
+    while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (c.hangs) {
+      EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the call returned";
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    }
+    std::vector<std::string> recovered = Fields(emulator.ConsultarNumeroSessao(302, 301));
+    ASSERT_EQ(recovered.size(), 12u);
+    EXPECT_EQ(recovered[1], "06000");
+    EXPECT_EQ(ElementText(DecodeBase64(recovered[6]), "nCFe"), "000001");
+    // Counted like the others: the next sale answers.
+    EXPECT_EQ(Fields(emulator.EnviarDadosVenda(303, SmallSale().xml())).at(1), "06000");
+  }
 }
 
 TEST(State, KeepsTheLast100SessionsAcrossRestarts) {

@@ -1,0 +1,26 @@
+// The child's end of the channel that ChildProcess opened to its parent.
+#pragma once
+
+#include <string_view>
+
+namespace tarvik::platform {
+
+class ParentChannel {
+ public:
+  // Takes the inherited channel and closes every other inherited descriptor
+  // beyond the standard ones.
+  ParentChannel();
+  ~ParentChannel();
+  ParentChannel(const ParentChannel&) = delete;
+  ParentChannel& operator=(const ParentChannel&) = delete;
+
+  // Reads exactly `size` bytes; false when the parent closed the channel.
+  bool Read(char* data, size_t size);
+  // Writes all of `bytes`; false when the parent is gone.
+  bool Write(std::string_view bytes);
+
+ private:
+  int fd_;
+};
+
+}  // namespace tarvik::platform

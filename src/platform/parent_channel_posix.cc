@@ -1,0 +1,48 @@
+#include "platform/parent_channel.h"
+
+#include <errno.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace tarvik::platform {
+namespace {
+
+constexpr int kChannelFd = 3;  // as ChildProcess hands it over
+
+}  // namespace
+
+ParentChannel::ParentChannel() : fd_(kChannelFd) {
+  // The parent's listening socket or database connections must not live on here.
+  close_range(kChannelFd + 1, UINT_MAX, 0);
+}
+
+ParentChannel::~ParentChannel() { close(fd_); }
+
+bool ParentChannel::Read(char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = read(fd_, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ParentChannel::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace tarvik::platform
