@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ibpt/pdv_ibptax.h"
+#include "mail/pdv_mail.h"
 #include "model/connection.h"
 #include "receipt/pdv_sat_extrato_layout.h"
 #include "sat/pdv_sat.h"
@@ -60,10 +61,11 @@ class TDataModule1 {
   // declared first: the SAT component, which prints through it, unlinks it when freed.
   // The SAT component asks the two methods above for its device data and saves
   // coupons with the prefixes "AD" and "ADC". The approximate-tax table is read from a
-  // local file by the tax calculation. The mail component (PdvMail1: 3 attempts per
-  // SMTP stage, UTF-8 messages) joins here with the mail.
+  // local file by the tax calculation. The mail component makes 3 attempts per SMTP
+  // stage and sends UTF-8 messages.
   receipt::TPdvSATExtratoLayout PdvSATExtrato1;
   sat::TPdvSAT PdvSAT1;
+  mail::TPdvMail PdvMail1;
   ibpt::TPdvIBPTax PdvIBPTax1;
 
  private:

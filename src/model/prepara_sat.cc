@@ -10,7 +10,10 @@
 #include "base/text.h"
 #include "cfe/cfe.h"
 #include "db/data_set.h"
+#include "model/config_email.h"
 #include "model/data_module.h"
+#include "model/envia_email.h"
+#include "model/relatorio_erro_venda.h"
 #include "model/sat.h"
 #include "platform/executable_path.h"
 #include "sat/pdv_sat.h"
@@ -88,10 +91,13 @@ std::string TSat::CaminhoVendas() {
 
 bool TSat::EnviarSat(int32_t codmov) {
   PdvSat1->ConsultarSAT();
+  std::string retorno_venda;  // the device's raw answer, or why there is none
   try {
     PdvSat1->EnviarDadosVenda(mVendaEnviar);
+    retorno_venda = PdvSat1->RespostaComando();
   } catch (...) {
     // A failing sale command is a refused sale: the answer left decides.
+    retorno_venda = mensagem(std::current_exception());
   }
   const cfe::TCFe& cupom = PdvSat1->CFe();
   // Accepted, and the returned coupon was decoded (it has a key to record).
@@ -121,11 +127,21 @@ bool TSat::EnviarSat(int32_t codmov) {
     IBDS_Movto->Close();
     IBDS_Movto->ParamByName("CODIGO").SetAsInteger(codmov);
     IBDS_Movto->Open();
-    // The customer's mail (OBSERV3 not blank) goes out here once the mail component
-    // joins the data module.
+    const std::string OBSERV3 = IBDS_Movto->FieldByName("OBSERV3").AsString();
+    if (!base::Trim(OBSERV3).empty()) {
+      auto empresa = [&](const char* coluna) { return IBQ_Empresa->FieldByName(coluna).AsString(); };
+      EnviaEmail(DataModule1->PdvMail1, *PdvSATExtrato1, cupom,
+                 TEmpresaEmail{empresa("FANTASIA"), empresa("EMAIL_LOGIN"), empresa("EMAIL_SENHA"),
+                               empresa("EMAIL_SMTP"), empresa("EMAIL_PORTA"), empresa("EMAIL_SSL"),
+                               empresa("EMAIL_TLS")},
+                 TCupomEmail{codmov, OBSERV3, PastaPDFEmail(), ArquivoCupom()},
+                 LerConfigEmail(config_.Ini).VerificarCertificado);
+    }
+    return false;
   }
-  // Otherwise the support report of the refused sale goes out here, with the mail
-  // component.
+  EnviarRelatorioErroVenda(DataModule1->PdvMail1, LerConfigEmail(config_.Ini),
+                           IBQ_Empresa->FieldByName("FANTASIA").AsString(), PdvSat1->Resposta(),
+                           retorno_venda, codmov, COD_EMPRESA);
   return false;
 }
 

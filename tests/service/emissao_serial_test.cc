@@ -18,6 +18,7 @@
 #include "testutil/firebird.h"
 #include "testutil/instalacao.h"
 #include "testutil/receipt_probe.h"
+#include "testutil/smtp.h"
 
 namespace tarvik {
 namespace {
@@ -303,6 +304,84 @@ TEST_F(EmissaoTest, ConcurrentIssuesTakeTheirTurnAtTheDevice) {
   }
   EXPECT_EQ(numeros.size(), static_cast<size_t>(kVendas));
   EXPECT_EQ(instalacao->CuponsEmitidos() - antes, kVendas);
+}
+
+// The seed's company 1 mails through the test server's plain port as `login`.
+void ContaDeEmailDaLoja(const testutil::SmtpServer& smtp, const std::string& login,
+                        const std::string& porta) {
+  auto module = testutil::OpenErpModule();
+  testutil::ExecSql(*module, "UPDATE EMPRESA SET EMAIL_SMTP = '" + smtp.Host +
+                                 "', EMAIL_PORTA = '" + porta + "', EMAIL_LOGIN = '" + login +
+                                 "', EMAIL_SENHA = '" + smtp.Password +
+                                 "', EMAIL_SSL = 'N', EMAIL_TLS = 'N' WHERE CODIGO = 1");
+  module->IBT_Ludra.Commit();
+}
+
+void DefinirOBSERV3(int venda, const std::string& texto) {
+  auto module = testutil::OpenErpModule();
+  testutil::ExecSql(*module, "UPDATE MOVTO SET OBSERV3 = '" + texto + "' WHERE CODIGO = " +
+                                 std::to_string(venda));
+  module->IBT_Ludra.Commit();
+}
+
+TEST_F(EmissaoTest, TheCustomersMailAndTheSupportReport) {
+  TARVIK_REQUIRE_SMTP();
+  const testutil::SmtpServer smtp = *testutil::TestSmtp();
+  const std::string loja = testutil::UniqueAddress("loja");
+  const std::string suporte = testutil::UniqueAddress("suporte");
+  ContaDeEmailDaLoja(smtp, loja, smtp.PortPlain);
+  const std::string secao_suporte = "[Suporte]\r\nHost=" + smtp.Host + "\r\nPort=" +
+                                    smtp.PortPlain + "\r\nUser_name=sat@example.com\r\nPassword=" +
+                                    smtp.Password + "\r\nDestinatario=" + suporte + "\r\n";
+  instalacao->EscreverIni("", secao_suporte);
+  Iniciar();
+
+  // An address in capitals: one mail, to its lower-case form, with the two files.
+  const std::string cliente = testutil::UniqueAddress("cliente");
+  CopiarVenda152(6201);
+  DefinirOBSERV3(6201, base::UpperCase(cliente));
+  EXPECT_EQ(Emitir(R"({"codmov": 6201})").first, 201);
+  std::vector<testutil::ReceivedMail> mails = testutil::MailsTo(smtp, cliente);
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].Decoded["subject"], "Cupom Fiscal - PEDIDO N° 6201");
+  EXPECT_EQ(mails[0].Decoded["attachments"].size(), 2u);
+  EXPECT_EQ(testutil::MailsTo(smtp, loja).size(), 1u);  // the blind copy
+
+  // Blanks only: no mail.
+  CopiarVenda152(6202);
+  DefinirOBSERV3(6202, "     ");
+  EXPECT_EQ(Emitir(R"({"codmov": 6202})").first, 201);
+  EXPECT_EQ(testutil::MailsTo(smtp, loja).size(), 1u);
+
+  // A refused sale: one report to support, named after the company.
+  EXPECT_EQ(Emitir(R"({"codmov": 157})").first, 201);
+  mails = testutil::MailsTo(smtp, suporte);
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].Decoded["subject"], "Erro SAT (kVeta) - Empresa: LOJA TESTE");
+
+  // Without [Suporte] nothing is reported, and the caller hears of nothing.
+  instalacao->EscreverIni();
+  EXPECT_EQ(Emitir(R"({"codmov": 157})").first, 201);
+  EXPECT_EQ(testutil::MailsTo(smtp, suporte).size(), 1u);
+
+  // An address that would add a recipient: a mail error; the coupon stays recorded.
+  const std::string intruso = testutil::UniqueAddress("intruso");
+  CopiarVenda152(6203);
+  DefinirOBSERV3(6203, cliente + "\r\nBcc: " + intruso);
+  auto [status, corpo] = Emitir(R"({"codmov": 6203})");
+  EXPECT_EQ(status, 400);
+  EXPECT_EQ(corpo.rfind("\r\rErro ao GERAR SAT! SMTP Error: ", 0), 0u) << corpo;
+  EXPECT_TRUE(testutil::MailsTo(smtp, intruso).empty());
+  EXPECT_EQ(LerVenda(6203).SAT_STATUS, "ENVIADA");
+
+  // The company's server down: the error after the attempts; the coupon stays recorded.
+  ContaDeEmailDaLoja(smtp, loja, "1");
+  CopiarVenda152(6204);
+  DefinirOBSERV3(6204, cliente);
+  std::tie(status, corpo) = Emitir(R"({"codmov": 6204})");
+  EXPECT_EQ(status, 400);
+  EXPECT_EQ(corpo.rfind("\r\rErro ao GERAR SAT! SMTP Error: ", 0), 0u) << corpo;
+  EXPECT_EQ(LerVenda(6204).SAT_STATUS, "ENVIADA");
 }
 
 }  // namespace
