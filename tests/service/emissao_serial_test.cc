@@ -384,5 +384,58 @@ TEST_F(EmissaoTest, TheCustomersMailAndTheSupportReport) {
   EXPECT_EQ(LerVenda(6204).SAT_STATUS, "ENVIADA");
 }
 
+// The library runs in a worker process: a hang or a crash costs one command.
+TEST_F(EmissaoTest, AHungOrCrashingLibraryCostsOneCommand) {
+  TARVIK_REQUIRE_SMTP();
+  const testutil::SmtpServer smtp = *testutil::TestSmtp();
+  const std::string suporte = testutil::UniqueAddress("suporte");
+  instalacao->EscreverIni("TempoLimiteVenda=2\r\nTempoLimite=1\r\n",
+                          "[Suporte]\r\nHost=" + smtp.Host + "\r\nPort=" + smtp.PortPlain +
+                              "\r\nUser_name=sat@example.com\r\nPassword=" + smtp.Password +
+                              "\r\nDestinatario=" + suporte + "\r\n");
+  Iniciar();
+  struct Caso {
+    const char* falha;
+    const char* comando;
+    int status;
+    std::string texto;  // in the answer (400) or in the support report (201)
+  } casos[] = {
+      {"Travar", "EnviarDadosVenda", 201, "O SAT não respondeu em 2 s"},
+      {"Abortar", "EnviarDadosVenda", 201, "A biblioteca do SAT terminou inesperadamente"},
+      {"Travar", "ConsultarSAT", 400, "\r\rErro ao GERAR SAT! O SAT não respondeu em 1 s"},
+      {"Abortar", "ConsultarSAT", 400,
+       "\r\rErro ao GERAR SAT! A biblioteca do SAT terminou inesperadamente"},
+  };
+  int venda = 6300;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(std::string(caso.falha) + " " + caso.comando);
+    CopiarVenda152(++venda);
+    instalacao->FalhasDoEmulador({{caso.falha, "1"}, {"Comandos", caso.comando}});
+    auto emissao = std::async(std::launch::async, [&] {
+      return Emitir(R"({"codmov": )" + std::to_string(venda) + "}");
+    });
+    // Other routes are answered while the device hangs.
+    httplib::Result conexao = instalacao->Get("/Sat/ConexaoBD");
+    ASSERT_TRUE(conexao);
+    EXPECT_EQ(conexao->status, 201);
+    auto [status, corpo] = emissao.get();
+    EXPECT_EQ(status, caso.status) << corpo;
+    EXPECT_EQ(LerVenda(venda).SAT_STATUS, "");
+    if (caso.status == 400) {
+      EXPECT_EQ(corpo, caso.texto);
+    } else {
+      const std::vector<testutil::ReceivedMail> relatorios = testutil::MailsTo(smtp, suporte);
+      ASSERT_FALSE(relatorios.empty());
+      EXPECT_NE(relatorios.back().Decoded["html"].get<std::string>().find(caso.texto),
+                std::string::npos);
+    }
+    // The next issue works, with a fresh worker.
+    instalacao->FalhasDoEmulador({});
+    CopiarVenda152(++venda);
+    EXPECT_EQ(Emitir(R"({"codmov": )" + std::to_string(venda) + "}").first, 201);
+    EXPECT_EQ(LerVenda(venda).SAT_STATUS, "ENVIADA");
+  }
+}
+
 }  // namespace
 }  // namespace tarvik

@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -164,14 +163,13 @@ TEST(Framework, ErrorsEscapingAHandler) {
 }
 
 TEST(Framework, HugeBodiesAreRefusedUnread) {
-  // The server answers and closes before the client has written the whole body.
-  std::signal(SIGPIPE, SIG_IGN);
+  // The answer comes from the declared length alone: the client sends none of the body.
   ServedRoutes service;
-  auto client = service.Client();
-  std::string huge((1 << 20) + 1, '[');  // would also be invalid JSON
-  auto result = client.Post("/Sat/ConexaoBD", huge, "application/json");
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->status, 413);
+  const std::string answer =
+      RawExchange(service.Port(),
+                  "POST /Sat HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                  "Content-Length: " + std::to_string((1 << 20) + 1) + "\r\n\r\n[[[");
+  EXPECT_EQ(answer.substr(9, 3), "413") << answer;
 }
 
 // The task handed to AfterSent runs once, and only once the caller has the answer: it
