@@ -1,0 +1,165 @@
+// The issue road of POST /Sat for the 20-item seed sale 160, against the Firebird server
+// of TARVIK_FB_* (scripts/bench.sh starts one) and the SAT emulator at zero delay, split
+// into its phases: connection (the request's connection test), opening (the data
+// module's database and the sale), mapping and tax, XML, the device call itself,
+// recording and commit, and the rest (library release, commit, tear-down). Each
+// iteration issues a fresh copy of the sale. Also the process's resident memory after
+// the issues, against before.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/data_module.h"
+#include "model/sat.h"
+#include "sat/pdv_sat.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kVenda = 160;
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmRSS:") return status >> value, value;
+    status.ignore(1 << 10, '\n');
+  }
+  return 0;
+}
+
+class Loja {
+ public:
+  Loja() : folder_(fs::temp_directory_path() / "tarvik-emissao-bench") {
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "IBPTax");
+    fs::copy_file(fs::path(TARVIK_SOURCE_DIR) / "tests/fixtures/ibpt_vendas.csv",
+                  folder_ / "IBPTax" / "IBPTax.csv");
+    std::ofstream(folder_ / "DudezeRuduz.ini")
+        << "[Banco de Dados]\nDatabase=" << env("TARVIK_FB_DATABASE")
+        << "\nUser_name=" << env("TARVIK_FB_USER") << "\nPassword=" << env("TARVIK_FB_PASSWORD")
+        << "\nServer=" << env("TARVIK_FB_HOST") << "\nPort=" << env("TARVIK_FB_PORT")
+        << "\n[Sat]\nModelo=1\nDll=" SAT_EMULADOR_LIB "\nProcesso=N\nEmpresa=1\n"
+        << "CNPJSoftwareHouse=16716114000172\n";
+    std::ofstream(folder_ / "sat-emulador.ini")
+        << "[Equipamento]\nCodigoAtivacao=12345678\ncUF=35\nVersoesAceitas=0.07 0.08\n"
+        << "PastaEstado=" << (folder_ / "estado").string()
+        << "\n[Vinculacao]\nCNPJSoftwareHouse=16716114000172\n"
+        << "AssinaturaAC=SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT\n"
+        << "[Emitente]\nCNPJ=61099008000141\nIE=111111110110\n";
+    setenv("SAT_EMULADOR_CONFIG", (folder_ / "sat-emulador.ini").c_str(), 1);
+  }
+  ~Loja() { fs::remove_all(folder_); }
+  const fs::path& Pasta() const { return folder_; }
+
+  // A copy of sale 160 under `codigo`, through the columns the tables have.
+  void CopiarVenda(int codigo) {
+    tarvik::model::TSat sat(folder_);
+    tarvik::model::TDataModule1& dm = sat.CriarDataModule();
+    sat.AbrirVenda();
+    const std::string n = std::to_string(codigo);
+    auto copiar = [&](const std::string& tabela, const std::string& chave) {
+      tarvik::model::TDataSet campos(dm.IBD_Ludra);
+      campos.SetSQL({"SELECT TRIM(RDB$FIELD_NAME) NOME FROM RDB$RELATION_FIELDS WHERE "
+                     "RDB$RELATION_NAME = '" + tabela + "' ORDER BY RDB$FIELD_POSITION"});
+      campos.Open();
+      std::string lista, valores;
+      for (campos.First(); !campos.Eof(); campos.Next()) {
+        const std::string nome = campos.FieldByName("NOME").AsString();
+        lista += (lista.empty() ? "" : ", ") + nome;
+        valores += (valores.empty() ? "" : ", ") + (nome == chave ? n : nome);
+      }
+      dm.IBQ_PesqAux.SetSQL({"INSERT INTO " + tabela + " (" + lista + ") SELECT " + valores +
+                             " FROM " + tabela + " WHERE " + chave + " = " +
+                             std::to_string(kVenda)});
+      dm.IBQ_PesqAux.ExecSQL();
+    };
+    copiar("MOVTO", "CODIGO");
+    copiar("MOVIT", "CODMOV");
+    dm.IBT_Ludra.Commit();
+  }
+
+ private:
+  fs::path folder_;
+};
+
+double Percentil(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * v.size()))];
+}
+
+void BM_Emissao20Itens(benchmark::State& state) {
+  if (env("TARVIK_FB_DATABASE").empty()) return state.SkipWithError("no TARVIK_FB_* server");
+  Loja loja;
+  const int base_codigo = 700000 + static_cast<int>(std::time(nullptr) % 100000) * 10;
+  std::map<std::string, std::vector<double>> fases;
+  int codigo = base_codigo;
+  long memoria_antes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    loja.CopiarVenda(++codigo);
+    state.ResumeTiming();
+    auto marca = Clock::now();
+    auto fase = [&](const char* nome) {
+      auto agora = Clock::now();
+      fases[nome].push_back(std::chrono::duration<double, std::milli>(agora - marca).count());
+      marca = agora;
+    };
+    tarvik::model::TSat sat(loja.Pasta());
+    fase("1_conexao");
+    sat.CriarDataModule();
+    sat.CODMOV = codigo;
+    sat.AbrirVenda();
+    fase("2_abertura");
+    sat.AjustaPdvSat();
+    sat.GerarSat(codigo);
+    fase("3_mapeamento_e_xml");
+    // The library's own time of the sale command, as the SAT layer logs it.
+    double chamada_ms = 0;
+    sat.PdvSat1->OnGravarLog = [&](const std::string& linha, bool&) {
+      const std::string prefixo = "  Tempo de Processamento: ";
+      if (linha.rfind(prefixo, 0) == 0) {
+        std::string segundos = linha.substr(prefixo.size());
+        std::replace(segundos.begin(), segundos.end(), ',', '.');
+        chamada_ms = std::stod(segundos) * 1000;
+      }
+    };
+    sat.EnviarSat(codigo);
+    fase("4_envio_e_registro");
+    fases["4a_chamada_do_sat"].push_back(chamada_ms);
+    fases["4b_registro_e_commit"].push_back(fases["4_envio_e_registro"].back() - chamada_ms);
+    if (sat.IBDS_Movto->FieldByName("SAT_STATUS").AsString() != "ENVIADA")
+      return state.SkipWithError("the emulator refused the sale");
+    sat.PdvSat1->DesInicializar();
+    sat.DataModule1->IBT_Ludra.Commit();
+    sat.LiberarDataModule();
+    fase("5_resto");
+    if (memoria_antes == 0 && codigo == base_codigo + 20) memoria_antes = ResidentKb();
+  }
+  for (const auto& [nome, tempos] : fases) {
+    state.counters[nome + "_p50_ms"] = Percentil(tempos, 0.5);
+    state.counters[nome + "_p99_ms"] = Percentil(tempos, 0.99);
+  }
+  if (memoria_antes) state.counters["rss_crescimento_kb"] = ResidentKb() - memoria_antes;
+}
+BENCHMARK(BM_Emissao20Itens)->Unit(benchmark::kMillisecond)->Iterations(500);
+
+}  // namespace
+
+BENCHMARK_MAIN();
