@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "db/session_pool.h"
 #include "model/data_module.h"
 #include "model/sat.h"
 #include "sat/pdv_sat.h"
@@ -111,6 +112,7 @@ void BM_Emissao20Itens(benchmark::State& state) {
   std::map<std::string, std::vector<double>> fases;
   int codigo = base_codigo;
   long memoria_antes = 0;
+  tarvik::db::TPoolSessoes sessoes;  // the service's, shared by its requests
   for (auto _ : state) {
     state.PauseTiming();
     loja.CopiarVenda(++codigo);
@@ -121,7 +123,7 @@ void BM_Emissao20Itens(benchmark::State& state) {
       fases[nome].push_back(std::chrono::duration<double, std::milli>(agora - marca).count());
       marca = agora;
     };
-    tarvik::model::TSat sat(loja.Pasta());
+    tarvik::model::TSat sat(loja.Pasta(), &sessoes);
     fase("1_conexao");
     sat.CriarDataModule();
     sat.CODMOV = codigo;

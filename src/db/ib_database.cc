@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "db/database_error.h"
 #include "db/session.h"
+#include "db/session_pool.h"
 
 namespace tarvik::db {
 namespace {
@@ -41,18 +42,15 @@ TIBDatabase::~TIBDatabase() {
 
 void TIBDatabase::Open() {
   if (session_) return;
-  session_ = OpenSession(DatabaseName, base::ValueOfName(Params, "user_name"),
-                         base::ValueOfName(Params, "password"), "WIN1252");
+  chave_ = TChaveSessao{DatabaseName, base::ValueOfName(Params, "user_name"),
+                        base::ValueOfName(Params, "password"), "WIN1252"};
+  if (chave_.DatabaseName.empty()) throw EDatabaseError("Banco de dados não informado");
+  session_ = AbrirSessao(Pool, chave_);
 }
 
 void TIBDatabase::Close() {
   if (!session_) return;
-  std::unique_ptr<soci::session> session = std::move(session_);
-  try {
-    session->rollback();
-  } catch (const soci::soci_error& error) {
-    throw EDatabaseError(base::DecodeUtf8OrAnsi(error.get_error_message()));
-  }
+  FecharSessao(Pool, chave_, std::move(session_));
 }
 
 soci::session& TIBDatabase::Session() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "db/session_pool.h"
+
 namespace soci {
 class session;
 }
@@ -24,12 +26,14 @@ class TIBDatabase {
   std::string DatabaseName;
   // Lines "user_name=..." and "password=..." (names without regard to case).
   std::vector<std::string> Params;
+  // Where sessions come from and go back to; none: each Open attaches anew.
+  TPoolSessoes* Pool = nullptr;
 
   // Opens a session on DatabaseName with the user and password of Params; raises
   // EDatabaseError with the server's message when it cannot. Does nothing when open.
   void Open();
-  // Ends the session; work not committed is rolled back (the Firebird client would
-  // otherwise commit it).
+  // Ends the session (back to Pool, if any); work not committed is rolled back (the
+  // Firebird client would otherwise commit it).
   void Close();
   bool Connected() const { return session_ != nullptr; }
   // The open session; raises EDatabaseError when closed.
@@ -37,6 +41,7 @@ class TIBDatabase {
 
  private:
   std::unique_ptr<soci::session> session_;
+  TChaveSessao chave_;
 };
 
 // The transaction of a database. Statements run without StartTransaction run in one

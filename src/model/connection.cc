@@ -39,12 +39,16 @@ void TConnection::SetParam(const std::string& name, const std::string& value) {
 }
 
 void TConnection::Open() {
-  session_ = db::OpenSession(db::FirebirdDatabaseName(Param("Server"), Param("Port"),
+  chave_ = db::TChaveSessao{db::FirebirdDatabaseName(Param("Server"), Param("Port"),
                                                      Param("Database")),
-                             Param("User_name"), Param("Password"), "UTF8");
+                            Param("User_name"), Param("Password"), "UTF8"};
+  if (chave_.DatabaseName.empty()) throw db::EDatabaseError("Banco de dados não informado");
+  session_ = db::AbrirSessao(Pool, chave_);
 }
 
-void TConnection::Close() { session_.reset(); }
+void TConnection::Close() {
+  if (session_) db::FecharSessao(Pool, chave_, std::move(session_));
+}
 
 soci::session& TConnection::Session() {
   if (!session_) throw db::EDatabaseError("Conexão com o banco não está aberta");
@@ -79,8 +83,10 @@ std::string SetupConnection(TConnection& connection, TConfiguracao& config,
   return "OK";
 }
 
-std::unique_ptr<TConnection> Connect(TConfiguracao& config, const std::filesystem::path& folder) {
+std::unique_ptr<TConnection> Connect(TConfiguracao& config, const std::filesystem::path& folder,
+                                     db::TPoolSessoes* pool) {
   auto connection = std::make_unique<TConnection>();
+  connection->Pool = pool;
   SetupConnection(*connection, config, folder);
   connection->Open();
   return connection;
@@ -92,7 +98,11 @@ std::unique_ptr<TConnection> Connect(TConfiguracao& config) {
 
 void Disconect(std::unique_ptr<TConnection>& connection) {
   if (!connection) return;
-  if (connection->Connected()) connection->Close();
+  try {
+    if (connection->Connected()) connection->Close();
+  } catch (const std::exception&) {
+    // A session that broke is dropped, not given back.
+  }
   connection.reset();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/ini_file.h"
+#include "db/session_pool.h"
 
 namespace soci {
 class session;
@@ -44,16 +45,19 @@ class TConnection {
   void SetParam(const std::string& name, const std::string& value);
   void AppendParam(const std::string& line) { params_.push_back(line); }
 
-  // Opens the Firebird database the parameters name; raises EDatabaseError when it
-  // cannot be reached or refuses the login.
+  // Opens the Firebird database the parameters name (a session of Pool, if any); raises
+  // EDatabaseError when it cannot be reached or refuses the login.
   void Open();
   void Close();
   bool Connected() const { return session_ != nullptr; }
   soci::session& Session();
 
+  db::TPoolSessoes* Pool = nullptr;
+
  private:
   std::vector<std::string> params_;
   std::unique_ptr<soci::session> session_;
+  db::TChaveSessao chave_;
 };
 
 // Reads `folder`/DudezeRuduz.ini into the connection's parameters and `config`.
@@ -65,7 +69,8 @@ std::string SetupConnection(TConnection& connection, TConfiguracao& config,
 // Builds a connection from the INI of the working directory and opens it, whatever
 // SetupConnection answered; the open error passes to the caller.
 std::unique_ptr<TConnection> Connect(TConfiguracao& config);
-std::unique_ptr<TConnection> Connect(TConfiguracao& config, const std::filesystem::path& folder);
+std::unique_ptr<TConnection> Connect(TConfiguracao& config, const std::filesystem::path& folder,
+                                     db::TPoolSessoes* pool = nullptr);
 
 // Closes the connection when open and frees it.
 void Disconect(std::unique_ptr<TConnection>& connection);

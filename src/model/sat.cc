@@ -15,8 +15,8 @@
 #include "sat/pdv_sat.h"
 
 namespace tarvik::model {
-TSat::TSat(const std::filesystem::path& folder)
-    : folder_(folder), connection_(Connect(config_, folder)) {}
+TSat::TSat(const std::filesystem::path& folder, db::TPoolSessoes* sessoes)
+    : folder_(folder), sessoes_(sessoes), connection_(Connect(config_, folder, sessoes)) {}
 
 TSat::~TSat() {
   data_module_.reset();
@@ -27,6 +27,7 @@ TDataModule1& TSat::CriarDataModule() {
   data_module_.reset();
   data_module_ = std::make_unique<TDataModule1>(config_);
   TDataModule1& dm = *data_module_;
+  dm.IBD_Ludra.Pool = sessoes_;
   DataModule1 = &dm;
   IBDS_Movto = &dm.IBDS_Movto;
   IBDS_Movit = &dm.IBDS_Movit;

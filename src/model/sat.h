@@ -42,7 +42,8 @@ class TSat {
   // Reads `folder`/DudezeRuduz.ini and opens the database; raises when it cannot. The
   // folder is the working folder of the request: the SAT log "PdvSAT.log" and the
   // table "IBPTax/IBPTax.csv" are found there too.
-  explicit TSat(const std::filesystem::path& folder);
+  // `sessoes`, when given, lends the database sessions (see db::TPoolSessoes).
+  explicit TSat(const std::filesystem::path& folder, db::TPoolSessoes* sessoes = nullptr);
   ~TSat();
   TSat(const TSat&) = delete;
   TSat& operator=(const TSat&) = delete;
@@ -146,6 +147,7 @@ class TSat {
   void ImprimirCupomDaVenda();
 
   std::filesystem::path folder_;
+  db::TPoolSessoes* sessoes_;
   TConfiguracao config_;
   std::unique_ptr<TConnection> connection_;
   std::unique_ptr<TDataModule1> data_module_;  // freed before the connection

@@ -27,7 +27,7 @@ void report(const char* route, const std::string& message) {
 std::unique_ptr<model::TSat> open_sat(const ServiceContext& context, const char* route,
                                       HttpResponse& response) {
   try {
-    return std::make_unique<model::TSat>(context.WorkingFolder);
+    return std::make_unique<model::TSat>(context.WorkingFolder, context.Sessoes.get());
   } catch (const std::exception& error) {
     report(route, error.what());
   } catch (...) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "db/session_pool.h"
 #include "service/http_server.h"
 #include "update/self_update.h"
 
@@ -15,6 +16,8 @@ struct ServiceContext {
   std::filesystem::path WorkingFolder;  // where DudezeRuduz.ini is read
   // The SAT device: one issue at a time, from the library's load to its release.
   mutable std::mutex TravaSAT{};
+  // Idle database sessions, lent to one request at a time.
+  std::shared_ptr<db::TPoolSessoes> Sessoes = std::make_shared<db::TPoolSessoes>();
   // The self-update of the running executable; it admits one run at a time.
   std::shared_ptr<update::SelfUpdate> Update = std::make_shared<update::SelfUpdate>();
 };
