@@ -77,8 +77,10 @@ class Loja {
     const std::string n = std::to_string(codigo);
     auto copiar = [&](const std::string& tabela, const std::string& chave) {
       tarvik::model::TDataSet campos(dm.IBD_Ludra);
-      campos.SetSQL({"SELECT TRIM(RDB$FIELD_NAME) NOME FROM RDB$RELATION_FIELDS WHERE "
-                     "RDB$RELATION_NAME = '" + tabela + "' ORDER BY RDB$FIELD_POSITION"});
+      campos.SetSQL(
+          {"SELECT TRIM(RDB$FIELD_NAME) NOME FROM RDB$RELATION_FIELDS WHERE "
+           "RDB$RELATION_NAME = '" +
+           tabela + "' ORDER BY RDB$FIELD_POSITION"});
       campos.Open();
       std::string lista, valores;
       for (campos.First(); !campos.Eof(); campos.Next()) {

@@ -27,13 +27,13 @@ TEST(IniFile, ValuesAsWindowsReadsThem) {
     const char* line;
     const char* expected;
   } cases[] = {
-      {"Impressao=\"S\"", "S"},                          // quotes written by Windows tools
+      {"Impressao=\"S\"", "S"},  // quotes written by Windows tools
       {"Dll=\"/opt/sat/lib sat.so\"", "/opt/sat/lib sat.so"},
       {"Dll='/opt/sat/lib.so'", "/opt/sat/lib.so"},
-      {"Dll=\"/opt/sat/lib.so", "\"/opt/sat/lib.so"},   // unmatched: kept
-      {"Dll=\"\"quoted\"\"", "\"quoted\""},              // one pair only
+      {"Dll=\"/opt/sat/lib.so", "\"/opt/sat/lib.so"},  // unmatched: kept
+      {"Dll=\"\"quoted\"\"", "\"quoted\""},            // one pair only
       {"  Dll  =   /opt/sat/lib.so   ", "/opt/sat/lib.so"},
-      {"Dll=a=b", "a=b"},                                // after the first "="
+      {"Dll=a=b", "a=b"},  // after the first "="
       {"Dll=/opt/sat ;not a comment", "/opt/sat ;not a comment"},
       {"Dll=", ""},
       {"Dll=x\t", "x"},

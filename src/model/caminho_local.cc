@@ -17,7 +17,8 @@ std::string com_barras(std::string_view caminho) {
 // The rest of `caminho` after `prefixo` when it ends there or at a "\"; npos otherwise.
 size_t resto_apos(std::string_view caminho, std::string_view prefixo) {
   while (!prefixo.empty() && prefixo.back() == '\\') prefixo.remove_suffix(1);
-  if (caminho.size() < prefixo.size() || !base::SameText(caminho.substr(0, prefixo.size()), prefixo))
+  if (caminho.size() < prefixo.size() ||
+      !base::SameText(caminho.substr(0, prefixo.size()), prefixo))
     return std::string_view::npos;
   if (caminho.size() > prefixo.size() && caminho[prefixo.size()] != '\\')
     return std::string_view::npos;
@@ -46,8 +47,8 @@ std::filesystem::path CaminhoLocal(const std::string& caminho, const TCompartilh
     }
   }
   if (melhor == 0 && !shares.RaizInstalacao.empty()) {
-    std::string raiz = "\\\\" + shares.Computador + "\\" +
-                       shares.RaizInstalacao.filename().string();
+    std::string raiz =
+        "\\\\" + shares.Computador + "\\" + shares.RaizInstalacao.filename().string();
     melhor = resto_apos(caminho, raiz);
     if (melhor == std::string_view::npos) return com_barras(caminho);
     pasta = shares.RaizInstalacao;

@@ -29,7 +29,8 @@ TEST(CaminhoLocal, UncPathsMapToLocalFolders) {
       {"\\AD6.xml", "/AD6.xml"},
       {"/var/cupons/AD7.xml", "/var/cupons/AD7.xml"},
   };
-  for (const Caso& caso : casos) EXPECT_EQ(CaminhoLocal(caso.caminho, shares), caso.local) << caso.caminho;
+  for (const Caso& caso : casos)
+    EXPECT_EQ(CaminhoLocal(caso.caminho, shares), caso.local) << caso.caminho;
 }
 
 }  // namespace

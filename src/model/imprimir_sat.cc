@@ -26,8 +26,8 @@ std::filesystem::path raiz_instalacao() {
 std::filesystem::path TSat::ArquivoCupom() {
   const std::string caminho = IBDS_Movto->FieldByName("SAT_CAMINHO").AsString() + "\\AD" +
                               IBDS_Movto->FieldByName("SAT_CHAVE").AsString() + ".xml";
-  return CaminhoLocal(caminho, TCompartilhamentos{SysComputerName(), raiz_instalacao(),
-                                                  &config_.Ini});
+  return CaminhoLocal(caminho,
+                      TCompartilhamentos{SysComputerName(), raiz_instalacao(), &config_.Ini});
 }
 
 void TSat::PrepararImpressao() {

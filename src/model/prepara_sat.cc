@@ -63,8 +63,8 @@ bool TSat::PreparaSat(std::string& erro, int32_t codmov) {
       try {
         ImprimirCupomDaVenda();
       } catch (...) {
-        erro += std::string(kEntrada) + "SAT Gerado e Enviado! \rFalha na impressão: " +
-                mensagem(std::current_exception());
+        erro += std::string(kEntrada) +
+                "SAT Gerado e Enviado! \rFalha na impressão: " + mensagem(std::current_exception());
       }
     }
     PdvSat1->DesInicializar();
@@ -129,7 +129,9 @@ bool TSat::EnviarSat(int32_t codmov) {
     IBDS_Movto->Open();
     const std::string OBSERV3 = IBDS_Movto->FieldByName("OBSERV3").AsString();
     if (!base::Trim(OBSERV3).empty()) {
-      auto empresa = [&](const char* coluna) { return IBQ_Empresa->FieldByName(coluna).AsString(); };
+      auto empresa = [&](const char* coluna) {
+        return IBQ_Empresa->FieldByName(coluna).AsString();
+      };
       EnviaEmail(DataModule1->PdvMail1, *PdvSATExtrato1, cupom,
                  TEmpresaEmail{empresa("FANTASIA"), empresa("EMAIL_LOGIN"), empresa("EMAIL_SENHA"),
                                empresa("EMAIL_SMTP"), empresa("EMAIL_PORTA"), empresa("EMAIL_SSL"),
@@ -146,8 +148,7 @@ bool TSat::EnviarSat(int32_t codmov) {
 }
 
 void TSat::LoadXML(const std::string& xml) {
-  std::filesystem::path arquivo =
-      platform::ExecutablePath().parent_path() / "mRecebido-temp.xml";
+  std::filesystem::path arquivo = platform::ExecutablePath().parent_path() / "mRecebido-temp.xml";
   base::WriteFileAtomic(arquivo, base::Utf8ToAnsi(xml));
 }
 

@@ -1,6 +1,6 @@
-#include "platform/system_text.h"
-
 #include <clocale>
+
+#include "platform/system_text.h"
 
 namespace tarvik::platform {
 

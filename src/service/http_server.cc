@@ -23,12 +23,18 @@ bool declares_json(const HttpRequest& request) {
 
 const char* status_text(int status) {
   switch (status) {
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 500: return "Internal Application Error";
-    default: return "Error";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 413:
+      return "Payload Too Large";
+    case 500:
+      return "Internal Application Error";
+    default:
+      return "Error";
   }
 }
 
@@ -62,8 +68,8 @@ MHD_Result queue(MHD_Connection* connection, const HttpResponse& answer) {
 }
 
 std::string socket_error(const std::string& host, int port, int error) {
-  return "ESocketError: Não foi possível escutar em " + host + ":" + std::to_string(port) +
-         ": " + std::strerror(error);
+  return "ESocketError: Não foi possível escutar em " + host + ":" + std::to_string(port) + ": " +
+         std::strerror(error);
 }
 
 }  // namespace
@@ -210,14 +216,12 @@ void HttpServer::Serve() {
   Impl& impl = *impl_;
   const HttpServerOptions& o = impl.options;
   impl.daemon = MHD_start_daemon(
-      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL, 0,
-      nullptr, nullptr, &Impl::Access, &impl,
-      MHD_OPTION_LISTEN_SOCKET, impl.listen_socket,
+      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL, 0, nullptr,
+      nullptr, &Impl::Access, &impl, MHD_OPTION_LISTEN_SOCKET, impl.listen_socket,
       MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(o.MaxConnections),
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, 0u,
-      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(o.IdleTimeoutSeconds),
-      MHD_OPTION_NOTIFY_COMPLETED, &Impl::Completed, nullptr,
-      MHD_OPTION_END);
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, 0u, MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned>(o.IdleTimeoutSeconds), MHD_OPTION_NOTIFY_COMPLETED, &Impl::Completed,
+      nullptr, MHD_OPTION_END);
   if (!impl.daemon) {
     listen_error_ = socket_error("", impl.port, errno ? errno : EIO);
     return;

@@ -82,9 +82,8 @@ void RegistrarSAT(const ServiceContext& context, const HttpRequest& request,
         return erro;
       },
       [](model::TSat& sat) {
-        return nlohmann::ordered_json{{"Status", "201"},
-                              {"Codmov", std::to_string(sat.CODMOV)},
-                              {"Codemp", sat.COD_EMPRESA}};
+        return nlohmann::ordered_json{
+            {"Status", "201"}, {"Codmov", std::to_string(sat.CODMOV)}, {"Codemp", sat.COD_EMPRESA}};
       });
 }
 
@@ -102,7 +101,7 @@ void ImprimirSAT(const ServiceContext& context, const HttpRequest& request,
       },
       [](model::TSat& sat) {
         return nlohmann::ordered_json{{"Status", "Impresso"},
-                              {"CODIGO_MOVTO", std::to_string(sat.CODMOV)}};
+                                      {"CODIGO_MOVTO", std::to_string(sat.CODMOV)}};
       });
 }
 
@@ -134,12 +133,12 @@ void Atualizar(const ServiceContext& context, const HttpRequest&, HttpResponse& 
 void FecharCMD() { platform::EndOwnProcess(0); }
 
 void Registry(HttpServer& server, const ServiceContext& context) {
-  auto bind = [&context](void (*handler)(const ServiceContext&, const HttpRequest&,
-                                         HttpResponse&)) {
-    return [&context, handler](const HttpRequest& request, HttpResponse& response) {
-      handler(context, request, response);
-    };
-  };
+  auto bind =
+      [&context](void (*handler)(const ServiceContext&, const HttpRequest&, HttpResponse&)) {
+        return [&context, handler](const HttpRequest& request, HttpResponse& response) {
+          handler(context, request, response);
+        };
+      };
   server.Post("/Sat", bind(RegistrarSAT));
   server.Get("/Sat/ConexaoBD", bind(ConectarSAT));
   server.Get("/Sat/ConexaoSAT", bind(StatusSAT));

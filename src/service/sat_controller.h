@@ -29,19 +29,15 @@ void Registry(HttpServer& server, const ServiceContext& context);
 void RegistrarSAT(const ServiceContext& context, const HttpRequest& request,
                   HttpResponse& response);
 // GET /Sat/ConexaoBD and GET /Sat/ConexaoSAT: both test the database connection.
-void ConectarSAT(const ServiceContext& context, const HttpRequest& request,
-                 HttpResponse& response);
-void StatusSAT(const ServiceContext& context, const HttpRequest& request,
-               HttpResponse& response);
+void ConectarSAT(const ServiceContext& context, const HttpRequest& request, HttpResponse& response);
+void StatusSAT(const ServiceContext& context, const HttpRequest& request, HttpResponse& response);
 // POST /Sat/Impressao: prints the receipt of the sale {"codmov": N} issued before.
-void ImprimirSAT(const ServiceContext& context, const HttpRequest& request,
-                 HttpResponse& response);
+void ImprimirSAT(const ServiceContext& context, const HttpRequest& request, HttpResponse& response);
 
 // GET /Atualizar: replaces the executable by the update server's, answers 201 and
 // ends the process shortly after the answer is written; 500 with the reason when it
 // fails.
-void Atualizar(const ServiceContext& context, const HttpRequest& request,
-               HttpResponse& response);
+void Atualizar(const ServiceContext& context, const HttpRequest& request, HttpResponse& response);
 
 // Ends the own process with exit code 0, without any clean-up.
 [[noreturn]] void FecharCMD();

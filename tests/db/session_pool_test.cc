@@ -1,12 +1,13 @@
 // Idle sessions lent again: reused for the same settings only, given back without the
 // work of the request that used them.
+#include "db/session_pool.h"
+
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
 #include "db/database_error.h"
 #include "db/ib_database.h"
 #include "db/session.h"
-#include "db/session_pool.h"
 #include "testutil/firebird.h"
 #include "testutil/paths.h"
 

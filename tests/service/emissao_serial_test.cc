@@ -36,15 +36,19 @@ void CopiarVenda152(int codigo) {
   testutil::ExecSql(*module,
                     "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
                     "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
-                    "OBSERV3) SELECT " + n + ", COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
-                    "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
-                    "OBSERV3 FROM MOVTO WHERE CODIGO = 152");
+                    "OBSERV3) SELECT " +
+                        n +
+                        ", COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
+                        "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
+                        "OBSERV3 FROM MOVTO WHERE CODIGO = 152");
   testutil::ExecSql(*module,
                     "INSERT INTO MOVIT (CODMOV, ITEM, COD_PROD, COD_UNID, COD_TRIB, "
                     "COD_VENDEDOR, UNIDADE, QUANT, VLR_UNIT, VLR_TOTAL, TAXA_ICMS, BASE_ICMS, "
-                    "VLR_ICMS, OBSERV) SELECT " + n + ", ITEM, COD_PROD, COD_UNID, COD_TRIB, "
-                    "COD_VENDEDOR, UNIDADE, QUANT, VLR_UNIT, VLR_TOTAL, TAXA_ICMS, BASE_ICMS, "
-                    "VLR_ICMS, OBSERV FROM MOVIT WHERE CODMOV = 152");
+                    "VLR_ICMS, OBSERV) SELECT " +
+                        n +
+                        ", ITEM, COD_PROD, COD_UNID, COD_TRIB, "
+                        "COD_VENDEDOR, UNIDADE, QUANT, VLR_UNIT, VLR_TOTAL, TAXA_ICMS, BASE_ICMS, "
+                        "VLR_ICMS, OBSERV FROM MOVIT WHERE CODMOV = 152");
   module->IBT_Ludra.Commit();
 }
 
@@ -59,7 +63,10 @@ Linha LerVenda(int codigo) {
   testutil::OpenSale(*module, codigo);
   const model::TDataSet& movto = module->IBDS_Movto;
   auto text = [&](const char* c) { return movto.FieldByName(c).AsString(); };
-  return Linha{text("SERIE"), text("SAT_STATUS"), text("SAT_CAMINHO"), text("SAT_CHAVE"),
+  return Linha{text("SERIE"),
+               text("SAT_STATUS"),
+               text("SAT_CAMINHO"),
+               text("SAT_CHAVE"),
                movto.FieldByName("SAT_NRO").AsInteger(),
                movto.FieldByName("NF_DATA").AsDateTime(),
                movto.FieldByName("NF_DATA_SAIDA").AsDateTime(),
@@ -216,8 +223,7 @@ TEST_F(EmissaoTest, ErrorsAsTheCallerSeesThem) {
   EXPECT_EQ(Emitir("{}"),
             std::make_pair(201, std::string(R"({"Status":"201","Codmov":"0","Codemp":"1"})")));
   EXPECT_EQ(Emitir(R"({"codmov": "999999", "empresa": 2})"),
-            std::make_pair(201,
-                           std::string(R"({"Status":"201","Codmov":"999999","Codemp":"2"})")));
+            std::make_pair(201, std::string(R"({"Status":"201","Codmov":"999999","Codemp":"2"})")));
   EXPECT_EQ(instalacao->CuponsEmitidos(), emitidos);
 }
 
@@ -248,9 +254,10 @@ TEST_F(EmissaoTest, PrintAfterIssueAndThePrintEndpoint) {
   ASSERT_EQ(status, 201) << corpo;
   const std::string chave = LerVenda(6003).SAT_CHAVE;
   std::set<std::string> simbolos = testutil::WaitForPrintedSymbols(chave);
-  EXPECT_TRUE(std::any_of(simbolos.begin(), simbolos.end(), [&](const std::string& s) {
-    return s.starts_with("QR-Code:" + chave + "|");
-  })) << "no receipt of " << chave;
+  EXPECT_TRUE(
+      std::any_of(simbolos.begin(), simbolos.end(),
+                  [&](const std::string& s) { return s.starts_with("QR-Code:" + chave + "|"); }))
+      << "no receipt of " << chave;
 
   // A print that fails after the device accepted: the caller hears of the print, the
   // coupon stays recorded and committed.
@@ -319,8 +326,8 @@ void ContaDeEmailDaLoja(const testutil::SmtpServer& smtp, const std::string& log
 
 void DefinirOBSERV3(int venda, const std::string& texto) {
   auto module = testutil::OpenErpModule();
-  testutil::ExecSql(*module, "UPDATE MOVTO SET OBSERV3 = '" + texto + "' WHERE CODIGO = " +
-                                 std::to_string(venda));
+  testutil::ExecSql(*module, "UPDATE MOVTO SET OBSERV3 = '" + texto +
+                                 "' WHERE CODIGO = " + std::to_string(venda));
   module->IBT_Ludra.Commit();
 }
 
@@ -330,9 +337,10 @@ TEST_F(EmissaoTest, TheCustomersMailAndTheSupportReport) {
   const std::string loja = testutil::UniqueAddress("loja");
   const std::string suporte = testutil::UniqueAddress("suporte");
   ContaDeEmailDaLoja(smtp, loja, smtp.PortPlain);
-  const std::string secao_suporte = "[Suporte]\r\nHost=" + smtp.Host + "\r\nPort=" +
-                                    smtp.PortPlain + "\r\nUser_name=sat@example.com\r\nPassword=" +
-                                    smtp.Password + "\r\nDestinatario=" + suporte + "\r\n";
+  const std::string secao_suporte = "[Suporte]\r\nHost=" + smtp.Host +
+                                    "\r\nPort=" + smtp.PortPlain +
+                                    "\r\nUser_name=sat@example.com\r\nPassword=" + smtp.Password +
+                                    "\r\nDestinatario=" + suporte + "\r\n";
   instalacao->EscreverIni("", secao_suporte);
   Iniciar();
 
@@ -411,9 +419,8 @@ TEST_F(EmissaoTest, AHungOrCrashingLibraryCostsOneCommand) {
     SCOPED_TRACE(std::string(caso.falha) + " " + caso.comando);
     CopiarVenda152(++venda);
     instalacao->FalhasDoEmulador({{caso.falha, "1"}, {"Comandos", caso.comando}});
-    auto emissao = std::async(std::launch::async, [&] {
-      return Emitir(R"({"codmov": )" + std::to_string(venda) + "}");
-    });
+    auto emissao = std::async(
+        std::launch::async, [&] { return Emitir(R"({"codmov": )" + std::to_string(venda) + "}"); });
     // Other routes are answered while the device hangs.
     httplib::Result conexao = instalacao->Get("/Sat/ConexaoBD");
     ASSERT_TRUE(conexao);

@@ -19,12 +19,13 @@ constexpr char kCNPJSoftwareHouse[] = "16716114000172";
 // those of the PARAMETROS row.
 std::string emulador_da_loja(const std::filesystem::path& estado, const std::string& falhas) {
   return "[Equipamento]\nNumeroSerie=900000001\nCodigoAtivacao=12345678\ncUF=35\nAmbiente=2\n"
-         "VersaoLayout=0.08\nVersoesAceitas=0.07 0.08\nPastaEstado=" + estado.string() +
-         "\nCodificacaoResposta=windows-1252\n[Vinculacao]\nCNPJSoftwareHouse=" +
+         "VersaoLayout=0.08\nVersoesAceitas=0.07 0.08\nPastaEstado=" +
+         estado.string() + "\nCodificacaoResposta=windows-1252\n[Vinculacao]\nCNPJSoftwareHouse=" +
          kCNPJSoftwareHouse +
          "\nAssinaturaAC=SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT\n[Emitente]\n"
          "CNPJ=61099008000141\nIE=111111110110\nxNome=EMPRESA TESTE SAT LTDA\ncRegTrib=3\n"
-         "[Falhas]\n" + falhas;
+         "[Falhas]\n" +
+         falhas;
 }
 
 }  // namespace
@@ -48,8 +49,7 @@ Instalacao::Instalacao() : raiz_(dir_ / "Loja São Paulo" / "zel") {
   std::filesystem::copy_file(service_binary().parent_path() / "tarvik-sat-worker",
                              Pasta() / "tarvik-sat-worker");
   std::filesystem::create_directories(Pasta() / "IBPTax");
-  std::filesystem::copy_file(fixtures_dir() / "ibpt_vendas.csv",
-                             Pasta() / "IBPTax" / "IBPTax.csv");
+  std::filesystem::copy_file(fixtures_dir() / "ibpt_vendas.csv", Pasta() / "IBPTax" / "IBPTax.csv");
   // The share the ERP records (\\THIS\ZEL\LUDRA\Vendas) holds the coupons the
   // service saves beside itself, as an installation's share would.
   std::filesystem::create_directories(raiz_ / "LUDRA");
@@ -65,10 +65,11 @@ Instalacao::~Instalacao() {
 
 void Instalacao::EscreverIni(const std::string& sat_extra, const std::string& secoes) {
   // The first occurrence of a key wins: the extra lines go first.
-  write_file(Pasta() / "DudezeRuduz.ini",
-             TestFirebird()->IniSection() + "[Sat]\r\n" + sat_extra +
-                 "Modelo=1\r\nDll=" SAT_EMULADOR_LIB "\r\nEmpresa=1\r\nImpressao=N\r\n"
-                 "CNPJSoftwareHouse=" + kCNPJSoftwareHouse + "\r\n" + secoes);
+  write_file(Pasta() / "DudezeRuduz.ini", TestFirebird()->IniSection() + "[Sat]\r\n" + sat_extra +
+                                              "Modelo=1\r\nDll=" SAT_EMULADOR_LIB
+                                              "\r\nEmpresa=1\r\nImpressao=N\r\n"
+                                              "CNPJSoftwareHouse=" +
+                                              kCNPJSoftwareHouse + "\r\n" + secoes);
 }
 
 void Instalacao::FalhasDoEmulador(const std::map<std::string, std::string>& falhas) {
@@ -77,8 +78,8 @@ void Instalacao::FalhasDoEmulador(const std::map<std::string, std::string>& falh
 
 void Instalacao::Iniciar() {
   Parar();
-  servico_ = std::make_unique<ChildProcess>(Pasta() / "tarvik", std::vector<std::string>{},
-                                            Pasta());
+  servico_ =
+      std::make_unique<ChildProcess>(Pasta() / "tarvik", std::vector<std::string>{}, Pasta());
   httplib::Client client("127.0.0.1", 9000);
   for (int attempt = 0; attempt < 200; ++attempt) {
     if (client.Get("/Nada")) return;

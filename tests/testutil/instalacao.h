@@ -39,7 +39,7 @@ class Instalacao {
                        const std::string& content_type = "application/json");
   httplib::Result Get(const std::string& path);
 
-  const std::filesystem::path& Raiz() const { return raiz_; }  // the installation root (zel)
+  const std::filesystem::path& Raiz() const { return raiz_; }       // the installation root (zel)
   std::filesystem::path Pasta() const { return raiz_ / "TARVIK"; }  // executable, INI
   std::filesystem::path PastaVendas() const { return Pasta() / "Vendas"; }
   // The coupons the emulated device has issued so far (its counter).
