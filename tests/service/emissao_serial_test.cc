@@ -415,6 +415,7 @@ TEST_F(EmissaoTest, AHungOrCrashingLibraryCostsOneCommand) {
        "\r\rErro ao GERAR SAT! A biblioteca do SAT terminou inesperadamente"},
   };
   int venda = 6300;
+  size_t relatorios_esperados = 0;
   for (const Caso& caso : casos) {
     SCOPED_TRACE(std::string(caso.falha) + " " + caso.comando);
     CopiarVenda152(++venda);
@@ -431,10 +432,13 @@ TEST_F(EmissaoTest, AHungOrCrashingLibraryCostsOneCommand) {
     if (caso.status == 400) {
       EXPECT_EQ(corpo, caso.texto);
     } else {
+      // One more report, and one of them (the server keeps no order) names the cause.
       const std::vector<testutil::ReceivedMail> relatorios = testutil::MailsTo(smtp, suporte);
-      ASSERT_FALSE(relatorios.empty());
-      EXPECT_NE(relatorios.back().Decoded["html"].get<std::string>().find(caso.texto),
-                std::string::npos);
+      EXPECT_EQ(relatorios.size(), ++relatorios_esperados);
+      EXPECT_TRUE(std::any_of(relatorios.begin(), relatorios.end(), [&](const auto& mail) {
+        return mail.Decoded["html"].template get<std::string>().find(caso.texto) !=
+               std::string::npos;
+      })) << caso.texto;
     }
     // The next issue works, with a fresh worker.
     instalacao->FalhasDoEmulador({});
