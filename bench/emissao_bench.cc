@@ -21,6 +21,7 @@
 #include "model/data_module.h"
 #include "model/sat.h"
 #include "sat/pdv_sat.h"
+#include "test_server.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr int kVenda = 160;
 
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
+using tarvik::bench::env;
 
 long ResidentKb() {
   std::ifstream status("/proc/self/status");
@@ -53,10 +51,8 @@ class Loja {
     fs::copy_file(fs::path(TARVIK_SOURCE_DIR) / "tests/fixtures/ibpt_vendas.csv",
                   folder_ / "IBPTax" / "IBPTax.csv");
     std::ofstream(folder_ / "DudezeRuduz.ini")
-        << "[Banco de Dados]\nDatabase=" << env("TARVIK_FB_DATABASE")
-        << "\nUser_name=" << env("TARVIK_FB_USER") << "\nPassword=" << env("TARVIK_FB_PASSWORD")
-        << "\nServer=" << env("TARVIK_FB_HOST") << "\nPort=" << env("TARVIK_FB_PORT")
-        << "\n[Sat]\nModelo=1\nDll=" SAT_EMULADOR_LIB "\nProcesso=N\nEmpresa=1\n"
+        << tarvik::bench::IniDoServidor()
+        << "[Sat]\nModelo=1\nDll=" SAT_EMULADOR_LIB "\nProcesso=N\nEmpresa=1\n"
         << "CNPJSoftwareHouse=16716114000172\n";
     std::ofstream(folder_ / "sat-emulador.ini")
         << "[Equipamento]\nCodigoAtivacao=12345678\ncUF=35\nVersoesAceitas=0.07 0.08\n"

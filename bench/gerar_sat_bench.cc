@@ -13,15 +13,13 @@
 #include "model/data_module.h"
 #include "model/sat.h"
 #include "sat/pdv_sat.h"
+#include "test_server.h"
 
 namespace {
 
 constexpr int kVenda = 160;
 
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
+using tarvik::bench::env;
 
 std::filesystem::path Tabela() {
   const std::string dir = env("TARVIK_DATA_DIR");
@@ -39,10 +37,8 @@ class Pedido {
     std::filesystem::copy_file(Tabela(), folder_ / "IBPTax" / "IBPTax.csv",
                                std::filesystem::copy_options::overwrite_existing);
     std::ofstream(folder_ / "DudezeRuduz.ini")
-        << "[Banco de Dados]\nDatabase=" << env("TARVIK_FB_DATABASE")
-        << "\nUser_name=" << env("TARVIK_FB_USER") << "\nPassword=" << env("TARVIK_FB_PASSWORD")
-        << "\nServer=" << env("TARVIK_FB_HOST") << "\nPort=" << env("TARVIK_FB_PORT")
-        << "\n[Sat]\nModelo=1\nDll=" SAT_EMULADOR_LIB "\nEmpresa=1\n"
+        << tarvik::bench::IniDoServidor()
+        << "[Sat]\nModelo=1\nDll=" SAT_EMULADOR_LIB "\nProcesso=N\nEmpresa=1\n"
         << "CNPJSoftwareHouse=16716114000172\n";
     sat_ = std::make_unique<tarvik::model::TSat>(folder_);
   }
@@ -68,9 +64,12 @@ class Pedido {
 };
 
 bool Pronto(benchmark::State& state) {
-  if (env("TARVIK_FB_DATABASE").empty()) state.SkipWithError("no TARVIK_FB_* server");
-  else if (!std::filesystem::exists(Tabela())) state.SkipWithError("IBPT table missing");
-  else return true;
+  if (env("TARVIK_FB_DATABASE").empty())
+    state.SkipWithError("no TARVIK_FB_* server");
+  else if (!std::filesystem::exists(Tabela()))
+    state.SkipWithError("IBPT table missing");
+  else
+    return true;
   return false;
 }
 

@@ -13,22 +13,17 @@
 #include <vector>
 
 #include "service/sat_controller.h"
+#include "test_server.h"
 
 namespace {
 
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
+using tarvik::bench::env;
 
 class Service {
  public:
   Service() : folder_(std::filesystem::temp_directory_path() / "tarvik-bench") {
     std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ / "DudezeRuduz.ini")
-        << "[Banco de Dados]\nDatabase=" << env("TARVIK_FB_DATABASE")
-        << "\nUser_name=" << env("TARVIK_FB_USER") << "\nPassword=" << env("TARVIK_FB_PASSWORD")
-        << "\nServer=" << env("TARVIK_FB_HOST") << "\nPort=" << env("TARVIK_FB_PORT") << "\n";
+    std::ofstream(folder_ / "DudezeRuduz.ini") << tarvik::bench::IniDoServidor();
     context_.WorkingFolder = folder_;
     tarvik::service::Registry(server_, context_);
     server_.Bind("127.0.0.1", 0);

@@ -10,6 +10,8 @@
 #   TARVIK_CUPS_PDF_OUT    folder for the printer's PDFs (default: under $state)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=server-common.sh
+. "$here/server-common.sh"
 id=$(printf '%s%s' "$here" "${TARVIK_CUPS_INSTANCE:-}" | cksum | cut -d' ' -f1)
 state=/tmp/tarvik-cups-$id
 port=${TARVIK_CUPS_PORT:-$((6631 + id % 200))}
@@ -89,18 +91,9 @@ VARS
 }
 
 stop() {
-  if [ -f "$state/cupsd.pid" ]; then
-    local pid
-    pid=$(cat "$state/cupsd.pid")
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  fi
+  stop_pid_file "$state/cupsd.pid"
   rm -f "$pdf_conf"
   rm -rf "$state"
 }
 
-case "${1:-}" in
-  start) start "${2:?env file}" ;;
-  stop) stop ;;
-  *) echo "usage: $0 start ENV_FILE | stop" >&2; exit 2 ;;
-esac
+dispatch "$@"

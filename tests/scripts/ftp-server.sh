@@ -8,6 +8,8 @@
 # Checkouts side by side get instances of their own (state folder and port).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=server-common.sh
+. "$here/server-common.sh"
 id=$(printf '%s' "$here" | cksum | cut -d' ' -f1)
 state=/tmp/tarvik-ftp-$id
 port=${TARVIK_FTP_PORT:-$((2121 + id % 200))}
@@ -39,17 +41,8 @@ start() {
 }
 
 stop() {
-  if [ -f "$state/ftpd.pid" ]; then
-    local pid
-    pid=$(cat "$state/ftpd.pid")
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  fi
+  stop_pid_file "$state/ftpd.pid"
   rm -rf "$state"
 }
 
-case "${1:-}" in
-  start) start "${2:?env file}" ;;
-  stop) stop ;;
-  *) echo "usage: $0 start ENV_FILE | stop" >&2; exit 2 ;;
-esac
+dispatch "$@"

@@ -8,6 +8,8 @@
 # so checkouts side by side get servers of their own.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=server-common.sh
+. "$here/server-common.sh"
 id=$(printf '%s' "$here" | cksum | cut -d' ' -f1)
 state=/tmp/tarvik-smtp-$id
 password=senha-de-teste
@@ -43,17 +45,8 @@ VARS
 }
 
 stop() {
-  if [ -f "$state/server.pid" ]; then
-    local pid
-    pid=$(cat "$state/server.pid")
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  fi
+  stop_pid_file "$state/server.pid"
   rm -rf "$state"
 }
 
-case "${1:-}" in
-  start) start "${2:?env file}" ;;
-  stop) stop ;;
-  *) echo "usage: $0 start ENV_FILE | stop" >&2; exit 2 ;;
-esac
+dispatch "$@"
