@@ -4,7 +4,8 @@
 // module's database and the sale), mapping and tax, XML, the device call itself,
 // recording and commit, and the rest (library release, commit, tear-down). Each
 // iteration issues a fresh copy of the sale. Also the process's resident memory after
-// the issues, against before.
+// the issues, against before. Argument 1 runs the road with the journal of issues (as
+// the service does), 0 without it: the difference is the journal's cost.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "db/session_pool.h"
+#include "journal/diario.h"
 #include "model/data_module.h"
 #include "model/sat.h"
 #include "sat/pdv_sat.h"
@@ -111,6 +113,8 @@ void BM_Emissao20Itens(benchmark::State& state) {
   int codigo = base_codigo;
   long memoria_antes = 0;
   tarvik::db::TPoolSessoes sessoes;  // the service's, shared by its requests
+  fs::remove(loja.Pasta() / "TarvikDiario.db");
+  tarvik::journal::TDiario diario(loja.Pasta() / "TarvikDiario.db");
   for (auto _ : state) {
     state.PauseTiming();
     loja.CopiarVenda(++codigo);
@@ -122,6 +126,7 @@ void BM_Emissao20Itens(benchmark::State& state) {
       marca = agora;
     };
     tarvik::model::TSat sat(loja.Pasta(), &sessoes);
+    if (state.range(0)) sat.Diario = &diario;
     fase("1_conexao");
     sat.CriarDataModule();
     sat.CODMOV = codigo;
@@ -158,7 +163,33 @@ void BM_Emissao20Itens(benchmark::State& state) {
   }
   if (memoria_antes) state.counters["rss_crescimento_kb"] = ResidentKb() - memoria_antes;
 }
-BENCHMARK(BM_Emissao20Itens)->Unit(benchmark::kMillisecond)->Iterations(500);
+BENCHMARK(BM_Emissao20Itens)->Unit(benchmark::kMillisecond)->Iterations(500)->Arg(0)->Arg(1);
+
+// The journal alone, per sale: the entry before the command, the answer as it arrives
+// and the closing once the row is committed (three synchronous commits), on this disk.
+void BM_DiarioPorVenda(benchmark::State& state) {
+  const fs::path pasta = fs::temp_directory_path() / "tarvik-diario-bench";
+  fs::remove_all(pasta);
+  {
+    tarvik::journal::TDiario diario(pasta / "TarvikDiario.db");
+    const std::string venda(6000, 'v');      // a 20-item sale XML
+    const std::string resposta(14000, 'r');  // an answer carrying its Base64 coupon
+    const std::string chave(44, '3');
+    int codmov = 0;
+    std::vector<double> tempos;
+    for (auto _ : state) {
+      const auto inicio = Clock::now();
+      const int64_t id = diario.Abrir(++codmov, "1", diario.NovaSessao(), venda);
+      diario.GuardarResposta(id, resposta, tarvik::journal::EstadoEmissao::Emitida, chave);
+      diario.Fechar(id, tarvik::journal::EstadoEmissao::Registrada);
+      tempos.push_back(std::chrono::duration<double, std::milli>(Clock::now() - inicio).count());
+    }
+    state.counters["p50_ms"] = Percentil(tempos, 0.5);
+    state.counters["p99_ms"] = Percentil(tempos, 0.99);
+  }
+  fs::remove_all(pasta);
+}
+BENCHMARK(BM_DiarioPorVenda)->Unit(benchmark::kMillisecond)->Iterations(1000)->UseRealTime();
 
 }  // namespace
 

@@ -11,7 +11,7 @@ packages=(
   libsoci-dev libboost-dev firebird-dev libfbclient2
   libcurl4-openssl-dev libssl-dev libxml2-dev libxml2-utils
   libqrencode-dev libzint-dev libcairo2-dev libpango1.0-dev fonts-liberation
-  libjpeg-dev libcups2-dev libgmime-3.0-dev
+  libjpeg-dev libcups2-dev libgmime-3.0-dev libsqlite3-dev
   # Firebird: server for tests, embedded engine and isql-fb for local databases
   firebird3.0-server firebird3.0-server-core firebird3.0-utils
   # tests and benchmarks

@@ -21,6 +21,9 @@ bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitiv
 // Every occurrence of `from` (not empty) replaced by `to`, left to right.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
+// The bytes as lower-case hexadecimal digits, two per byte.
+std::string HexLower(std::string_view bytes);
+
 // The value of the first "Name=Value" line of `lines` whose name (trimmed) is `name`
 // without regard to case; "" when none.
 std::string ValueOfName(const std::vector<std::string>& lines, std::string_view name);

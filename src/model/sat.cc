@@ -7,8 +7,8 @@
 #include "base/number_parse.h"
 #include "base/text.h"
 #include "cfe/conversao.h"
-#include "model/calcula_impostos.h"
 #include "db/session.h"
+#include "model/calcula_impostos.h"
 #include "model/data_module.h"
 #include "model/sale_mapping.h"
 #include "platform/computer_name.h"
@@ -77,20 +77,24 @@ void TSat::AbrirVenda(const std::string& empresa) {
   dm.IBQ_Total.Open();
 }
 
-void TSat::AjustaPdvSat() {
+void AjustarBibliotecaSat(sat::TPdvSAT& sat, const TConfiguracao& config) {
   // The model is kept in one byte; the number is its position among the bindings.
-  const int modelo = base::StrToInt(config_.iModelo);
-  PdvSat1->SetModelo(static_cast<sat::TPdvSATModelo>(static_cast<uint8_t>(modelo)));
-  PdvSat1->ArqLOG = (folder_ / "PdvSAT.log").string();
-  PdvSat1->SetNomeDLL(base::Trim(config_.ssat2).empty() ? config_.ssat : config_.ssat2);
+  const int modelo = base::StrToInt(config.iModelo);
+  sat.SetModelo(static_cast<sat::TPdvSATModelo>(static_cast<uint8_t>(modelo)));
+  sat.SetNomeDLL(base::Trim(config.ssat2).empty() ? config.ssat : config.ssat2);
   // The library runs in a supervised worker process unless [Sat] Processo is "N"; a
   // limit that is not a positive whole number keeps its default.
-  PdvSat1->SetProcessoSeparado(
-      base::UpperCase(base::Trim(config_.Ini.ReadString("Sat", "Processo", "S"))) != "N");
-  PdvSat1->ConfigProcesso().TempoLimite =
-      base::StrToIntDef(config_.Ini.ReadString("Sat", "TempoLimite", ""), 0);
-  PdvSat1->ConfigProcesso().TempoLimiteVenda =
-      base::StrToIntDef(config_.Ini.ReadString("Sat", "TempoLimiteVenda", ""), 0);
+  sat.SetProcessoSeparado(
+      base::UpperCase(base::Trim(config.Ini.ReadString("Sat", "Processo", "S"))) != "N");
+  sat.ConfigProcesso().TempoLimite =
+      base::StrToIntDef(config.Ini.ReadString("Sat", "TempoLimite", ""), 0);
+  sat.ConfigProcesso().TempoLimiteVenda =
+      base::StrToIntDef(config.Ini.ReadString("Sat", "TempoLimiteVenda", ""), 0);
+}
+
+void TSat::AjustaPdvSat() {
+  AjustarBibliotecaSat(*PdvSat1, config_);
+  PdvSat1->ArqLOG = (folder_ / "PdvSAT.log").string();
 
   sat::TPdvSATConfig& c = PdvSat1->Config();
   c.ide_numeroCaixa = 1;

@@ -32,10 +32,23 @@ class TPdvSATExtratoLayout;
 namespace tarvik::db {
 class TDataSet;
 }
+namespace tarvik::cfe {
+class TCFe;
+}
+namespace tarvik::journal {
+class TDiario;
+struct TEmissao;
+enum class EstadoEmissao;
+}  // namespace tarvik::journal
 
 namespace tarvik::model {
 
 class TDataModule1;
+
+// Sets the SAT component's model, library and worker process from the configuration
+// ([Sat] Modelo, DLL, Processo, TempoLimite, TempoLimiteVenda). EConvertError when
+// [Sat] Modelo is no whole number.
+void AjustarBibliotecaSat(sat::TPdvSAT& sat, const TConfiguracao& config);
 
 class TSat {
  public:
@@ -58,6 +71,11 @@ class TSat {
   // The process-wide lock of the SAT device, held by an issue from the library's load
   // to its release. Without one the device is this TSat's alone (a tool, a test).
   std::mutex* TravaSAT = nullptr;
+  // The journal of issues (not owned). With one, a sale is sent only after its entry
+  // is committed, open entries are settled before, and a sale the row already records
+  // is not sent again ([Sat] ReenviarVendaEnviada=S sends it all the same). Without
+  // one (a tool, a test) sales are sent unjournaled.
+  journal::TDiario* Diario = nullptr;
 
   // Creates the request's data module (freeing one left before) and points the
   // references below at its datasets and components.
@@ -115,6 +133,17 @@ class TSat {
   // changes nothing. The result is always false.
   bool EnviarSat(int32_t CODMOV);
 
+  // Records the issued coupon `cupom` in sale row CODMOV (number, key, folder, date and
+  // time, status "ENVIADA") and commits at once, restarting the transaction.
+  void RegistrarCupom(int32_t CODMOV, const cfe::TCFe& cupom);
+
+  // Settles the journal entry `emissao` (of another request, the device lock held by
+  // the caller): opens its sale and company, takes the kept answer or asks the device
+  // for the session, and records an issued coupon as RegistrarCupom does. Its result is
+  // the entry's new state; errors pass on (the entry then stays open).
+  journal::EstadoEmissao RecuperarEmissao(const journal::TEmissao& emissao,
+                                          journal::TDiario& diario);
+
   // Writes `xml` whole to "<executable folder>/mRecebido-temp.xml" (Windows-1252).
   void LoadXML(const std::string& xml);
 
@@ -145,6 +174,11 @@ class TSat {
  private:
   // The print of the coupon file of the current sale row (load, settings, print).
   void ImprimirCupomDaVenda();
+  // Reads the sale row CODMOV again (after its update was committed).
+  void ReabrirMovto(int32_t codmov);
+  // What an issue request finds before it sends anything (the device lock held).
+  enum class TSituacaoVenda { AEmitir, Recuperada, JaRegistrada };
+  TSituacaoVenda SituacaoDaVenda(int32_t codmov);
 
   std::filesystem::path folder_;
   db::TPoolSessoes* sessoes_;

@@ -8,7 +8,7 @@ namespace tarvik::platform {
 class ParentChannel {
  public:
   // Takes the inherited channel and closes every other inherited descriptor
-  // beyond the standard ones.
+  // beyond the standard ones. The process ends when its parent does.
   ParentChannel();
   ~ParentChannel();
   ParentChannel(const ParentChannel&) = delete;

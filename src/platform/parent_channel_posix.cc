@@ -1,10 +1,12 @@
-#include "platform/parent_channel.h"
-
 #include <errno.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <climits>
+
+#include "platform/parent_channel.h"
 
 namespace tarvik::platform {
 namespace {
@@ -16,6 +18,9 @@ constexpr int kChannelFd = 3;  // as ChildProcess hands it over
 ParentChannel::ParentChannel() : fd_(kChannelFd) {
   // The parent's listening socket or database connections must not live on here.
   close_range(kChannelFd + 1, UINT_MAX, 0);
+  // A parent killed hard must not leave a child holding the device (perhaps hung in a
+  // library call, where a closed channel goes unseen).
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
 ParentChannel::~ParentChannel() { close(fd_); }

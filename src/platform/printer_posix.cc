@@ -1,12 +1,12 @@
 // Printers are CUPS destinations.
-#include "platform/printer.h"
-
 #include <cups/cups.h>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+
+#include "platform/printer.h"
 
 namespace tarvik::platform {
 namespace {
@@ -31,6 +31,13 @@ struct Options {
 
 }  // namespace
 
+std::optional<std::string> FindPrinter(const std::string& printer) {
+  std::unique_ptr<cups_dest_t, DestDeleter> dest(
+      cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.empty() ? nullptr : printer.c_str(), nullptr));
+  if (!dest) return std::nullopt;
+  return std::string(dest->name);
+}
+
 void PrintPDF(const std::string& printer, const std::string& title, const std::string& pdf,
               const TPaperSize& paper, int copies) {
   std::unique_ptr<cups_dest_t, DestDeleter> dest(
@@ -50,8 +57,8 @@ void PrintPDF(const std::string& printer, const std::string& title, const std::s
                 std::ceil(paper.HeightMm));
   options.Add(CUPS_MEDIA, media);
 
-  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.c_str(), title.c_str(), options.count,
-                                options.values);
+  const int job =
+      cupsCreateJob(CUPS_HTTP_DEFAULT, name.c_str(), title.c_str(), options.count, options.values);
   if (job == 0) Fail(name, "trabalho recusado");
   if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) !=
       HTTP_STATUS_CONTINUE) {

@@ -64,7 +64,7 @@ class TPdvSAT {
   TPdvSATRede& Rede() { return fsRede; }
 
   // --- Settings
-  std::string ArqLOG;            // log file; empty: no file log
+  std::string ArqLOG;  // log file; empty: no file log
   std::string PrefixoCFe = "CFe";
   bool ValidarNumeroSessaoResposta = false;
   int NumeroTentativasValidarSessao = 1;
@@ -130,6 +130,10 @@ class TPdvSAT {
   std::string EnviarDadosVenda();
   std::string ConsultarNumeroSessao(int cNumeroDeSessao);
   std::string ConsultarUltimaSessaoFiscal();
+  // Takes `texto`, an answer the device gave before and the caller kept, as the answer
+  // of a command just ended: parsed into Resposta and, for an issued coupon, loaded into
+  // CFe and saved as a fresh answer would be. No device call.
+  void CarregarResposta(const std::string& texto);
   void ExtrairLogs(const std::string& NomeArquivo);
   void ExtrairLogs(std::vector<std::string>& AStringList);
   // On an answer carrying the log, the stream is emptied and holds the log's bytes

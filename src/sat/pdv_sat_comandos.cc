@@ -78,8 +78,7 @@ std::string TPdvSAT::EnviarDadosVenda(const std::string& dadosVenda) {
   if (!DeclaraUtf8(dados)) dados = kDeclaracaoXML + base::AnsiToUtf8(dados);
 
   std::string texto = ExecutarComando(descricao, [&](std::string& retorno) {
-    if (fsConfigArquivos.SalvarEnvio)
-      SalvarEnvio(dados, "-env", "  Gravando XML Venda enviado: ");
+    if (fsConfigArquivos.SalvarEnvio) SalvarEnvio(dados, "-env", "  Gravando XML Venda enviado: ");
     DoLog("  Inicio do Envio");
     auto inicio = std::chrono::steady_clock::now();
     if (OnEnviarDadosVenda) OnEnviarDadosVenda(base::AnsiToUtf8(dados), retorno);
@@ -107,6 +106,12 @@ std::string TPdvSAT::ConsultarNumeroSessao(int cNumeroDeSessao) {
       cNumeroDeSessao);
   DecodificarCFeRetornado();
   return texto;
+}
+
+void TPdvSAT::CarregarResposta(const std::string& texto) {
+  fsRespostaComando = texto;
+  fsResposta.SetRetornoStr(texto);
+  DecodificarCFeRetornado();
 }
 
 std::string TPdvSAT::ConsultarUltimaSessaoFiscal() {
@@ -256,8 +261,8 @@ std::string TPdvSAT::CancelarUltimaVenda(const std::string& chave,
 
 std::string TPdvSAT::ComunicarCertificadoICPBRASIL(const std::string& certificado) {
   return ExecutarComando("", [&](std::string& retorno) {
-    retorno = fsSATClass->ComunicarCertificadoICPBRASIL(fsnumeroSessao, codigoDeAtivacao(),
-                                                        certificado);
+    retorno =
+        fsSATClass->ComunicarCertificadoICPBRASIL(fsnumeroSessao, codigoDeAtivacao(), certificado);
   });
 }
 
@@ -271,8 +276,8 @@ std::string TPdvSAT::ConfigurarInterfaceDeRede(const std::string& dadosConfigura
 std::string TPdvSAT::TrocarCodigoDeAtivacao(const std::string& codigoDeAtivacaoOuEmergencia,
                                             int opcao, const std::string& novoCodigo) {
   return ExecutarComando("", [&](std::string& retorno) {
-    std::string codigo = codigoDeAtivacaoOuEmergencia.empty() ? codigoDeAtivacao()
-                                                              : codigoDeAtivacaoOuEmergencia;
+    std::string codigo =
+        codigoDeAtivacaoOuEmergencia.empty() ? codigoDeAtivacao() : codigoDeAtivacaoOuEmergencia;
     retorno = fsSATClass->TrocarCodigoDeAtivacao(fsnumeroSessao, codigo, opcao, novoCodigo);
   });
 }

@@ -2,7 +2,9 @@
 // working directory; answers HTTP on port 9000.
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
+#include "journal/config_diario.h"
 #include "platform/system_text.h"
 #include "service/startup.h"
 
@@ -10,5 +12,9 @@ int main() {
   using namespace tarvik::service;
   tarvik::platform::UsarUtf8ComoTextoDoSistema();
   ServiceContext context{std::filesystem::current_path()};
+  const tarvik::journal::TConfigDiario diario =
+      tarvik::journal::LerConfigDiario(context.WorkingFolder);
+  context.Diario = std::make_shared<tarvik::journal::TDiario>(diario.Arquivo);
+  context.IntervaloRecuperacao = diario.IntervaloRecuperacao;
   return RunService(context, StartupOptions{}, std::cin, std::cout);
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/text.h"
+#include "model/recupera_emissoes.h"
 #include "model/sat.h"
 #include "platform/process_start.h"
 #include "service/body_member.h"
@@ -53,6 +54,7 @@ void run_workflow(const ServiceContext& context, const char* route, const HttpRe
   try {
     TJsonBody body(request.Body);
     sat->TravaSAT = &context.TravaSAT;
+    sat->Diario = context.Diario.get();
     std::string erro = workflow(*sat, body);
     if (!erro.empty()) {
       response.Status(400);
@@ -130,6 +132,22 @@ void Atualizar(const ServiceContext& context, const HttpRequest&, HttpResponse& 
   });
 }
 
+void RecuperarEmissoes(const ServiceContext& context) {
+  journal::TDiario& diario = *context.Diario;
+  try {
+    if (diario.Pendentes().empty()) return;
+  } catch (const journal::EDiario&) {
+    return;  // the health report and every issue say why
+  }
+  const std::string erro_anterior = diario.UltimaRecuperacao().Erro;
+  std::lock_guard<std::mutex> dispositivo(context.TravaSAT);
+  const journal::TRecuperacao recuperacao =
+      model::RecuperarEmissoes(context.WorkingFolder, context.Sessoes.get(), diario);
+  // A failure that repeats every round is written once.
+  if (!recuperacao.Erro.empty() && recuperacao.Erro != erro_anterior)
+    report("Recuperação do diário", recuperacao.Erro);
+}
+
 void FecharCMD() { platform::EndOwnProcess(0); }
 
 void Registry(HttpServer& server, const ServiceContext& context) {
@@ -144,6 +162,7 @@ void Registry(HttpServer& server, const ServiceContext& context) {
   server.Get("/Sat/ConexaoSAT", bind(StatusSAT));
   server.Post("/Sat/Impressao", bind(ImprimirSAT));
   server.Get("/Atualizar", bind(Atualizar));
+  server.Get("/Sat/Saude", bind(SaudeSAT));
 }
 
 }  // namespace tarvik::service

@@ -1,11 +1,13 @@
 // Controller.Sat: the route table and the endpoints of the service.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 
 #include "db/session_pool.h"
+#include "journal/diario.h"
 #include "service/http_server.h"
 #include "update/self_update.h"
 
@@ -20,7 +22,15 @@ struct ServiceContext {
   std::shared_ptr<db::TPoolSessoes> Sessoes = std::make_shared<db::TPoolSessoes>();
   // The self-update of the running executable; it admits one run at a time.
   std::shared_ptr<update::SelfUpdate> Update = std::make_shared<update::SelfUpdate>();
+  // The journal of issues; none: sales are sent unjournaled (in-process tests).
+  std::shared_ptr<journal::TDiario> Diario = nullptr;
+  // Between background recoveries of the journal's open entries.
+  std::chrono::milliseconds IntervaloRecuperacao{30000};
 };
+
+// Settles the journal's open entries under the device lock (nothing to do: returns at
+// once); a failure goes to standard error. The background recovery's round.
+void RecuperarEmissoes(const ServiceContext& context);
 
 // Registers the routes in the order of the route table.
 void Registry(HttpServer& server, const ServiceContext& context);
@@ -33,6 +43,10 @@ void ConectarSAT(const ServiceContext& context, const HttpRequest& request, Http
 void StatusSAT(const ServiceContext& context, const HttpRequest& request, HttpResponse& response);
 // POST /Sat/Impressao: prints the receipt of the sale {"codmov": N} issued before.
 void ImprimirSAT(const ServiceContext& context, const HttpRequest& request, HttpResponse& response);
+
+// GET /Sat/Saude: the health report (journal, last recovery, database, SAT library,
+// IBPT table, printer); 200 when all is well, 503 otherwise.
+void SaudeSAT(const ServiceContext& context, const HttpRequest& request, HttpResponse& response);
 
 // GET /Atualizar: replaces the executable by the update server's, answers 201 and
 // ends the process shortly after the answer is written; 500 with the reason when it

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <thread>
 
+#include "journal/recuperador.h"
 #include "platform/tcp_probe.h"
 #include "platform/termination_watch.h"
 
@@ -16,8 +18,8 @@ bool RetornaPortaEmUso(const StartupOptions& options) {
   return platform::TcpPortAnswers(options.ProbeAddress, options.Port);
 }
 
-int RunService(const ServiceContext& context, const StartupOptions& options,
-               std::istream& input, std::ostream& console) {
+int RunService(const ServiceContext& context, const StartupOptions& options, std::istream& input,
+               std::ostream& console) {
   HttpServer server;
   std::atomic<bool> serving{false};
   // Ctrl+C or a service manager's stop: a listening server ends its current requests
@@ -31,6 +33,11 @@ int RunService(const ServiceContext& context, const StartupOptions& options,
   if (RetornaPortaEmUso(options)) std::this_thread::sleep_for(options.Pause);
   if (server.Bind(options.Host, options.Port)) {
     serving = true;
+    // Coupons left unrecorded by an earlier run are settled while the server answers.
+    std::unique_ptr<journal::TRecuperador> recuperador;
+    if (context.Diario)
+      recuperador = std::make_unique<journal::TRecuperador>(
+          [&context] { RecuperarEmissoes(context); }, context.IntervaloRecuperacao);
     server.Serve();
     return 0;
   }

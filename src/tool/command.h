@@ -16,6 +16,7 @@ struct Command {
   int (*run)(const Args& args);
 };
 
+int RunDiario(const Args& args);
 int RunExtrato(const Args& args);
 int RunGerar(const Args& args);
 int RunIbpt(const Args& args);

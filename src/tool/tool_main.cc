@@ -12,6 +12,8 @@ namespace {
 
 // One line per subcommand, in the order --help lists them.
 const Command kCommands[] = {
+    {"diario", "[PASTA] [--limite N]",
+     "lista o diário de emissões da instalação (entradas abertas primeiro)", RunDiario},
     {"extrato",
      "CUPOM.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME | --escpos DESTINO] "
      "[--logo ARQUIVO.jpg]",

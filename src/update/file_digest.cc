@@ -40,13 +40,7 @@ std::string FileSha256(const std::filesystem::path& path) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   EVP_DigestFinal_ex(context.get(), digest, &size);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < size; ++i) {
-    text += kHex[digest[i] >> 4];
-    text += kHex[digest[i] & 15];
-  }
-  return text;
+  return base::HexLower(std::string_view(reinterpret_cast<const char*>(digest), size));
 }
 
 bool DigestMatches(const std::string& actual, const std::string& expected) {

@@ -19,77 +19,17 @@
 #include "testutil/instalacao.h"
 #include "testutil/receipt_probe.h"
 #include "testutil/smtp.h"
+#include "testutil/vendas_erp.h"
 
 namespace tarvik {
 namespace {
 
+using testutil::CopiarVenda152;
+using testutil::CuponsRespondidos;
 using testutil::Instalacao;
+using testutil::LerVenda;
 
 constexpr char kJson[] = "application/json";
-
-// A copy of seed sale 152 (accepted by the emulated device) under code `codigo`.
-void CopiarVenda152(int codigo) {
-  auto module = testutil::OpenErpModule();
-  const std::string n = std::to_string(codigo);
-  testutil::ExecSql(*module, "DELETE FROM MOVIT WHERE CODMOV = " + n);
-  testutil::ExecSql(*module, "DELETE FROM MOVTO WHERE CODIGO = " + n);
-  testutil::ExecSql(*module,
-                    "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
-                    "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
-                    "OBSERV3) SELECT " +
-                        n +
-                        ", COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
-                        "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
-                        "OBSERV3 FROM MOVTO WHERE CODIGO = 152");
-  testutil::ExecSql(*module,
-                    "INSERT INTO MOVIT (CODMOV, ITEM, COD_PROD, COD_UNID, COD_TRIB, "
-                    "COD_VENDEDOR, UNIDADE, QUANT, VLR_UNIT, VLR_TOTAL, TAXA_ICMS, BASE_ICMS, "
-                    "VLR_ICMS, OBSERV) SELECT " +
-                        n +
-                        ", ITEM, COD_PROD, COD_UNID, COD_TRIB, "
-                        "COD_VENDEDOR, UNIDADE, QUANT, VLR_UNIT, VLR_TOTAL, TAXA_ICMS, BASE_ICMS, "
-                        "VLR_ICMS, OBSERV FROM MOVIT WHERE CODMOV = 152");
-  module->IBT_Ludra.Commit();
-}
-
-struct Linha {
-  std::string SERIE, SAT_STATUS, SAT_CAMINHO, SAT_CHAVE;
-  int SAT_NRO = 0;
-  base::TDateTime NF_DATA = 0, NF_DATA_SAIDA = 0, NF_HORA = 0;
-};
-
-Linha LerVenda(int codigo) {
-  auto module = testutil::OpenErpModule();
-  testutil::OpenSale(*module, codigo);
-  const model::TDataSet& movto = module->IBDS_Movto;
-  auto text = [&](const char* c) { return movto.FieldByName(c).AsString(); };
-  return Linha{text("SERIE"),
-               text("SAT_STATUS"),
-               text("SAT_CAMINHO"),
-               text("SAT_CHAVE"),
-               movto.FieldByName("SAT_NRO").AsInteger(),
-               movto.FieldByName("NF_DATA").AsDateTime(),
-               movto.FieldByName("NF_DATA_SAIDA").AsDateTime(),
-               movto.FieldByName("NF_HORA").AsDateTime()};
-}
-
-// The coupon (Base64 field of a 06000 answer) of the emulator's stored session answers.
-std::set<std::string> CuponsRespondidos(const Instalacao& instalacao) {
-  std::set<std::string> cupons;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(instalacao.Raiz() / "estado-sat" / "sessoes")) {
-    std::vector<std::string> campos;
-    std::string resposta = testutil::read_file(entry.path());
-    for (size_t start = 0, bar;; start = bar + 1) {
-      bar = resposta.find('|', start);
-      campos.push_back(resposta.substr(start, bar - start));
-      if (bar == std::string::npos) break;
-    }
-    if (campos.size() > 6 && campos[1] == "06000")
-      cupons.insert(base::Base64Decode(campos[6]).value_or("?"));
-  }
-  return cupons;
-}
 
 class EmissaoTest : public ::testing::Test {
  protected:
@@ -117,7 +57,7 @@ TEST_F(EmissaoTest, AnAcceptedSaleIsRecordedSavedAndCommitted) {
   ASSERT_EQ(status, 201) << corpo << instalacao->Console();
   EXPECT_EQ(corpo, R"({"Status":"201","Codmov":"6001","Codemp":"1"})");
 
-  const Linha linha = LerVenda(6001);
+  const testutil::LinhaVenda linha = LerVenda(6001);
   EXPECT_EQ(linha.SERIE, "0");
   EXPECT_EQ(linha.SAT_STATUS, "ENVIADA");
   EXPECT_EQ(linha.SAT_NRO, instalacao->CuponsEmitidos());
@@ -171,6 +111,10 @@ TEST_F(EmissaoTest, RefusedSalesAndDeviceFaultsLeaveTheRowUntouched) {
     EXPECT_EQ(status, 201) << corpo;
     EXPECT_EQ(LerVenda(venda).SAT_STATUS, caso.emitido ? "ENVIADA" : "");
   }
+  // The device did issue the truncated and the lost coupons: the requests that came
+  // next asked it for their sessions and recorded them.
+  EXPECT_EQ(LerVenda(6015).SAT_STATUS, "ENVIADA");
+  EXPECT_EQ(LerVenda(6016).SAT_STATUS, "ENVIADA");
   // A sale the device refuses by its rules (negative quantities).
   instalacao->FalhasDoEmulador({});
   auto [status, corpo] = Emitir(R"({"codmov": 157})");
@@ -179,6 +123,7 @@ TEST_F(EmissaoTest, RefusedSalesAndDeviceFaultsLeaveTheRowUntouched) {
 }
 
 TEST_F(EmissaoTest, ErrorsAsTheCallerSeesThem) {
+  CopiarVenda152(6099);  // never issued: a recorded sale is not sent again
   Iniciar();
   struct Caso {
     const char* nome;
@@ -188,11 +133,11 @@ TEST_F(EmissaoTest, ErrorsAsTheCallerSeesThem) {
     int status;
     std::string resposta;  // the whole answer, or its beginning when it ends in "..."
   } casos[] = {
-      {"library missing", "Dll=/nao/existe/libsat.so\r\n", R"({"codmov": 152})", kJson, 400,
+      {"library missing", "Dll=/nao/existe/libsat.so\r\n", R"({"codmov": 6099})", kJson, 400,
        "\r\rErro ao GERAR SAT! Arquivo não encontrado: /nao/existe/libsat.so"},
-      {"company code not a number", "", R"({"codmov": 152, "empresa": "x1"})", kJson, 400,
+      {"company code not a number", "", R"({"codmov": 6099, "empresa": "x1"})", kJson, 400,
        "\r\rErro ao GERAR SAT! 'x1' não é um valor inteiro válido"},
-      {"model not a number", "Modelo=um\r\n", R"({"codmov": 152})", kJson, 400,
+      {"model not a number", "Modelo=um\r\n", R"({"codmov": 6099})", kJson, 400,
        "\r\rErro ao GERAR SAT! 'um' não é um valor inteiro válido"},
       {"codmov with decimals", "", R"({"codmov": 15.5})", kJson, 400, "Valor inválido..."},
       {"codmov above 2^31", "", R"({"codmov": 2147483648})", kJson, 400, "Valor inválido..."},
@@ -305,7 +250,7 @@ TEST_F(EmissaoTest, ConcurrentIssuesTakeTheirTurnAtTheDevice) {
     auto [status, corpo] = emissoes[i].get();
     EXPECT_EQ(status, 201) << corpo;
     EXPECT_EQ(corpo.find("SAT ocupado"), std::string::npos);
-    const Linha linha = LerVenda(6100 + i);
+    const testutil::LinhaVenda linha = LerVenda(6100 + i);
     EXPECT_EQ(linha.SAT_STATUS, "ENVIADA") << 6100 + i;
     numeros.insert(linha.SAT_NRO);
   }

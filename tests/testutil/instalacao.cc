@@ -99,6 +99,13 @@ void Instalacao::Parar() {
   servico_.reset();
 }
 
+void Instalacao::Matar() {
+  if (!servico_) return;
+  servico_->Kill();
+  console_ += servico_->ReadOutput(0ms);
+  servico_.reset();
+}
+
 std::string Instalacao::Console() {
   if (servico_) console_ += servico_->ReadOutput(0ms);
   return console_;

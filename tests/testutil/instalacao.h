@@ -32,6 +32,8 @@ class Instalacao {
   // Starts the service and waits until it answers; Parar ends it (SIGTERM).
   void Iniciar();
   void Parar();
+  // Ends the service at once (SIGKILL), as a crash or a power cut would.
+  void Matar();
   // Everything the service wrote to its console so far.
   std::string Console();
 
@@ -42,6 +44,7 @@ class Instalacao {
   const std::filesystem::path& Raiz() const { return raiz_; }       // the installation root (zel)
   std::filesystem::path Pasta() const { return raiz_ / "TARVIK"; }  // executable, INI
   std::filesystem::path PastaVendas() const { return Pasta() / "Vendas"; }
+  std::filesystem::path ArquivoDiario() const { return Pasta() / "TarvikDiario.db"; }
   // The coupons the emulated device has issued so far (its counter).
   int CuponsEmitidos() const;
 

@@ -1,0 +1,20 @@
+// Where the journal lives and how often open entries are retried ([Diario] section of
+// DudezeRuduz.ini).
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+
+namespace tarvik::journal {
+
+struct TConfigDiario {
+  // [Diario] Arquivo, relative to the working folder; default "TarvikDiario.db".
+  std::filesystem::path Arquivo;
+  // [Diario] IntervaloRecuperacao, seconds between background recoveries; default 30.
+  std::chrono::seconds IntervaloRecuperacao{30};
+};
+
+// Reads `pasta`/DudezeRuduz.ini; a missing or unreadable file gives the defaults.
+TConfigDiario LerConfigDiario(const std::filesystem::path& pasta);
+
+}  // namespace tarvik::journal

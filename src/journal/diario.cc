@@ -1,0 +1,302 @@
+#include "journal/diario.h"
+
+#include <openssl/evp.h>
+#include <sqlite3.h>
+
+#include <set>
+
+#include "base/date_time.h"
+#include "base/text.h"
+
+namespace tarvik::journal {
+namespace {
+
+constexpr char kEsquema[] =
+    "CREATE TABLE IF NOT EXISTS emissoes ("
+    " id INTEGER PRIMARY KEY,"
+    " codmov INTEGER NOT NULL,"
+    " empresa TEXT NOT NULL,"
+    " sessao INTEGER NOT NULL,"
+    " resumo TEXT NOT NULL,"
+    " criada TEXT NOT NULL,"
+    " estado TEXT NOT NULL,"
+    " resposta TEXT NOT NULL DEFAULT '',"
+    " chave TEXT NOT NULL DEFAULT '',"
+    " alterada TEXT NOT NULL,"
+    " observacao TEXT NOT NULL DEFAULT '');"
+    "CREATE INDEX IF NOT EXISTS emissoes_pendentes ON emissoes(estado)"
+    " WHERE estado IN ('aberta', 'emitida');"
+    "CREATE INDEX IF NOT EXISTS emissoes_venda ON emissoes(codmov);"
+    // Closed entries are kept half a year, for support.
+    "DELETE FROM emissoes WHERE estado IN ('registrada', 'nao_emitida')"
+    " AND alterada < date('now', 'localtime', '-180 days');";
+
+constexpr char kColunas[] =
+    "SELECT id, codmov, empresa, sessao, resumo, criada, estado, resposta, chave, alterada,"
+    " observacao FROM emissoes ";
+
+constexpr EstadoEmissao kEstados[] = {EstadoEmissao::Aberta, EstadoEmissao::Emitida,
+                                      EstadoEmissao::Registrada, EstadoEmissao::NaoEmitida};
+
+std::string agora() { return base::FormatDateTime("yyyy-mm-dd hh:nn:ss", base::Now()); }
+
+std::string sha256_hex(const std::string& dados) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(dados.data(), dados.size(), digest, &size, EVP_sha256(), nullptr);
+  return base::HexLower(std::string_view(reinterpret_cast<const char*>(digest), size));
+}
+
+std::string coluna(sqlite3_stmt* st, int i) {
+  const unsigned char* texto = sqlite3_column_text(st, i);
+  return texto ? std::string(reinterpret_cast<const char*>(texto),
+                             static_cast<size_t>(sqlite3_column_bytes(st, i)))
+               : std::string();
+}
+
+void ligar(sqlite3_stmt* st, int i, const std::string& texto) {
+  sqlite3_bind_text(st, i, texto.data(), static_cast<int>(texto.size()), SQLITE_TRANSIENT);
+}
+
+struct Finalizar {
+  void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+};
+
+}  // namespace
+
+const char* NomeEstado(EstadoEmissao estado) {
+  switch (estado) {
+    case EstadoEmissao::Aberta:
+      return "aberta";
+    case EstadoEmissao::Emitida:
+      return "emitida";
+    case EstadoEmissao::Registrada:
+      return "registrada";
+    case EstadoEmissao::NaoEmitida:
+      return "nao_emitida";
+  }
+  return "";
+}
+
+TDiario::TDiario(std::filesystem::path arquivo)
+    : arquivo_(std::move(arquivo)), gerador_(std::random_device{}()) {
+  Disponivel();
+}
+
+TDiario::~TDiario() { Desconectar(); }
+
+bool TDiario::Disponivel() {
+  std::lock_guard<std::mutex> trava(trava_);
+  try {
+    Conectar();
+    return true;
+  } catch (const EDiario&) {
+    return false;
+  }
+}
+
+std::string TDiario::Problema() const {
+  std::lock_guard<std::mutex> trava(trava_);
+  return problema_;
+}
+
+void TDiario::Desconectar() {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+[[noreturn]] void TDiario::Falhar(const std::string& onde) {
+  problema_ = "Diário de emissões \"" + arquivo_.string() + "\": " + onde +
+              (db_ ? std::string(": ") + sqlite3_errmsg(db_) : std::string());
+  Desconectar();
+  throw EDiario(problema_);
+}
+
+void TDiario::Conectar() {
+  if (db_) return;
+  std::error_code erro;
+  if (arquivo_.has_parent_path()) std::filesystem::create_directories(arquivo_.parent_path(), erro);
+  if (sqlite3_open_v2(arquivo_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) != SQLITE_OK)
+    Falhar("não pode ser aberto");
+  sqlite3_busy_timeout(db_, 5000);  // the support tool may be reading it
+  // A damaged file fails here ("file is not a database") or in the check.
+  std::string verificacao;
+  auto ler = [&](sqlite3_stmt* st) { verificacao = coluna(st, 0); };
+  auto nada = [](sqlite3_stmt*) {};
+  auto sem_parametros = [](sqlite3_stmt*) {};
+  Executar("PRAGMA journal_mode=WAL", sem_parametros, nada);
+  sincrono_ = false;
+  Duravel(true);
+  Executar("PRAGMA quick_check", sem_parametros, ler);
+  if (verificacao != "ok") Falhar("arquivo danificado (" + verificacao + ")");
+  if (sqlite3_exec(db_, kEsquema, nullptr, nullptr, nullptr) != SQLITE_OK)
+    Falhar("não pode ser gravado");
+  problema_.clear();
+}
+
+template <typename Bind, typename Row>
+void TDiario::Executar(const char* sql, Bind&& bind, Row&& row) {
+  if (!db_) Conectar();
+  sqlite3_stmt* bruto = nullptr;
+  if (sqlite3_prepare_v2(db_, sql, -1, &bruto, nullptr) != SQLITE_OK) Falhar("erro de leitura");
+  std::unique_ptr<sqlite3_stmt, Finalizar> st(bruto);
+  bind(st.get());
+  for (;;) {
+    int passo = sqlite3_step(st.get());
+    if (passo == SQLITE_DONE) return;
+    if (passo != SQLITE_ROW) Falhar("erro de gravação");
+    row(st.get());
+  }
+}
+
+void TDiario::Duravel(bool sim) {
+  if (sim == sincrono_) return;
+  Executar(
+      sim ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", [](sqlite3_stmt*) {},
+      [](sqlite3_stmt*) {});
+  sincrono_ = sim;
+}
+
+int TDiario::NovaSessao() {
+  std::lock_guard<std::mutex> trava(trava_);
+  std::set<int> recentes;
+  Executar(
+      "SELECT sessao FROM emissoes ORDER BY id DESC LIMIT 100", [](sqlite3_stmt*) {},
+      [&](sqlite3_stmt* st) { recentes.insert(sqlite3_column_int(st, 0)); });
+  std::uniform_int_distribution<int> sorteio(0, 999998);
+  int sessao;
+  do sessao = sorteio(gerador_);
+  while (recentes.count(sessao));
+  return sessao;
+}
+
+int64_t TDiario::Abrir(int32_t codmov, const std::string& empresa, int sessao,
+                       const std::string& dados_venda) {
+  std::lock_guard<std::mutex> trava(trava_);
+  const std::string momento = agora();
+  if (!db_) Conectar();
+  Duravel(true);
+  Executar(
+      "INSERT INTO emissoes (codmov, empresa, sessao, resumo, criada, estado, alterada)"
+      " VALUES (?, ?, ?, ?, ?, 'aberta', ?)",
+      [&](sqlite3_stmt* st) {
+        sqlite3_bind_int(st, 1, codmov);
+        ligar(st, 2, empresa);
+        sqlite3_bind_int(st, 3, sessao);
+        ligar(st, 4, sha256_hex(dados_venda));
+        ligar(st, 5, momento);
+        ligar(st, 6, momento);
+      },
+      [](sqlite3_stmt*) {});
+  return sqlite3_last_insert_rowid(db_);
+}
+
+void TDiario::GuardarResposta(int64_t id, const std::string& resposta, EstadoEmissao estado,
+                              const std::string& chave) {
+  std::lock_guard<std::mutex> trava(trava_);
+  if (!db_) Conectar();
+  Duravel(false);
+  Executar(
+      "UPDATE emissoes SET resposta = ?, estado = ?, chave = ?, alterada = ? WHERE id = ?",
+      [&](sqlite3_stmt* st) {
+        ligar(st, 1, resposta);
+        ligar(st, 2, NomeEstado(estado));
+        ligar(st, 3, chave);
+        ligar(st, 4, agora());
+        sqlite3_bind_int64(st, 5, id);
+      },
+      [](sqlite3_stmt*) {});
+}
+
+void TDiario::Fechar(int64_t id, EstadoEmissao estado) {
+  std::lock_guard<std::mutex> trava(trava_);
+  if (!db_) Conectar();
+  Duravel(false);
+  Executar(
+      // A recorded coupon lives in its row and file: its answer is not kept twice.
+      "UPDATE emissoes SET estado = ?1, observacao = '', alterada = ?2,"
+      " resposta = CASE WHEN ?1 = 'registrada' THEN '' ELSE resposta END WHERE id = ?3",
+      [&](sqlite3_stmt* st) {
+        ligar(st, 1, NomeEstado(estado));
+        ligar(st, 2, agora());
+        sqlite3_bind_int64(st, 3, id);
+      },
+      [](sqlite3_stmt*) {});
+}
+
+void TDiario::Anotar(int64_t id, const std::string& observacao) {
+  std::lock_guard<std::mutex> trava(trava_);
+  Executar(
+      "UPDATE emissoes SET observacao = ?, alterada = ? WHERE id = ?",
+      [&](sqlite3_stmt* st) {
+        ligar(st, 1, observacao);
+        ligar(st, 2, agora());
+        sqlite3_bind_int64(st, 3, id);
+      },
+      [](sqlite3_stmt*) {});
+}
+
+std::vector<TEmissao> TDiario::Consultar(const char* sql, int64_t parametro) {
+  std::vector<TEmissao> emissoes;
+  Executar(
+      sql, [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, parametro); },
+      [&](sqlite3_stmt* st) {
+        TEmissao e;
+        e.Id = sqlite3_column_int64(st, 0);
+        e.Codmov = sqlite3_column_int(st, 1);
+        e.Empresa = coluna(st, 2);
+        e.Sessao = sqlite3_column_int(st, 3);
+        e.Resumo = coluna(st, 4);
+        e.Criada = coluna(st, 5);
+        const std::string estado = coluna(st, 6);
+        for (EstadoEmissao candidato : kEstados)
+          if (estado == NomeEstado(candidato)) e.Estado = candidato;
+        e.Resposta = coluna(st, 7);
+        e.Chave = coluna(st, 8);
+        e.Alterada = coluna(st, 9);
+        e.Observacao = coluna(st, 10);
+        emissoes.push_back(std::move(e));
+      });
+  return emissoes;
+}
+
+std::vector<TEmissao> TDiario::Pendentes() {
+  std::lock_guard<std::mutex> trava(trava_);
+  return Consultar(
+      (std::string(kColunas) + "WHERE estado IN ('aberta', 'emitida') AND id > ? ORDER BY id")
+          .c_str(),
+      0);
+}
+
+std::optional<TEmissao> TDiario::PendenteDaVenda(int32_t codmov) {
+  std::lock_guard<std::mutex> trava(trava_);
+  std::vector<TEmissao> emissoes =
+      Consultar((std::string(kColunas) +
+                 "WHERE estado IN ('aberta', 'emitida') AND codmov = ? ORDER BY id LIMIT 1")
+                    .c_str(),
+                codmov);
+  if (emissoes.empty()) return std::nullopt;
+  return emissoes.front();
+}
+
+std::vector<TEmissao> TDiario::Listar(int limite) {
+  std::lock_guard<std::mutex> trava(trava_);
+  return Consultar((std::string(kColunas) +
+                    "ORDER BY estado IN ('aberta', 'emitida') DESC,"
+                    " CASE WHEN estado IN ('aberta', 'emitida') THEN id ELSE -id END LIMIT ?")
+                       .c_str(),
+                   limite);
+}
+
+void TDiario::SetUltimaRecuperacao(const TRecuperacao& recuperacao) {
+  std::lock_guard<std::mutex> trava(trava_);
+  ultima_ = recuperacao;
+}
+
+TRecuperacao TDiario::UltimaRecuperacao() const {
+  std::lock_guard<std::mutex> trava(trava_);
+  return ultima_;
+}
+
+}  // namespace tarvik::journal

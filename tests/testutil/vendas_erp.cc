@@ -1,0 +1,67 @@
+#include "testutil/vendas_erp.h"
+
+#include <vector>
+
+#include "base/base64.h"
+#include "model/data_module.h"
+#include "testutil/erp_database.h"
+
+namespace tarvik::testutil {
+
+void CopiarVenda152(int codigo) {
+  auto module = OpenErpModule();
+  const std::string n = std::to_string(codigo);
+  ExecSql(*module, "DELETE FROM MOVIT WHERE CODMOV = " + n);
+  ExecSql(*module, "DELETE FROM MOVTO WHERE CODIGO = " + n);
+  ExecSql(*module,
+          "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
+          "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
+          "OBSERV3) SELECT " +
+              n +
+              ", COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
+              "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
+              "OBSERV3 FROM MOVTO WHERE CODIGO = 152");
+  ExecSql(*module,
+          "INSERT INTO MOVIT (CODMOV, ITEM, COD_PROD, COD_UNID, COD_TRIB, "
+          "COD_VENDEDOR, UNIDADE, QUANT, VLR_UNIT, VLR_TOTAL, TAXA_ICMS, BASE_ICMS, "
+          "VLR_ICMS, OBSERV) SELECT " +
+              n +
+              ", ITEM, COD_PROD, COD_UNID, COD_TRIB, "
+              "COD_VENDEDOR, UNIDADE, QUANT, VLR_UNIT, VLR_TOTAL, TAXA_ICMS, BASE_ICMS, "
+              "VLR_ICMS, OBSERV FROM MOVIT WHERE CODMOV = 152");
+  module->IBT_Ludra.Commit();
+}
+
+LinhaVenda LerVenda(int codigo) {
+  auto module = OpenErpModule();
+  OpenSale(*module, codigo);
+  const model::TDataSet& movto = module->IBDS_Movto;
+  auto text = [&](const char* c) { return movto.FieldByName(c).AsString(); };
+  return LinhaVenda{text("SERIE"),
+                    text("SAT_STATUS"),
+                    text("SAT_CAMINHO"),
+                    text("SAT_CHAVE"),
+                    movto.FieldByName("SAT_NRO").AsInteger(),
+                    movto.FieldByName("NF_DATA").AsDateTime(),
+                    movto.FieldByName("NF_DATA_SAIDA").AsDateTime(),
+                    movto.FieldByName("NF_HORA").AsDateTime()};
+}
+
+std::set<std::string> CuponsRespondidos(const Instalacao& instalacao) {
+  std::set<std::string> cupons;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(instalacao.Raiz() / "estado-sat" / "sessoes")) {
+    std::vector<std::string> campos;
+    std::string resposta = read_file(entry.path());
+    for (size_t start = 0, bar;; start = bar + 1) {
+      bar = resposta.find('|', start);
+      campos.push_back(resposta.substr(start, bar - start));
+      if (bar == std::string::npos) break;
+    }
+    if (campos.size() > 6 && campos[1] == "06000")
+      cupons.insert(base::Base64Decode(campos[6]).value_or("?"));
+  }
+  return cupons;
+}
+
+}  // namespace tarvik::testutil

@@ -1,0 +1,29 @@
+// Sales of the test ERP database as the issue tests use them: copies of a seed sale
+// under new codes, and the columns the service records.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "base/date_time.h"
+#include "testutil/instalacao.h"
+
+namespace tarvik::testutil {
+
+// A copy of seed sale 152 (accepted by the emulated device) under code `codigo`,
+// replacing any sale of that code.
+void CopiarVenda152(int codigo);
+
+struct LinhaVenda {
+  std::string SERIE, SAT_STATUS, SAT_CAMINHO, SAT_CHAVE;
+  int SAT_NRO = 0;
+  base::TDateTime NF_DATA = 0, NF_DATA_SAIDA = 0, NF_HORA = 0;
+};
+
+LinhaVenda LerVenda(int codigo);
+
+// The coupons (decoded Base64 field of a 06000 answer) among the emulator's stored
+// session answers.
+std::set<std::string> CuponsRespondidos(const Instalacao& instalacao);
+
+}  // namespace tarvik::testutil
