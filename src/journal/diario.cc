@@ -193,10 +193,10 @@ int64_t TDiario::Abrir(int32_t codmov, const std::string& empresa, int sessao,
 }
 
 void TDiario::GuardarResposta(int64_t id, const std::string& resposta, EstadoEmissao estado,
-                              const std::string& chave) {
+                              const std::string& chave, bool duravel) {
   std::lock_guard<std::mutex> trava(trava_);
   if (!db_) Conectar();
-  Duravel(false);
+  Duravel(duravel);
   Executar(
       "UPDATE emissoes SET resposta = ?, estado = ?, chave = ?, alterada = ? WHERE id = ?",
       [&](sqlite3_stmt* st) {

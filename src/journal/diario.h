@@ -87,8 +87,10 @@ class TDiario {
   // makes them durable, and a power cut that loses them leaves an entry open, which
   // recovery settles by asking the device (or finding the row that records its coupon).
   // Keeps the device's answer; `estado` Emitida (with the key), NaoEmitida or Aberta.
+  // `duravel`: flushed like an entry (the answer is the only copy of a coupon whose
+  // file could not be saved).
   void GuardarResposta(int64_t id, const std::string& resposta, EstadoEmissao estado,
-                       const std::string& chave = "");
+                       const std::string& chave = "", bool duravel = false);
   // Closes the entry as Registrada or NaoEmitida.
   void Fechar(int64_t id, EstadoEmissao estado);
   // Notes why an open entry stays open.

@@ -146,30 +146,37 @@ bool TSat::EnviarSat(int32_t codmov) {
     };
   }
   std::string retorno_venda;  // the device's raw answer, or why there is none
+  std::exception_ptr erro_envio;
   try {
     PdvSat1->EnviarDadosVenda(mVendaEnviar);
     retorno_venda = PdvSat1->RespostaComando();
   } catch (...) {
     // A failing sale command is a refused sale: the answer left decides.
-    retorno_venda = mensagem(std::current_exception());
+    erro_envio = std::current_exception();
+    retorno_venda = mensagem(erro_envio);
   }
   PdvSat1->OnGetNumeroSessao = nullptr;
   const cfe::TCFe& cupom = PdvSat1->CFe();
   // Accepted, and the returned coupon was decoded (it has a key to record).
-  const bool aceita = PdvSat1->Resposta().codigoDeRetorno() == 6000 && !cupom.infCFe.ID.empty();
+  const bool emitido = PdvSat1->Resposta().codigoDeRetorno() == 6000 && !cupom.infCFe.ID.empty();
+  // A decoded coupon whose file could not be saved (a full disk) is not recorded yet: a
+  // row must never point to a file that is not there. The journal keeps its answer, and
+  // recovery saves and records it once it can; the request reports the error.
+  const bool aceita = emitido && !erro_envio;
   if (Diario) {
     using journal::EstadoEmissao;
-    const EstadoEmissao estado = aceita ? EstadoEmissao::Emitida
+    const EstadoEmissao estado = emitido ? EstadoEmissao::Emitida
                                  : NadaEmitido(PdvSat1->Resposta(), sessao)
                                      ? EstadoEmissao::NaoEmitida
                                      : EstadoEmissao::Aberta;
     // Best effort: an entry left open is settled by asking the device for the session.
     try {
       Diario->GuardarResposta(entrada, PdvSat1->RespostaComando(), estado,
-                              aceita ? cupom.infCFe.ID : "");
+                              emitido ? cupom.infCFe.ID : "", emitido && !aceita);
     } catch (const journal::EDiario&) {
     }
   }
+  if (emitido && !aceita) std::rethrow_exception(erro_envio);
   if (aceita) {
     RegistrarCupom(codmov, cupom);
     if (Diario) {

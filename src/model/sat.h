@@ -130,7 +130,10 @@ class TSat {
   // Queries the device, sends mVendaEnviar (errors of the sale command swallowed) and,
   // when the device accepted the sale, writes the coupon's number, key, folder, date
   // and time into the sale row, commits at once and reopens the sale. A refused sale
-  // changes nothing. The result is always false.
+  // changes nothing. An issued coupon whose file could not be saved is not recorded:
+  // the save's error passes on (with a journal, recovery records it later). With a
+  // journal, the command's entry is committed first and gets the answer. The result is
+  // always false.
   bool EnviarSat(int32_t CODMOV);
 
   // Records the issued coupon `cupom` in sale row CODMOV (number, key, folder, date and

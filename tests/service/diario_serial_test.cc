@@ -95,13 +95,7 @@ TEST_F(DiarioTest, ALostAnswerIsRecordedByTheNextRequestOrARestart) {
 TEST_F(DiarioTest, TheDatabaseGoneAfterTheDeviceAcceptedIsRecordedOnceItIsBack) {
   const testutil::FirebirdServer fb = *testutil::TestFirebird();
   testutil::TcpRelay relay(fb.Host, fb.Port.empty() ? 3050 : std::stoi(fb.Port));
-  testutil::FirebirdServer pelo_relay = fb;
-  pelo_relay.Host = "127.0.0.1/" + std::to_string(relay.Port());
-  pelo_relay.Port = "";
-  instalacao->EscreverIni("", "[Diario]\r\nIntervaloRecuperacao=1\r\n");
-  std::string ini = testutil::read_file(instalacao->Pasta() / "DudezeRuduz.ini");
-  ini.replace(0, fb.IniSection().size(), pelo_relay.IniSection());
-  testutil::write_file(instalacao->Pasta() / "DudezeRuduz.ini", ini);
+  instalacao->BancoPelaPorta(relay.Port(), "", "[Diario]\r\nIntervaloRecuperacao=1\r\n");
   instalacao->Iniciar();
   CopiarVenda152(6411);
   const int antes = instalacao->CuponsEmitidos();

@@ -24,8 +24,10 @@
 namespace tarvik {
 namespace {
 
+using testutil::ContaDeEmailDaLoja;
 using testutil::CopiarVenda152;
 using testutil::CuponsRespondidos;
+using testutil::DefinirOBSERV3;
 using testutil::Instalacao;
 using testutil::LerVenda;
 
@@ -259,23 +261,6 @@ TEST_F(EmissaoTest, ConcurrentIssuesTakeTheirTurnAtTheDevice) {
 }
 
 // The seed's company 1 mails through the test server's plain port as `login`.
-void ContaDeEmailDaLoja(const testutil::SmtpServer& smtp, const std::string& login,
-                        const std::string& porta) {
-  auto module = testutil::OpenErpModule();
-  testutil::ExecSql(*module, "UPDATE EMPRESA SET EMAIL_SMTP = '" + smtp.Host +
-                                 "', EMAIL_PORTA = '" + porta + "', EMAIL_LOGIN = '" + login +
-                                 "', EMAIL_SENHA = '" + smtp.Password +
-                                 "', EMAIL_SSL = 'N', EMAIL_TLS = 'N' WHERE CODIGO = 1");
-  module->IBT_Ludra.Commit();
-}
-
-void DefinirOBSERV3(int venda, const std::string& texto) {
-  auto module = testutil::OpenErpModule();
-  testutil::ExecSql(*module, "UPDATE MOVTO SET OBSERV3 = '" + texto +
-                                 "' WHERE CODIGO = " + std::to_string(venda));
-  module->IBT_Ludra.Commit();
-}
-
 TEST_F(EmissaoTest, TheCustomersMailAndTheSupportReport) {
   TARVIK_REQUIRE_SMTP();
   const testutil::SmtpServer smtp = *testutil::TestSmtp();

@@ -1,9 +1,8 @@
 // What callers see of the HTTP framework: routing answers, the JSON middleware,
 // body limits and errors escaping a handler.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -106,10 +105,9 @@ TEST(Framework, PostsWithoutABodyAreAnsweredAtOnce) {
     const char* status;
     const char* body;
   } cases[] = {
-      {"POST /Sat/ConexaoBD HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
-       "405", "Method Not Allowed"},
-      {"POST /Nada HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "404",
-       "Not Found"},
+      {"POST /Sat/ConexaoBD HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "405",
+       "Method Not Allowed"},
+      {"POST /Nada HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "404", "Not Found"},
       {"POST /Sat/ConexaoBD HTTP/1.0\r\n\r\n", "405", "Method Not Allowed"},
       // Declared as JSON but empty: a body that does not parse.
       {"POST /Sat HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
@@ -122,7 +120,8 @@ TEST(Framework, PostsWithoutABodyAreAnsweredAtOnce) {
   for (const Case& c : cases) {
     std::string answer = RawExchange(service.Port(), c.request);
     EXPECT_EQ(answer.substr(0, 5) + answer.substr(8, 4), std::string("HTTP/ ") + c.status)
-        << c.request << "\n" << answer;
+        << c.request << "\n"
+        << answer;
     EXPECT_TRUE(answer.size() >= std::strlen(c.body) &&
                 answer.compare(answer.size() - std::strlen(c.body), std::string::npos, c.body) == 0)
         << answer;
@@ -168,7 +167,8 @@ TEST(Framework, HugeBodiesAreRefusedUnread) {
   const std::string answer =
       RawExchange(service.Port(),
                   "POST /Sat HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                  "Content-Length: " + std::to_string((1 << 20) + 1) + "\r\n\r\n[[[");
+                  "Content-Length: " +
+                      std::to_string((1 << 20) + 1) + "\r\n\r\n[[[");
   EXPECT_EQ(answer.substr(9, 3), "413") << answer;
 }
 

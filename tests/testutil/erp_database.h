@@ -33,6 +33,7 @@ void ExecSql(model::TDataModule1& module, const std::string& sql);
 }  // namespace tarvik::testutil
 
 // Skips the test when no server is given; fails instead under CI.
-#define TARVIK_REQUIRE_ERP_DATABASE()                                                  \
-  TARVIK_REQUIRE(::tarvik::testutil::TestErpDatabase().has_value(), "Firebird server " \
-                                                                    "(TARVIK_FB_*)")
+#define TARVIK_REQUIRE_ERP_DATABASE()                               \
+  TARVIK_REQUIRE(::tarvik::testutil::TestErpDatabase().has_value(), \
+                 "Firebird server "                                 \
+                 "(TARVIK_FB_*)")

@@ -2,8 +2,6 @@
 
 #include "testutil/paths.h"
 
-#include "testutil/paths.h"
-
 namespace tarvik::testutil {
 
 std::string FirebirdServer::IniSection() const {

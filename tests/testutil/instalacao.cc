@@ -65,11 +65,22 @@ Instalacao::~Instalacao() {
 
 void Instalacao::EscreverIni(const std::string& sat_extra, const std::string& secoes) {
   // The first occurrence of a key wins: the extra lines go first.
-  write_file(Pasta() / "DudezeRuduz.ini", TestFirebird()->IniSection() + "[Sat]\r\n" + sat_extra +
+  FirebirdServer banco = *TestFirebird();
+  if (!servidor_banco_.empty()) {
+    banco.Host = servidor_banco_;
+    banco.Port = "";
+  }
+  write_file(Pasta() / "DudezeRuduz.ini", banco.IniSection() + "[Sat]\r\n" + sat_extra +
                                               "Modelo=1\r\nDll=" SAT_EMULADOR_LIB
                                               "\r\nEmpresa=1\r\nImpressao=N\r\n"
                                               "CNPJSoftwareHouse=" +
                                               kCNPJSoftwareHouse + "\r\n" + secoes);
+}
+
+void Instalacao::BancoPelaPorta(int porta, const std::string& sat_extra,
+                                const std::string& secoes) {
+  servidor_banco_ = "127.0.0.1/" + std::to_string(porta);
+  EscreverIni(sat_extra, secoes);
 }
 
 void Instalacao::FalhasDoEmulador(const std::map<std::string, std::string>& falhas) {

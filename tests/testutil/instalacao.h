@@ -26,6 +26,9 @@ class Instalacao {
   // DudezeRuduz.ini; `sat_extra` lines ("Key=value\r\n") in [Sat] override the
   // defaults; `secoes` is appended (further sections).
   void EscreverIni(const std::string& sat_extra = "", const std::string& secoes = "");
+  // From now on the INI reaches the database server through 127.0.0.1:`porta` (a
+  // TcpRelay); rewrites the INI with `sat_extra` and `secoes`.
+  void BancoPelaPorta(int porta, const std::string& sat_extra = "", const std::string& secoes = "");
   // The emulator's [Falhas] (the emulator reads its INI at every call).
   void FalhasDoEmulador(const std::map<std::string, std::string>& falhas);
 
@@ -53,6 +56,7 @@ class Instalacao {
   std::filesystem::path raiz_;
   std::unique_ptr<ChildProcess> servico_;
   std::string console_;
+  std::string servidor_banco_;  // Server of the INI; empty: the test server's
 };
 
 // Writes `pasta`/sat-emulador.ini (state under `pasta`/estado-sat): the emulated device

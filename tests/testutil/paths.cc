@@ -1,10 +1,10 @@
 #include "testutil/paths.h"
 
-#include "base/file_util.h"
-
 #include <fstream>
 #include <random>
 #include <stdexcept>
+
+#include "base/file_util.h"
 
 namespace tarvik::testutil {
 

@@ -1,17 +1,17 @@
 // Where tests find the source tree, the build tree and the shared reference data.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace tarvik::testutil {
 
 std::filesystem::path source_dir();
 std::filesystem::path binary_dir();
-std::filesystem::path fixtures_dir();  // tests/fixtures
+std::filesystem::path fixtures_dir();    // tests/fixtures
 std::filesystem::path service_binary();  // the built tarvik
 std::filesystem::path tool_binary();     // the built tarvik-tool
 
@@ -53,6 +53,6 @@ void write_file(const std::filesystem::path& path, const std::string& bytes);
   } while (0)
 
 // Skips (or fails under CI) when a file of the shared reference data is absent.
-#define TARVIK_REQUIRE_DATA(relative)                                                    \
+#define TARVIK_REQUIRE_DATA(relative)                                                  \
   TARVIK_REQUIRE(std::filesystem::exists(::tarvik::testutil::data_dir() / (relative)), \
                  (::tarvik::testutil::data_dir() / (relative)).string())

@@ -117,8 +117,7 @@ void ChildProcess::Kill() {
   }
 }
 
-CommandResult RunCommand(const std::filesystem::path& program,
-                         const std::vector<std::string>& args,
+CommandResult RunCommand(const std::filesystem::path& program, const std::vector<std::string>& args,
                          const std::filesystem::path& working_folder,
                          std::chrono::milliseconds timeout, StandardError standard_error) {
   ChildProcess child(program, args, working_folder, standard_error);

@@ -50,8 +50,7 @@ struct CommandResult {
 };
 
 // Runs a program to its end (killed after `timeout`).
-CommandResult RunCommand(const std::filesystem::path& program,
-                         const std::vector<std::string>& args,
+CommandResult RunCommand(const std::filesystem::path& program, const std::vector<std::string>& args,
                          const std::filesystem::path& working_folder,
                          std::chrono::milliseconds timeout = std::chrono::seconds(60),
                          StandardError standard_error = StandardError::kMerged);

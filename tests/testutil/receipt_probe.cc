@@ -48,15 +48,15 @@ std::string PdfText(const std::filesystem::path& pdf) {
 std::filesystem::path PdfToPng(const std::filesystem::path& pdf, int dpi) {
   std::filesystem::path root = pdf;
   root.replace_extension();
-  Run("/usr/bin/pdftoppm", {"-r", std::to_string(dpi), "-png", "-singlefile", pdf.string(),
-                            root.string()});
+  Run("/usr/bin/pdftoppm",
+      {"-r", std::to_string(dpi), "-png", "-singlefile", pdf.string(), root.string()});
   root += ".png";
   return root;
 }
 
 std::set<std::string> DecodeSymbols(const std::filesystem::path& image) {
-  const CommandResult result =
-      RunCommand("/usr/bin/zbarimg", {"-q", image.string()}, std::filesystem::temp_directory_path());
+  const CommandResult result = RunCommand("/usr/bin/zbarimg", {"-q", image.string()},
+                                          std::filesystem::temp_directory_path());
   std::set<std::string> symbols;
   std::istringstream lines(result.output);
   for (std::string line; std::getline(lines, line);)

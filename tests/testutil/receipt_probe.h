@@ -37,6 +37,6 @@ std::string FirstMissingInOrder(const std::string& haystack, const std::vector<s
 }  // namespace tarvik::testutil
 
 // Skips (or fails under CI) without the CUPS test server (tests/scripts/cups-server.sh).
-#define TARVIK_REQUIRE_CUPS()                                                          \
+#define TARVIK_REQUIRE_CUPS()                                                      \
   TARVIK_REQUIRE(std::getenv("TARVIK_CUPS_PDF_DIR") && std::getenv("CUPS_SERVER"), \
                  "CUPS test server (tests/scripts/cups-server.sh)")

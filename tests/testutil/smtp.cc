@@ -14,10 +14,13 @@
 namespace tarvik::testutil {
 
 std::optional<SmtpServer> TestSmtp() {
-  SmtpServer server{
-      environment_value("TARVIK_SMTP_HOST"),     environment_value("TARVIK_SMTP_PORT_PLAIN"), environment_value("TARVIK_SMTP_PORT_STARTTLS"),
-      environment_value("TARVIK_SMTP_PORT_TLS"), environment_value("TARVIK_SMTP_PASSWORD"),   environment_value("TARVIK_SMTP_CERT"),
-      environment_value("TARVIK_SMTP_DIR")};
+  SmtpServer server{environment_value("TARVIK_SMTP_HOST"),
+                    environment_value("TARVIK_SMTP_PORT_PLAIN"),
+                    environment_value("TARVIK_SMTP_PORT_STARTTLS"),
+                    environment_value("TARVIK_SMTP_PORT_TLS"),
+                    environment_value("TARVIK_SMTP_PASSWORD"),
+                    environment_value("TARVIK_SMTP_CERT"),
+                    environment_value("TARVIK_SMTP_DIR")};
   if (server.Host.empty() || server.PortPlain.empty() || server.Folder.empty()) return std::nullopt;
   return server;
 }

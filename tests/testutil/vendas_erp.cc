@@ -64,4 +64,20 @@ std::set<std::string> CuponsRespondidos(const Instalacao& instalacao) {
   return cupons;
 }
 
+void DefinirOBSERV3(int venda, const std::string& texto) {
+  auto module = OpenErpModule();
+  ExecSql(*module,
+          "UPDATE MOVTO SET OBSERV3 = '" + texto + "' WHERE CODIGO = " + std::to_string(venda));
+  module->IBT_Ludra.Commit();
+}
+
+void ContaDeEmailDaLoja(const SmtpServer& smtp, const std::string& login,
+                        const std::string& porta) {
+  auto module = OpenErpModule();
+  ExecSql(*module, "UPDATE EMPRESA SET EMAIL_SMTP = '" + smtp.Host + "', EMAIL_PORTA = '" + porta +
+                       "', EMAIL_LOGIN = '" + login + "', EMAIL_SENHA = '" + smtp.Password +
+                       "', EMAIL_SSL = 'N', EMAIL_TLS = 'N' WHERE CODIGO = 1");
+  module->IBT_Ludra.Commit();
+}
+
 }  // namespace tarvik::testutil

@@ -7,6 +7,7 @@
 
 #include "base/date_time.h"
 #include "testutil/instalacao.h"
+#include "testutil/smtp.h"
 
 namespace tarvik::testutil {
 
@@ -21,6 +22,12 @@ struct LinhaVenda {
 };
 
 LinhaVenda LerVenda(int codigo);
+
+// MOVTO.OBSERV3 (the customer's e-mail address) of sale `venda`.
+void DefinirOBSERV3(int venda, const std::string& texto);
+
+// The mail account of the seed's company 1: `login` on the test server, at `porta`.
+void ContaDeEmailDaLoja(const SmtpServer& smtp, const std::string& login, const std::string& porta);
 
 // The coupons (decoded Base64 field of a 06000 answer) among the emulator's stored
 // session answers.
