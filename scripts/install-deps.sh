@@ -18,7 +18,7 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   cups cups-client cups-bsd printer-driver-cups-pdf
   python3 python3-aiosmtpd python3-pyftpdlib openssl
-  zbar-tools poppler-utils curl xmlsec1
+  zbar-tools poppler-utils curl xmlsec1 wrk
   # packaging: dpkg-shlibdeps for the .deb dependencies, systemd-analyze for the unit
   dpkg-dev systemd
 )

@@ -12,6 +12,8 @@
 #include <map>
 #include <mutex>
 
+#include "service/request_deadline.h"
+
 namespace tarvik::service {
 namespace {
 
@@ -88,6 +90,7 @@ struct HttpServer::Impl {
   int listen_socket = -1;
   int port = 0;
   MHD_Daemon* daemon = nullptr;
+  std::unique_ptr<RequestDeadlines> deadlines;
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -132,6 +135,7 @@ struct HttpServer::Impl {
           MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
       pending->too_large = length && std::strtoull(length, nullptr, 10) > impl.options.MaxBodyBytes;
       if (pending->too_large) {  // refused before a byte of the body is read
+        impl.deadlines->Received(connection);
         HttpResponse answer;
         fail(answer, 413);
         return queue(connection, answer);
@@ -146,6 +150,7 @@ struct HttpServer::Impl {
       *upload_data_size = 0;
       return MHD_YES;
     }
+    impl.deadlines->Received(connection);
     HttpResponse answer;
     if (pending->too_large) {
       fail(answer, 413);
@@ -159,10 +164,21 @@ struct HttpServer::Impl {
   }
 
   // The library calls this once the answer is written (or the connection failed).
-  static void Completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+  static void Completed(void* self, MHD_Connection* connection, void** state,
+                        MHD_RequestTerminationCode) {
+    static_cast<Impl*>(self)->deadlines->Answered(connection);
     std::unique_ptr<PendingRequest> pending(static_cast<PendingRequest*>(*state));
     *state = nullptr;
     if (pending && pending->after_sent) pending->after_sent();
+  }
+
+  static void Connection(void* self, MHD_Connection* connection, void**,
+                         MHD_ConnectionNotificationCode code) {
+    RequestDeadlines& deadlines = *static_cast<Impl*>(self)->deadlines;
+    if (code == MHD_CONNECTION_NOTIFY_CLOSED) return deadlines.Closed(connection);
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info) deadlines.Opened(connection, info->connect_fd);
   }
 };
 
@@ -215,13 +231,15 @@ int HttpServer::BoundPort() const { return impl_->port; }
 void HttpServer::Serve() {
   Impl& impl = *impl_;
   const HttpServerOptions& o = impl.options;
+  impl.deadlines =
+      std::make_unique<RequestDeadlines>(std::chrono::seconds(o.RequestDeadlineSeconds));
   impl.daemon = MHD_start_daemon(
       MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL, 0, nullptr,
       nullptr, &Impl::Access, &impl, MHD_OPTION_LISTEN_SOCKET, impl.listen_socket,
       MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(o.MaxConnections),
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, 0u, MHD_OPTION_CONNECTION_TIMEOUT,
       static_cast<unsigned>(o.IdleTimeoutSeconds), MHD_OPTION_NOTIFY_COMPLETED, &Impl::Completed,
-      nullptr, MHD_OPTION_END);
+      &impl, MHD_OPTION_NOTIFY_CONNECTION, &Impl::Connection, &impl, MHD_OPTION_END);
   if (!impl.daemon) {
     listen_error_ = socket_error("", impl.port, errno ? errno : EIO);
     return;

@@ -46,8 +46,9 @@ using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 struct HttpServerOptions {
   int Backlog = 15;
   size_t MaxBodyBytes = 1 << 20;  // larger bodies get 413 and are never parsed
-  int MaxConnections = 1024;      // connections served at once; more wait in the backlog
-  int IdleTimeoutSeconds = 30;    // a client silent this long (idle or slow) is dropped
+  int MaxConnections = 2048;       // connections served at once; more are refused
+  int IdleTimeoutSeconds = 15;     // a client silent this long is dropped
+  int RequestDeadlineSeconds = 30; // a request not whole this long after its start is dropped
 };
 
 // Serves each client connection on a thread of its own.

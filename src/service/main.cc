@@ -5,16 +5,21 @@
 #include <memory>
 
 #include "journal/config_diario.h"
+#include "platform/open_files.h"
 #include "platform/system_text.h"
+#include "service/config_servidor.h"
 #include "service/startup.h"
 
 int main() {
   using namespace tarvik::service;
   tarvik::platform::UsarUtf8ComoTextoDoSistema();
+  tarvik::platform::RaiseOpenFilesLimit();
   ServiceContext context{std::filesystem::current_path()};
   const tarvik::journal::TConfigDiario diario =
       tarvik::journal::LerConfigDiario(context.WorkingFolder);
   context.Diario = std::make_shared<tarvik::journal::TDiario>(diario.Arquivo);
   context.IntervaloRecuperacao = diario.IntervaloRecuperacao;
-  return RunService(context, StartupOptions{}, std::cin, std::cout);
+  StartupOptions options;
+  options.Servidor = LerConfigServidor(context.WorkingFolder);
+  return RunService(context, options, std::cin, std::cout);
 }

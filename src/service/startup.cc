@@ -20,7 +20,7 @@ bool RetornaPortaEmUso(const StartupOptions& options) {
 
 int RunService(const ServiceContext& context, const StartupOptions& options, std::istream& input,
                std::ostream& console) {
-  HttpServer server;
+  HttpServer server(options.Servidor);
   std::atomic<bool> serving{false};
   // Ctrl+C or a service manager's stop: a listening server ends its current requests
   // and returns; before or after listening there is nothing to finish.

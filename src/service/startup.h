@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "service/http_server.h"
 #include "service/sat_controller.h"
 
 namespace tarvik::service {
@@ -15,6 +16,7 @@ struct StartupOptions {
   std::string ProbeAddress = "127.0.0.1";
   // The hand-over of a self-update: the old process is still ending.
   std::chrono::milliseconds Pause{7000};
+  HttpServerOptions Servidor;
 };
 
 // Whether the service's port already answers on this machine.

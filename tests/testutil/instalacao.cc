@@ -87,6 +87,8 @@ void Instalacao::FalhasDoEmulador(const std::map<std::string, std::string>& falh
   ConfigurarEmuladorDaLoja(raiz_, falhas);
 }
 
+pid_t Instalacao::Pid() const { return servico_ ? servico_->Pid() : -1; }
+
 void Instalacao::Iniciar() {
   Parar();
   servico_ =

@@ -37,6 +37,8 @@ class Instalacao {
   void Parar();
   // Ends the service at once (SIGKILL), as a crash or a power cut would.
   void Matar();
+  // The running service's process id.
+  pid_t Pid() const;
   // Everything the service wrote to its console so far.
   std::string Console();
 

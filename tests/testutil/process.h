@@ -33,6 +33,7 @@ class ChildProcess {
   // Exit status once the process ends within `timeout`; nullopt if it still runs.
   std::optional<int> Wait(std::chrono::milliseconds timeout);
   bool Running();
+  pid_t Pid() const { return pid_; }
   void Signal(int signal);
   void Kill();
 

@@ -1,5 +1,6 @@
 #include "testutil/vendas_erp.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/base64.h"
@@ -8,27 +9,35 @@
 
 namespace tarvik::testutil {
 
-void CopiarVenda152(int codigo) {
+void CopiarVenda152(int codigo) { CopiarVendas152(codigo, 1); }
+
+void CopiarVendas152(int primeiro, int quantidade) {
   auto module = OpenErpModule();
-  const std::string n = std::to_string(codigo);
-  ExecSql(*module, "DELETE FROM MOVIT WHERE CODMOV = " + n);
-  ExecSql(*module, "DELETE FROM MOVTO WHERE CODIGO = " + n);
-  ExecSql(*module,
-          "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
-          "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
-          "OBSERV3) SELECT " +
-              n +
-              ", COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
-              "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
-              "OBSERV3 FROM MOVTO WHERE CODIGO = 152");
-  ExecSql(*module,
-          "INSERT INTO MOVIT (CODMOV, ITEM, COD_PROD, COD_UNID, COD_TRIB, "
-          "COD_VENDEDOR, UNIDADE, QUANT, VLR_UNIT, VLR_TOTAL, TAXA_ICMS, BASE_ICMS, "
-          "VLR_ICMS, OBSERV) SELECT " +
-              n +
-              ", ITEM, COD_PROD, COD_UNID, COD_TRIB, "
-              "COD_VENDEDOR, UNIDADE, QUANT, VLR_UNIT, VLR_TOTAL, TAXA_ICMS, BASE_ICMS, "
-              "VLR_ICMS, OBSERV FROM MOVIT WHERE CODMOV = 152");
+  // Firebird recurses at most 1024 levels: the codes come in blocks.
+  constexpr int kBloco = 1000;
+  for (int inicio = primeiro; inicio < primeiro + quantidade; inicio += kBloco) {
+    const int fim = std::min(primeiro + quantidade, inicio + kBloco) - 1;
+    const std::string de = std::to_string(inicio), ate = std::to_string(fim);
+    const std::string codigos = "WITH RECURSIVE N (C) AS (SELECT " + de +
+                                " FROM RDB$DATABASE UNION ALL SELECT C + 1 FROM N WHERE C < " +
+                                ate + ") ";
+    ExecSql(*module, "DELETE FROM MOVIT WHERE CODMOV BETWEEN " + de + " AND " + ate);
+    ExecSql(*module, "DELETE FROM MOVTO WHERE CODIGO BETWEEN " + de + " AND " + ate);
+    ExecSql(*module,
+            "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
+            "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
+            "OBSERV3) " + codigos +
+                "SELECT N.C, COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
+                "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
+                "OBSERV3 FROM MOVTO, N WHERE CODIGO = 152");
+    ExecSql(*module,
+            "INSERT INTO MOVIT (CODMOV, ITEM, COD_PROD, COD_UNID, COD_TRIB, "
+            "COD_VENDEDOR, UNIDADE, QUANT, VLR_UNIT, VLR_TOTAL, TAXA_ICMS, BASE_ICMS, "
+            "VLR_ICMS, OBSERV) " + codigos +
+                "SELECT N.C, ITEM, COD_PROD, COD_UNID, COD_TRIB, "
+                "COD_VENDEDOR, UNIDADE, QUANT, VLR_UNIT, VLR_TOTAL, TAXA_ICMS, BASE_ICMS, "
+                "VLR_ICMS, OBSERV FROM MOVIT, N WHERE CODMOV = 152");
+  }
   module->IBT_Ludra.Commit();
 }
 
