@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::cout << "| " << rodada << " " << Linha("GET /Sat/ConexaoBD", c) << "\n| " << rodada
-              << " " << Linha("POST /Sat", e) << "\n";
+              << " " << Linha("POST /Sat", e) << std::endl;
     falhou |= c.TotalErros() + e.TotalErros() > 0;
     // Requests cut off by wrk's end still finish in the service: let them.
     std::this_thread::sleep_for(5s);

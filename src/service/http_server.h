@@ -44,7 +44,9 @@ class HttpResponse {
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 
 struct HttpServerOptions {
-  int Backlog = 15;
+  // A burst of connections waits in the listen queue; a short queue makes the kernel
+  // answer the overflow with SYN cookies, some of which fail and reset the client.
+  int Backlog = 1024;
   size_t MaxBodyBytes = 1 << 20;  // larger bodies get 413 and are never parsed
   int MaxConnections = 2048;       // connections served at once; more are refused
   int IdleTimeoutSeconds = 15;     // a client silent this long is dropped

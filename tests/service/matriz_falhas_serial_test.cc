@@ -1,5 +1,5 @@
 // The fault matrix of the issue road, end to end on the real binary: each step failing
-// in turn (database, device, coupon folder, row, PDF, mail, print), with what the caller
+// in turn (database, sale, device, coupon folder, row, PDF, mail, print), with what the caller
 // hears, what the row, the coupon folder and the journal hold, and the rule that holds
 // throughout: once the fault is gone and the sale is sent again, its row records exactly
 // one coupon and the device issued no other for it.
@@ -114,6 +114,11 @@ TEST_F(MatrizDeFalhasTest, NothingTheDeviceIssuedIsLostOrIssuedTwice) {
       {"database open", "server gone", [](Ambiente& a) { a.relay.Cortar(); },
        [](Ambiente& a) { a.relay.Religar(); }, 500, "Erro ao conectar com o banco", false, false,
        std::nullopt},
+      {"sale query", "sale not in the database",
+       [](Ambiente& a) { testutil::ApagarVenda(a.venda); },
+       // Sent as an empty sale, which the device refuses: a refusal, as for any sale.
+       [](Ambiente& a) { testutil::CopiarVenda152(a.venda); }, 201, "\"Status\":\"201\"", false,
+       false, EstadoEmissao::NaoEmitida},
       {"device status", "busy", Dispositivo("Ocupado", "ConsultarSAT"), Nada, 201, "", true, true,
        EstadoEmissao::Registrada},
       {"device status", "unknown error", Dispositivo("ErroDesconhecido", "ConsultarSAT"), Nada, 201,

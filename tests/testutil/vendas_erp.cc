@@ -11,6 +11,13 @@ namespace tarvik::testutil {
 
 void CopiarVenda152(int codigo) { CopiarVendas152(codigo, 1); }
 
+void ApagarVenda(int codigo) {
+  auto module = OpenErpModule();
+  ExecSql(*module, "DELETE FROM MOVIT WHERE CODMOV = " + std::to_string(codigo));
+  ExecSql(*module, "DELETE FROM MOVTO WHERE CODIGO = " + std::to_string(codigo));
+  module->IBT_Ludra.Commit();
+}
+
 void CopiarVendas152(int primeiro, int quantidade) {
   auto module = OpenErpModule();
   // Firebird recurses at most 1024 levels: the codes come in blocks.

@@ -14,6 +14,8 @@ namespace tarvik::testutil {
 // A copy of seed sale 152 (accepted by the emulated device) under code `codigo`,
 // replacing any sale of that code.
 void CopiarVenda152(int codigo);
+// Removes sale `codigo` and its items.
+void ApagarVenda(int codigo);
 // Copies under codes `primeiro` .. `primeiro` + `quantidade` - 1, in one transaction.
 void CopiarVendas152(int primeiro, int quantidade);
 
