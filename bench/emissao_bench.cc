@@ -91,6 +91,11 @@ class Loja {
                              std::to_string(kVenda)});
       dm.IBQ_PesqAux.ExecSQL();
     };
+    // A code left by an earlier run is replaced.
+    dm.IBQ_PesqAux.SetSQL({"DELETE FROM MOVIT WHERE CODMOV = " + n});
+    dm.IBQ_PesqAux.ExecSQL();
+    dm.IBQ_PesqAux.SetSQL({"DELETE FROM MOVTO WHERE CODIGO = " + n});
+    dm.IBQ_PesqAux.ExecSQL();
     copiar("MOVTO", "CODIGO");
     copiar("MOVIT", "CODMOV");
     dm.IBT_Ludra.Commit();
