@@ -15,6 +15,7 @@
 
 #include "load/medidas.h"
 #include "testutil/erp_database.h"
+#include "testutil/esperar.h"
 #include "testutil/paths.h"
 #include "testutil/process.h"
 #include "testutil/vendas_erp.h"
@@ -130,16 +131,21 @@ int main(int argc, char** argv) {
     std::cout << "| " << rodada << " " << Linha("GET /Sat/ConexaoBD", c) << "\n| " << rodada
               << " " << Linha("POST /Sat", e) << std::endl;
     falhou |= c.TotalErros() + e.TotalErros() > 0;
-    // Requests cut off by wrk's end still finish in the service: let them.
-    std::this_thread::sleep_for(5s);
+    std::this_thread::sleep_for(2s);
     proxima += static_cast<int>(e.Requisicoes + e.TotalErros()) + emissoes;
     emitidas += e.Requisicoes - e.Erros[3];
     const carga::Processo depois = carga::Medir(instalacao.Pid());
     memoria << "| round " << rodada << " | " << carga::Mb(depois.RssKb) << " | " << depois.Threads
             << " | " << depois.Descritores << " |\n";
   }
-  const carga::Registro registro =
-      carga::Conferir(instalacao, kPrimeira, kPrimeira + vendas - 1, cupons_antes);
+  // Issues cut off by wrk's end still finish in the service, one after another.
+  carga::Registro registro;
+  testutil::EsperarAte(
+      [&] {
+        registro = carga::Conferir(instalacao, kPrimeira, kPrimeira + vendas - 1, cupons_antes);
+        return registro.Valido();
+      },
+      60s);
   std::cout << "\n" << memoria.str() << "\nsales recorded " << registro.Registradas
             << " (201 answers " << emitidas << "), distinct keys " << registro.ChavesDistintas
             << ", coupons issued by the device " << registro.CuponsDoSat

@@ -40,6 +40,11 @@ std::unique_ptr<model::TSat> open_sat(const ServiceContext& context, const char*
 }
 
 void test_connection(const ServiceContext& context, const char* route, HttpResponse& response) {
+  context.TestesDeConexao.acquire();
+  struct Vez {
+    std::counting_semaphore<>& testes;
+    ~Vez() { testes.release(); }
+  } vez{context.TestesDeConexao};
   if (!open_sat(context, route, response)) return;
   response.Status(201);
   response.Send(nlohmann::ordered_json{{"Status", "Conectado"}});

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 
 #include "db/session_pool.h"
 #include "journal/diario.h"
@@ -18,6 +19,10 @@ struct ServiceContext {
   std::filesystem::path WorkingFolder;  // where DudezeRuduz.ini is read
   // The SAT device: one issue at a time, from the library's load to its release.
   mutable std::mutex TravaSAT{};
+  // Connection tests running at once: a flood of them waits its turn here instead of
+  // crowding the database server, where the issues would wait behind it; this many at
+  // once also find the pool's idle sessions instead of attaching anew.
+  mutable std::counting_semaphore<> TestesDeConexao{4};
   // Idle database sessions, lent to one request at a time.
   std::shared_ptr<db::TPoolSessoes> Sessoes = std::make_shared<db::TPoolSessoes>();
   // The self-update of the running executable; it admits one run at a time.
