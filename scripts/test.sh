@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The test command: installs dependencies, builds, fuzzes the coupon reader, starts the
+# The test command: installs dependencies, builds, fuzzes every parser, starts the
 # real servers the tests talk to (on loopback: Firebird, CUPS, FTP), runs every test
 # through CTest (the packaging tests build the .deb packages) and stops the servers.
 set -euo pipefail

@@ -200,6 +200,13 @@ std::string DecodeUtf8OrAnsi(std::string_view bytes) {
   return AnsiToUtf8(bytes);
 }
 
+std::optional<std::string> DecodeAfterByteOrderMark(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+    return Utf16ToUtf8(bytes.substr(2), bytes[0] == '\xFF');
+  if (bytes.starts_with("\xEF\xBB\xBF")) return DecodeUtf8OrAnsi(bytes.substr(3));
+  return std::nullopt;
+}
+
 std::string ThroughAnsi(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
   return AnsiToUtf8(Utf8ToAnsi(utf8));

@@ -2,6 +2,7 @@
 // is UTF-8; these are the only conversions between the two.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ size_t Utf8SequenceLength(std::string_view text, unsigned& code);
 
 // UTF-8 when valid, otherwise decoded as Windows-1252.
 std::string DecodeUtf8OrAnsi(std::string_view bytes);
+
+// The text of a file that begins with a byte-order mark, as UTF-8: UTF-16 after FF FE
+// or FE FF, DecodeUtf8OrAnsi after EF BB BF; nullopt when there is no mark.
+std::optional<std::string> DecodeAfterByteOrderMark(std::string_view bytes);
 
 // Passes text through the code page and back: characters it lacks become "?".
 std::string ThroughAnsi(std::string_view utf8);

@@ -1,6 +1,8 @@
 #include "base/ini_file.h"
 
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "base/code_page.h"
 #include "base/file_util.h"
@@ -37,9 +39,11 @@ std::string entry_name(std::string_view section, std::string_view key) {
 }  // namespace
 
 IniFile IniFile::Parse(const std::string& bytes) {
-  std::string text = DecodeUtf8OrAnsi(bytes);
+  // The mark is read before the text is decoded: after a UTF-8 mark, a byte that is not
+  // UTF-8 (a line added by a tool writing Windows-1252) makes the rest Windows-1252.
+  std::optional<std::string> marked = DecodeAfterByteOrderMark(bytes);
+  const std::string text = marked ? std::move(*marked) : DecodeUtf8OrAnsi(bytes);
   std::string_view rest = text;
-  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
 
   IniFile file;
   std::string section;

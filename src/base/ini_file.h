@@ -2,7 +2,8 @@
 // profile functions and no line limit: section and key names compare without regard
 // to case, the first of two equal keys wins, a value is everything after the first
 // "=" with blanks trimmed and one pair of surrounding quotes removed, and ";" starts
-// a comment only at the start of a line. Text is UTF-8 when valid, else Windows-1252.
+// a comment only at the start of a line. A byte-order mark selects UTF-8 or UTF-16 (a
+// "Unicode" file of Notepad); without one the text is UTF-8 when valid, else Windows-1252.
 #pragma once
 
 #include <filesystem>

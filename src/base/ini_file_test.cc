@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testutil/utf16.h"
+
 namespace tarvik::base {
 namespace {
 
@@ -16,7 +18,7 @@ TEST(IniFile, NamesAreCaseInsensitiveAndFirstKeyWins) {
 
 TEST(IniFile, GarbageLinesDoNotStopTheRead) {
   auto ini = IniFile::Parse(
-      "\xff\xfe garbage\n[Sat\nno equals sign here\n[Sat]\n=\nModelo=1\n\x01\x02\nDll=/x.so\n");
+      "garbage\n\xff\xfe\n[Sat\nno equals sign here\n[Sat]\n=\nModelo=1\n\x01\x02\nDll=/x.so\n");
   EXPECT_EQ(ini.ReadString("Sat", "Modelo", ""), "1");
   EXPECT_EQ(ini.ReadString("Sat", "Dll", ""), "/x.so");
 }
@@ -55,6 +57,27 @@ TEST(IniFile, TextIsUtf8OrWindows1252) {
   EXPECT_EQ(utf8.ReadString("Banco de Dados", "Database", ""), "/dados/Jo\xC3\xA3o.fdb");
   auto ansi = IniFile::Parse("[Banco de Dados]\r\nDatabase=/dados/Jo\xE3o.fdb\r\n");
   EXPECT_EQ(ansi.ReadString("Banco de Dados", "Database", ""), "/dados/Jo\xC3\xA3o.fdb");
+}
+
+TEST(IniFile, ByteOrderMarksOfWindowsTools) {
+  const std::string text = "[Banco de Dados]\r\nDatabase=\"C:\\dados\\Jo\xC3\xA3o.fdb\"\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + text},
+      {"UTF-16 little-endian (Notepad's Unicode)", testutil::Utf16(text, false)},
+      {"UTF-16 big-endian", testutil::Utf16(text, true)},
+      // A UTF-8 mark with a line added in Windows-1252 (found by fuzzing: the mark,
+      // decoded with the rest, hid the first section).
+      {"Windows-1252 after a UTF-8 mark",
+       "\xEF\xBB\xBF[Banco de Dados]\r\nDatabase=\"C:\\dados\\Jo\xE3o.fdb\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IniFile::Parse(c.bytes).ReadString("Banco de Dados", "Database", "?"),
+              "C:\\dados\\Jo\xC3\xA3o.fdb")
+        << c.what;
+  }
 }
 
 TEST(IniFile, KeysBeforeAnySectionAreIgnored) {

@@ -126,11 +126,8 @@ bool TCFe::LoadFromFile(const std::string& AFileName) {
   std::string bytes = base::ReadWholeFile(AFileName);
   // A byte-order mark selects UTF-8 or UTF-16, whose text then travels in the ANSI
   // code page; without one the file's own bytes go on.
-  if (bytes.starts_with("\xEF\xBB\xBF")) {
-    bytes = base::Utf8ToAnsi(base::DecodeUtf8OrAnsi(std::string_view(bytes).substr(3)));
-  } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    bytes = base::Utf8ToAnsi(base::Utf16ToUtf8(std::string_view(bytes).substr(2), bytes[0] == '\xFF'));
-  }
+  if (std::optional<std::string> text = base::DecodeAfterByteOrderMark(bytes))
+    bytes = base::Utf8ToAnsi(*text);
   // Lines joined again, each followed by CR LF.
   std::string joined;
   joined.reserve(bytes.size() + 2);

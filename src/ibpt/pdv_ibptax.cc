@@ -171,7 +171,10 @@ bool TPdvIBPTax::AbrirTabela(const std::filesystem::path& arquivo) {
   std::error_code error;
   if (!std::filesystem::exists(arquivo, error))
     throw EPdvIBPTax("Arquivo informado \"" + arquivo.string() + "\" não encontrando!");
-  std::string bytes = base::ReadWholeFile(arquivo);
+  return AbrirTexto(base::ReadWholeFile(arquivo));
+}
+
+bool TPdvIBPTax::AbrirTexto(std::string bytes) {
   itens_.clear();
   storage_.clear();
   // A byte-order mark selects UTF-8 or UTF-16; without one the text is Windows-1252.
@@ -183,10 +186,12 @@ bool TPdvIBPTax::AbrirTabela(const std::filesystem::path& arquivo) {
   } else {
     texto_ = std::move(bytes);
     view = texto_;
-    if (view.starts_with("\xEF\xBB\xBF"))
+    if (view.starts_with("\xEF\xBB\xBF")) {
       view.remove_prefix(3);
-    else
+      ansi = !base::IsValidUtf8(view);  // a mark over bytes that are not UTF-8 is wrong
+    } else {
       ansi = true;
+    }
   }
   arquivo_ = SplitLines(view, ansi, storage_);
   CarregarItens();

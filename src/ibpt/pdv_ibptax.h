@@ -44,10 +44,13 @@ class TPdvIBPTax {
   TPdvIBPTax& operator=(const TPdvIBPTax&) = delete;
 
   // Reads the table from a file, replacing the one held. Text with a byte-order mark is
-  // UTF-8 or UTF-16; without one it is Windows-1252. Returns whether any row was read.
+  // UTF-8 or UTF-16 (Windows-1252 when the bytes after a UTF-8 mark are not UTF-8);
+  // without one it is Windows-1252. Returns whether any row was read.
   // Raises EPdvIBPTax when the file does not exist (the table held stays) or has no
   // line at all (the table is emptied), base::EFileError when it cannot be read.
   bool AbrirTabela(const std::filesystem::path& arquivo);
+  // AbrirTabela on the bytes of a file already read.
+  bool AbrirTexto(std::string bytes);
 
   // The first row, in file order, whose code contains `codigo` (partial) or equals it
   // without regard to case (both trimmed; an empty code matches nothing); null when

@@ -8,11 +8,13 @@
 
 #include "base/date_time.h"
 #include "testutil/paths.h"
+#include "testutil/utf16.h"
 
 namespace tarvik::ibpt {
 namespace {
 
 using testutil::TempDir;
+using testutil::Utf16;
 
 std::filesystem::path Fixture() { return testutil::fixtures_dir() / "IBPTax" / "IBPTax.csv"; }
 
@@ -169,31 +171,6 @@ TEST_F(PdvIBPTaxFileTest, EveryOpeningReplacesTheTableAndAMissingFileKeepsIt) {
   EXPECT_EQ(Description(table, "2"), "dois");
 }
 
-// UTF-16 bytes of UTF-8 text, with its byte-order mark.
-std::string Utf16(const std::string& utf8, bool big_endian) {
-  std::string out;
-  auto unit = [&](unsigned u) {
-    char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
-    out += big_endian ? hi : lo;
-    out += big_endian ? lo : hi;
-  };
-  unit(0xFEFF);
-  for (size_t i = 0; i < utf8.size();) {
-    auto byte = static_cast<unsigned char>(utf8[i]);
-    int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    unsigned code = length == 1 ? byte : byte & (0xFF >> (length + 1));
-    for (int k = 1; k < length; ++k) code = (code << 6) | (utf8[i + k] & 0x3F);
-    i += length;
-    if (code < 0x10000) {
-      unit(code);
-    } else {
-      unit(0xD800 + ((code - 0x10000) >> 10));
-      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
-    }
-  }
-  return out;
-}
-
 TEST_F(PdvIBPTaxFileTest, EncodingsAndLineEnds) {
   const std::string cafe = "Caf\xC3\xA9 \xF0\x9F\x98\x80";  // with a character beyond 16 bits
   const std::string utf8 =
@@ -207,6 +184,12 @@ TEST_F(PdvIBPTaxFileTest, EncodingsAndLineEnds) {
       {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8, cafe},
       {"UTF-16 little-endian", Utf16(utf8, false), cafe},
       {"UTF-16 big-endian", Utf16(utf8, true), cafe},
+      // A mark over bytes that are not UTF-8 (found by fuzzing: the lines were kept
+      // undecoded, not UTF-8).
+      {"Windows-1252 after a UTF-8 mark",
+       "\xEF\xBB\xBF" + std::string(kHeader) + "\n" + Row("1", "Caf\xE9", "1") + "\n" +
+           Row("2", "dois", "2"),
+       "Caf\xC3\xA9"},
       {"Windows-1252 without a mark",
        std::string(kHeader) + "\r\n" + Row("1", "Caf\xE9 \x85", "1") + "\r\n" +
            Row("2", "dois", "2"),

@@ -16,7 +16,8 @@ class EBodyError : public std::runtime_error {
 
 class TJsonBody {
  public:
-  // Parses the body as one JSON value; raises EBodyError when it is not JSON.
+  // Parses the body as one JSON value; raises EBodyError when it is not a JSON object
+  // or nests values more than 64 levels deep.
   explicit TJsonBody(const std::string& body);
 
   // A JSON number or a string holding a decimal integer (32 bits).
