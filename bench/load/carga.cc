@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 struct Rota {
   long Requisicoes = 0;
-  long Erros[5] = {};  // connect, read, write, status, timeout
+  long Erros[5] = {};                // connect, read, write, status, timeout
   double P50 = 0, P99 = 0, Max = 0;  // ms
   long TotalErros() const { return Erros[0] + Erros[1] + Erros[2] + Erros[3] + Erros[4]; }
   bool Lida = false;
@@ -46,15 +46,14 @@ Rota LerResultado(const std::string& saida) {
   return rota;
 }
 
-std::unique_ptr<testutil::ChildProcess> Wrk(const std::string& script, int threads,
-                                             int conexoes, int segundos,
-                                             const std::string& url,
-                                             const std::vector<std::string>& ambiente = {}) {
+std::unique_ptr<testutil::ChildProcess> Wrk(const std::string& script, int threads, int conexoes,
+                                            int segundos, const std::string& url,
+                                            const std::vector<std::string>& ambiente = {}) {
   return std::make_unique<testutil::ChildProcess>(
       "/usr/bin/wrk",
       std::vector<std::string>{"-t" + std::to_string(threads), "-c" + std::to_string(conexoes),
-                               "-d" + std::to_string(segundos) + "s", "--timeout", "60s",
-                               "-s", script, url},
+                               "-d" + std::to_string(segundos) + "s", "--timeout", "60s", "-s",
+                               script, url},
       std::filesystem::temp_directory_path(), testutil::StandardError::kMerged, ambiente);
 }
 
@@ -107,8 +106,9 @@ int main(int argc, char** argv) {
     instalacao.Get("/Sat/ConexaoBD");
   }
   const carga::Processo inicio = carga::Medir(instalacao.Pid());
-  std::cout << "| round | route | requests | errors c/r/w/status/timeout | p50 ms | p99 ms | max ms |\n"
-               "|---|---|---|---|---|---|---|\n";
+  std::cout
+      << "| round | route | requests | errors c/r/w/status/timeout | p50 ms | p99 ms | max ms |\n"
+         "|---|---|---|---|---|---|---|\n";
   std::ostringstream memoria;
   memoria << "| after | RSS | threads | descriptors |\n|---|---|---|---|\n"
           << "| warm-up | " << carga::Mb(inicio.RssKb) << " | " << inicio.Threads << " | "
@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
       std::cerr << "carga: wrk did not report:\n" << saida_conexao << "\n" << saida_emissao;
       return 1;
     }
-    std::cout << "| " << rodada << " " << Linha("GET /Sat/ConexaoBD", c) << "\n| " << rodada
-              << " " << Linha("POST /Sat", e) << std::endl;
+    std::cout << "| " << rodada << " " << Linha("GET /Sat/ConexaoBD", c) << "\n| " << rodada << " "
+              << Linha("POST /Sat", e) << std::endl;
     falhou |= c.TotalErros() + e.TotalErros() > 0;
     std::this_thread::sleep_for(2s);
     proxima += static_cast<int>(e.Requisicoes + e.TotalErros()) + emissoes;
@@ -146,8 +146,9 @@ int main(int argc, char** argv) {
         return registro.Valido();
       },
       60s);
-  std::cout << "\n" << memoria.str() << "\nsales recorded " << registro.Registradas
-            << " (201 answers " << emitidas << "), distinct keys " << registro.ChavesDistintas
+  std::cout << "\n"
+            << memoria.str() << "\nsales recorded " << registro.Registradas << " (201 answers "
+            << emitidas << "), distinct keys " << registro.ChavesDistintas
             << ", coupons issued by the device " << registro.CuponsDoSat
             << ", journal entries pending " << registro.Pendentes << "\n";
   falhou |= !registro.Valido() || registro.Registradas < emitidas;

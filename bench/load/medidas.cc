@@ -33,9 +33,11 @@ Registro Conferir(const testutil::Instalacao& instalacao, int primeiro, int ulti
   Registro registro;
   auto modulo = testutil::OpenErpModule();
   model::TDataSet contagem(modulo->IBD_Ludra);
-  contagem.SetSQL({"SELECT COUNT(*) N, COUNT(DISTINCT SAT_CHAVE) D FROM MOVTO WHERE CODIGO "
-                   "BETWEEN " + std::to_string(primeiro) + " AND " + std::to_string(ultimo) +
-                   " AND SAT_STATUS = 'ENVIADA'"});
+  contagem.SetSQL(
+      {"SELECT COUNT(*) N, COUNT(DISTINCT SAT_CHAVE) D FROM MOVTO WHERE CODIGO "
+       "BETWEEN " +
+       std::to_string(primeiro) + " AND " + std::to_string(ultimo) +
+       " AND SAT_STATUS = 'ENVIADA'"});
   contagem.Open();
   registro.Registradas = contagem.FieldByName("N").AsInteger();
   registro.ChavesDistintas = contagem.FieldByName("D").AsInteger();

@@ -20,10 +20,10 @@ Processo Medir(pid_t pid);
 // The issue rule over the sales `primeiro` .. `ultimo`: each recorded sale holds its
 // own coupon, the device issued exactly the coupons recorded, and nothing is pending.
 struct Registro {
-  int Registradas = 0;    // rows ENVIADA
+  int Registradas = 0;  // rows ENVIADA
   int ChavesDistintas = 0;
-  int CuponsDoSat = 0;    // coupons the device issued since the run began
-  int Pendentes = 0;      // journal entries not closed
+  int CuponsDoSat = 0;  // coupons the device issued since the run began
+  int Pendentes = 0;    // journal entries not closed
   bool Valido() const {
     return ChavesDistintas == Registradas && CuponsDoSat == Registradas && Pendentes == 0;
   }
@@ -31,7 +31,7 @@ struct Registro {
 Registro Conferir(const testutil::Instalacao& instalacao, int primeiro, int ultimo,
                   int cupons_antes);
 
-// "1.234,5"-free figures for the report.
+// Kilobytes as megabytes with one decimal, for the report.
 std::string Mb(long kb);
 
 }  // namespace tarvik::carga

@@ -6,6 +6,7 @@
 // (scripts/load.sh provides it).
 #include <chrono>
 #include <cstdlib>
+#include <iomanip>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
   auto emitir = [&](int codmov) {
     httplib::Result r = instalacao.Post("/Sat", "{\"codmov\": " + std::to_string(codmov) + "}");
     if (!r || r->status != 201) {
-      if (++falhas <= 5) std::cerr << "sale " << codmov << ": " << (r ? r->body : "no answer") << "\n";
+      if (++falhas <= 5)
+        std::cerr << "sale " << codmov << ": " << (r ? r->body : "no answer") << "\n";
     }
   };
   // The connection threads of answered requests end once their clients have gone.
@@ -42,32 +44,36 @@ int main(int argc, char** argv) {
   };
   for (int i = 0; i < kAquecimento; ++i) emitir(kPrimeira + i);
   const carga::Processo inicio = medir();
+  std::cout << std::fixed << std::setprecision(1);
   std::cout << "| issues | RSS | threads | descriptors | ms per issue |\n|---|---|---|---|---|\n"
             << "| warm-up (" << kAquecimento << ") | " << carga::Mb(inicio.RssKb) << " | "
             << inicio.Threads << " | " << inicio.Descritores << " | |\n";
   carga::Processo ultimo = inicio;
   auto marca = std::chrono::steady_clock::now();
+  int desde_a_marca = 0;
   for (int i = 1; i <= emissoes; ++i) {
     emitir(kPrimeira + kAquecimento + i - 1);
+    ++desde_a_marca;
     if (i % 250 == 0 || i == emissoes) {
-      const double ms = std::chrono::duration<double, std::milli>(
-                            std::chrono::steady_clock::now() - marca).count() / (i % 250 ? i % 250 : 250);
+      const std::chrono::duration<double, std::milli> tempo =
+          std::chrono::steady_clock::now() - marca;
+      const double ms = tempo.count() / desde_a_marca;
+      desde_a_marca = 0;
       ultimo = medir();
-      std::cout << "| " << i << " | " << carga::Mb(ultimo.RssKb) << " | " << ultimo.Threads
-                << " | " << ultimo.Descritores << " | " << ms << " |" << std::endl;
+      std::cout << "| " << i << " | " << carga::Mb(ultimo.RssKb) << " | " << ultimo.Threads << " | "
+                << ultimo.Descritores << " | " << ms << " |" << std::endl;
       marca = std::chrono::steady_clock::now();
     }
   }
-  const carga::Registro registro = carga::Conferir(
-      instalacao, kPrimeira, kPrimeira + kAquecimento + emissoes - 1, cupons_antes);
+  const carga::Registro registro =
+      carga::Conferir(instalacao, kPrimeira, kPrimeira + kAquecimento + emissoes - 1, cupons_antes);
   std::cout << "\nfailed issues " << falhas << "; sales recorded " << registro.Registradas
             << ", distinct keys " << registro.ChavesDistintas << ", coupons issued by the device "
             << registro.CuponsDoSat << ", journal entries pending " << registro.Pendentes
             << "; growth after warm-up: RSS " << carga::Mb(ultimo.RssKb - inicio.RssKb)
             << ", threads " << ultimo.Threads - inicio.Threads << ", descriptors "
             << ultimo.Descritores - inicio.Descritores << "\n";
-  const bool cresceu =
-      ultimo.Threads > inicio.Threads || ultimo.Descritores > inicio.Descritores;
+  const bool cresceu = ultimo.Threads > inicio.Threads || ultimo.Descritores > inicio.Descritores;
   return falhas || !registro.Valido() || registro.Registradas != kAquecimento + emissoes || cresceu
              ? 1
              : 0;

@@ -1,5 +1,6 @@
-// The HTTP framework adapter (GNU libmicrohttpd, a thread per connection): routes by method and path, the JSON middleware, the
-// framework's own answers (400 "Invalid JSON", 404, 405, 413, 500) and Listen.
+// The HTTP framework adapter (GNU libmicrohttpd, a thread per connection): routes by method and
+// path, the JSON middleware, the framework's own answers (400 "Invalid JSON", 404, 405, 413, 500)
+// and Listen.
 #pragma once
 
 #include <functional>
@@ -47,10 +48,10 @@ struct HttpServerOptions {
   // A burst of connections waits in the listen queue; a short queue makes the kernel
   // answer the overflow with SYN cookies, some of which fail and reset the client.
   int Backlog = 1024;
-  size_t MaxBodyBytes = 1 << 20;  // larger bodies get 413 and are never parsed
-  int MaxConnections = 2048;       // connections served at once; more are refused
-  int IdleTimeoutSeconds = 15;     // a client silent this long is dropped
-  int RequestDeadlineSeconds = 30; // a request not whole this long after its start is dropped
+  size_t MaxBodyBytes = 1 << 20;    // larger bodies get 413 and are never parsed
+  int MaxConnections = 2048;        // connections served at once; more are refused
+  int IdleTimeoutSeconds = 15;      // a client silent this long is dropped
+  int RequestDeadlineSeconds = 30;  // a request not whole this long after its start is dropped
 };
 
 // Serves each client connection on a thread of its own.

@@ -3,12 +3,11 @@
 // its limits, and the issue road answers all the while.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -45,9 +44,12 @@ class ClienteLento {
     if (lentidao == Lentidao::Cabecalho)
       pendente_ = "POST /Sat HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Lento: " + std::string(200, 'a');
     if (lentidao == Lentidao::Corpo) {
-      const std::string corpo = R"({"codmov": 999999, "empresa": "1")" + std::string(300, ' ') + "}";
-      inicio_ = "POST /Sat HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                "Content-Length: " + std::to_string(corpo.size()) + "\r\n\r\n";
+      const std::string corpo =
+          R"({"codmov": 999999, "empresa": "1")" + std::string(300, ' ') + "}";
+      inicio_ =
+          "POST /Sat HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+          "Content-Length: " +
+          std::to_string(corpo.size()) + "\r\n\r\n";
       pendente_ = corpo;
     }
   }

@@ -33,14 +33,16 @@ void CopiarVendas152(int primeiro, int quantidade) {
     ExecSql(*module,
             "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
             "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
-            "OBSERV3) " + codigos +
+            "OBSERV3) " +
+                codigos +
                 "SELECT N.C, COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
                 "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
                 "OBSERV3 FROM MOVTO, N WHERE CODIGO = 152");
     ExecSql(*module,
             "INSERT INTO MOVIT (CODMOV, ITEM, COD_PROD, COD_UNID, COD_TRIB, "
             "COD_VENDEDOR, UNIDADE, QUANT, VLR_UNIT, VLR_TOTAL, TAXA_ICMS, BASE_ICMS, "
-            "VLR_ICMS, OBSERV) " + codigos +
+            "VLR_ICMS, OBSERV) " +
+                codigos +
                 "SELECT N.C, ITEM, COD_PROD, COD_UNID, COD_TRIB, "
                 "COD_VENDEDOR, UNIDADE, QUANT, VLR_UNIT, VLR_TOTAL, TAXA_ICMS, BASE_ICMS, "
                 "VLR_ICMS, OBSERV FROM MOVIT, N WHERE CODMOV = 152");
