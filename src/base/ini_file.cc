@@ -1,5 +1,6 @@
 #include "base/ini_file.h"
 
+#include <exception>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -72,6 +73,14 @@ IniFile IniFile::Parse(const std::string& bytes) {
 std::optional<IniFile> IniFile::Load(const std::filesystem::path& path) {
   if (!std::filesystem::is_regular_file(path)) return std::nullopt;
   return Parse(ReadWholeFile(path));
+}
+
+IniFile IniFile::LoadOrEmpty(const std::filesystem::path& path) {
+  try {
+    if (std::optional<IniFile> file = Load(path)) return std::move(*file);
+  } catch (const std::exception&) {  // unreadable: EFileError, or the file system's
+  }
+  return IniFile();
 }
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,

@@ -20,6 +20,9 @@ class IniFile {
   // Reads the file; nullopt when it does not exist, EFileError when it cannot be read.
   // Lines that are not sections, keys or comments are skipped.
   static std::optional<IniFile> Load(const std::filesystem::path& path);
+  // For settings that keep their defaults without the file: no entries when it does
+  // not exist or cannot be read.
+  static IniFile LoadOrEmpty(const std::filesystem::path& path);
   static IniFile Parse(const std::string& bytes);
 
   std::string ReadString(const std::string& section, const std::string& key,

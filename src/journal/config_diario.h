@@ -5,6 +5,10 @@
 #include <chrono>
 #include <filesystem>
 
+namespace tarvik::base {
+class IniFile;
+}
+
 namespace tarvik::journal {
 
 struct TConfigDiario {
@@ -14,7 +18,8 @@ struct TConfigDiario {
   std::chrono::seconds IntervaloRecuperacao{30};
 };
 
-// Reads `pasta`/DudezeRuduz.ini; a missing or unreadable file gives the defaults.
-TConfigDiario LerConfigDiario(const std::filesystem::path& pasta);
+// Reads the settings from `ini`, the DudezeRuduz.ini of the working folder `pasta`; keys
+// it lacks give the defaults.
+TConfigDiario LerConfigDiario(const std::filesystem::path& pasta, const base::IniFile& ini);
 
 }  // namespace tarvik::journal

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "base/ini_file.h"
 #include "journal/config_diario.h"
 #include "platform/open_files.h"
 #include "platform/system_text.h"
@@ -15,11 +16,14 @@ int main() {
   tarvik::platform::UsarUtf8ComoTextoDoSistema();
   tarvik::platform::RaiseOpenFilesLimit();
   ServiceContext context{std::filesystem::current_path()};
+  // Start-up settings; the workflows read the file again at every request.
+  const tarvik::base::IniFile ini =
+      tarvik::base::IniFile::LoadOrEmpty(context.WorkingFolder / "DudezeRuduz.ini");
   const tarvik::journal::TConfigDiario diario =
-      tarvik::journal::LerConfigDiario(context.WorkingFolder);
+      tarvik::journal::LerConfigDiario(context.WorkingFolder, ini);
   context.Diario = std::make_shared<tarvik::journal::TDiario>(diario.Arquivo);
   context.IntervaloRecuperacao = diario.IntervaloRecuperacao;
   StartupOptions options;
-  options.Servidor = LerConfigServidor(context.WorkingFolder);
+  options.Servidor = LerConfigServidor(ini);
   return RunService(context, options, std::cin, std::cout);
 }

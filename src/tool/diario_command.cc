@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/ini_file.h"
 #include "base/number_parse.h"
 #include "journal/config_diario.h"
 #include "journal/diario.h"
@@ -38,7 +39,8 @@ int RunDiario(const Args& args) {
       return kBadUsage;
     }
   }
-  const journal::TConfigDiario config = journal::LerConfigDiario(pasta);
+  const journal::TConfigDiario config =
+      journal::LerConfigDiario(pasta, base::IniFile::LoadOrEmpty(pasta / "DudezeRuduz.ini"));
   if (!std::filesystem::exists(config.Arquivo)) {
     std::fprintf(stderr, "diário não encontrado: %s\n", config.Arquivo.c_str());
     return 1;

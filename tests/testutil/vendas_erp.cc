@@ -11,10 +11,19 @@ namespace tarvik::testutil {
 
 void CopiarVenda152(int codigo) { CopiarVendas152(codigo, 1); }
 
+namespace {
+
+// Removes the sales `de` .. `ate` and their items, in the module's transaction.
+void apagar_vendas(model::TDataModule1& module, const std::string& de, const std::string& ate) {
+  ExecSql(module, "DELETE FROM MOVIT WHERE CODMOV BETWEEN " + de + " AND " + ate);
+  ExecSql(module, "DELETE FROM MOVTO WHERE CODIGO BETWEEN " + de + " AND " + ate);
+}
+
+}  // namespace
+
 void ApagarVenda(int codigo) {
   auto module = OpenErpModule();
-  ExecSql(*module, "DELETE FROM MOVIT WHERE CODMOV = " + std::to_string(codigo));
-  ExecSql(*module, "DELETE FROM MOVTO WHERE CODIGO = " + std::to_string(codigo));
+  apagar_vendas(*module, std::to_string(codigo), std::to_string(codigo));
   module->IBT_Ludra.Commit();
 }
 
@@ -28,8 +37,7 @@ void CopiarVendas152(int primeiro, int quantidade) {
     const std::string codigos = "WITH RECURSIVE N (C) AS (SELECT " + de +
                                 " FROM RDB$DATABASE UNION ALL SELECT C + 1 FROM N WHERE C < " +
                                 ate + ") ";
-    ExecSql(*module, "DELETE FROM MOVIT WHERE CODMOV BETWEEN " + de + " AND " + ate);
-    ExecSql(*module, "DELETE FROM MOVTO WHERE CODIGO BETWEEN " + de + " AND " + ate);
+    apagar_vendas(*module, de, ate);
     ExecSql(*module,
             "INSERT INTO MOVTO (CODIGO, COD_FUNC, COD_TRIB, NRO_ECF, NF_CPF, NF_NOME, "
             "VLR_DESC, VLR_ACRES, VLR_TOTAL, VLR_DINH, TIPO_RECEB, OBSERV1, OBSERV2, "
