@@ -5,16 +5,18 @@
 
 namespace tarvik::service {
 
-HttpServerOptions LerConfigServidor(const base::IniFile& ini) {
-  HttpServerOptions options;
-  auto ler = [&](const char* chave, int& valor) {
+TConfigServidor LerConfigServidor(const base::IniFile& ini) {
+  TConfigServidor config;
+  auto ler = [&](const char* chave, int& valor, int maximo) {
     const int lido = base::StrToIntDef(ini.ReadString("Servidor", chave, ""), 0);
-    if (lido > 0) valor = lido;
+    if (lido > 0 && lido <= maximo) valor = lido;
   };
-  ler("MaxConexoes", options.MaxConnections);
-  ler("TempoOcioso", options.IdleTimeoutSeconds);
-  ler("TempoRequisicao", options.RequestDeadlineSeconds);
-  return options;
+  constexpr int kSemLimite = 1 << 30;
+  ler("Porta", config.Porta, 65535);
+  ler("MaxConexoes", config.Opcoes.MaxConnections, kSemLimite);
+  ler("TempoOcioso", config.Opcoes.IdleTimeoutSeconds, kSemLimite);
+  ler("TempoRequisicao", config.Opcoes.RequestDeadlineSeconds, kSemLimite);
+  return config;
 }
 
 }  // namespace tarvik::service

@@ -1,5 +1,5 @@
 // tarvik: the CF-e-SAT service. No arguments; configured by DudezeRuduz.ini in the
-// working directory; answers HTTP on port 9000.
+// working directory; answers HTTP on port 9000 ([Servidor] Porta).
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -24,6 +24,8 @@ int main() {
   context.Diario = std::make_shared<tarvik::journal::TDiario>(diario.Arquivo);
   context.IntervaloRecuperacao = diario.IntervaloRecuperacao;
   StartupOptions options;
-  options.Servidor = LerConfigServidor(ini);
+  const TConfigServidor servidor = LerConfigServidor(ini);
+  options.Port = servidor.Porta;
+  options.Servidor = servidor.Opcoes;
   return RunService(context, options, std::cin, std::cout);
 }

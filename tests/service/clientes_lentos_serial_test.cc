@@ -38,7 +38,7 @@ class ClienteLento {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in endereco{};
     endereco.sin_family = AF_INET;
-    endereco.sin_port = htons(9000);
+    endereco.sin_port = htons(static_cast<uint16_t>(testutil::Instalacao::PortaPadrao()));
     inet_pton(AF_INET, "127.0.0.1", &endereco.sin_addr);
     ::connect(fd_, reinterpret_cast<sockaddr*>(&endereco), sizeof(endereco));
     if (lentidao == Lentidao::Cabecalho)

@@ -43,7 +43,12 @@ std::string CaminhoVendasDesteComputador() {
   return "\\\\" + platform::ComputerName() + "\\ZEL\\LUDRA\\Vendas";
 }
 
-Instalacao::Instalacao() : raiz_(dir_ / "Loja São Paulo" / "zel") {
+int Instalacao::PortaPadrao() {
+  const char* porta = std::getenv("TARVIK_TEST_PORT");
+  return porta && *porta ? std::atoi(porta) : 9000;
+}
+
+Instalacao::Instalacao(int porta) : porta_(porta), raiz_(dir_ / "Loja São Paulo" / "zel") {
   std::filesystem::create_directories(Pasta());
   std::filesystem::copy_file(service_binary(), Pasta() / "tarvik");
   std::filesystem::copy_file(service_binary().parent_path() / "tarvik-sat-worker",
@@ -74,7 +79,8 @@ void Instalacao::EscreverIni(const std::string& sat_extra, const std::string& se
                                               "Modelo=1\r\nDll=" SAT_EMULADOR_LIB
                                               "\r\nEmpresa=1\r\nImpressao=N\r\n"
                                               "CNPJSoftwareHouse=" +
-                                              kCNPJSoftwareHouse + "\r\n" + secoes);
+                                              kCNPJSoftwareHouse + "\r\n[Servidor]\r\nPorta=" +
+                                              std::to_string(porta_) + "\r\n" + secoes);
 }
 
 void Instalacao::BancoPelaPorta(int porta, const std::string& sat_extra,
@@ -93,13 +99,14 @@ void Instalacao::Iniciar() {
   Parar();
   servico_ =
       std::make_unique<ChildProcess>(Pasta() / "tarvik", std::vector<std::string>{}, Pasta());
-  httplib::Client client("127.0.0.1", 9000);
+  httplib::Client client("127.0.0.1", porta_);
   for (int attempt = 0; attempt < 200; ++attempt) {
     if (client.Get("/Nada")) return;
     if (!servico_->Running()) break;
     std::this_thread::sleep_for(50ms);
   }
-  throw std::runtime_error("o serviço não respondeu na porta 9000: " + Console());
+  throw std::runtime_error("o serviço não respondeu na porta " + std::to_string(porta_) + ": " +
+                           Console());
 }
 
 void Instalacao::Parar() {
@@ -126,13 +133,13 @@ std::string Instalacao::Console() {
 
 httplib::Result Instalacao::Post(const std::string& path, const std::string& body,
                                  const std::string& content_type) {
-  httplib::Client client("127.0.0.1", 9000);
+  httplib::Client client("127.0.0.1", porta_);
   client.set_read_timeout(120, 0);
   return client.Post(path, body, content_type);
 }
 
 httplib::Result Instalacao::Get(const std::string& path) {
-  httplib::Client client("127.0.0.1", 9000);
+  httplib::Client client("127.0.0.1", porta_);
   client.set_read_timeout(30, 0);
   return client.Get(path);
 }

@@ -18,13 +18,14 @@ namespace tarvik::testutil {
 
 class Instalacao {
  public:
-  Instalacao();
+  // Served on `porta` ([Servidor] Porta); by default $TARVIK_TEST_PORT, else 9000.
+  explicit Instalacao(int porta = PortaPadrao());
   ~Instalacao();
   Instalacao(const Instalacao&) = delete;
   Instalacao& operator=(const Instalacao&) = delete;
 
   // DudezeRuduz.ini; `sat_extra` lines ("Key=value\r\n") in [Sat] override the
-  // defaults; `secoes` is appended (further sections).
+  // defaults; `secoes` is appended (further sections; [Servidor] keys add to its Porta).
   void EscreverIni(const std::string& sat_extra = "", const std::string& secoes = "");
   // From now on the INI reaches the database server through 127.0.0.1:`porta` (a
   // TcpRelay); rewrites the INI with `sat_extra` and `secoes`.
@@ -46,6 +47,9 @@ class Instalacao {
                        const std::string& content_type = "application/json");
   httplib::Result Get(const std::string& path);
 
+  int Porta() const { return porta_; }
+  static int PortaPadrao();
+
   const std::filesystem::path& Raiz() const { return raiz_; }       // the installation root (zel)
   std::filesystem::path Pasta() const { return raiz_ / "TARVIK"; }  // executable, INI
   std::filesystem::path PastaVendas() const { return Pasta() / "Vendas"; }
@@ -55,6 +59,7 @@ class Instalacao {
 
  private:
   TempDir dir_;
+  int porta_;
   std::filesystem::path raiz_;
   std::unique_ptr<ChildProcess> servico_;
   std::string console_;
