@@ -186,7 +186,7 @@ void BM_DiarioPorVenda(benchmark::State& state) {
       const auto inicio = Clock::now();
       const int64_t id = diario.Abrir(++codmov, "1", diario.NovaSessao(), venda);
       diario.GuardarResposta(id, resposta, tarvik::journal::EstadoEmissao::Emitida, chave);
-      diario.Fechar(id, tarvik::journal::EstadoEmissao::Registrada);
+      diario.Registrar(id, false, false);
       tempos.push_back(std::chrono::duration<double, std::milli>(Clock::now() - inicio).count());
     }
     state.counters["p50_ms"] = Percentil(tempos, 0.5);

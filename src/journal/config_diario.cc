@@ -12,8 +12,12 @@ TConfigDiario LerConfigDiario(const std::filesystem::path& pasta, const base::In
   const std::string arquivo =
       base::ReplaceAll(base::Trim(ini.ReadString("Diario", "Arquivo", "")), "\\", "/");
   if (!arquivo.empty()) config.Arquivo = pasta / arquivo;  // an absolute path stays itself
-  const int segundos = base::StrToIntDef(ini.ReadString("Diario", "IntervaloRecuperacao", ""), 0);
-  if (segundos > 0) config.IntervaloRecuperacao = std::chrono::seconds(segundos);
+  auto ler = [&](const char* chave, std::chrono::seconds& valor) {
+    const int segundos = base::StrToIntDef(ini.ReadString("Diario", chave, ""), 0);
+    if (segundos > 0) valor = std::chrono::seconds(segundos);
+  };
+  ler("IntervaloRecuperacao", config.IntervaloRecuperacao);
+  ler("IntervaloEmail", config.IntervaloEmail);
   return config;
 }
 

@@ -16,6 +16,9 @@ struct TConfigDiario {
   std::filesystem::path Arquivo;
   // [Diario] IntervaloRecuperacao, seconds between background recoveries; default 30.
   std::chrono::seconds IntervaloRecuperacao{30};
+  // [Diario] IntervaloEmail, seconds before the background tries again a customer's
+  // mail still owed (a request may be sending it meanwhile); default 600.
+  std::chrono::seconds IntervaloEmail{600};
 };
 
 // Reads the settings from `ini`, the DudezeRuduz.ini of the working folder `pasta`; keys

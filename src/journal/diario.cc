@@ -23,20 +23,31 @@ constexpr char kEsquema[] =
     " resposta TEXT NOT NULL DEFAULT '',"
     " chave TEXT NOT NULL DEFAULT '',"
     " alterada TEXT NOT NULL,"
-    " observacao TEXT NOT NULL DEFAULT '');"
+    " observacao TEXT NOT NULL DEFAULT '',"
+    " deve_email INTEGER NOT NULL DEFAULT 0,"
+    " deve_impressao INTEGER NOT NULL DEFAULT 0);"
     "CREATE INDEX IF NOT EXISTS emissoes_pendentes ON emissoes(estado)"
     " WHERE estado IN ('aberta', 'emitida');"
     "CREATE INDEX IF NOT EXISTS emissoes_venda ON emissoes(codmov);"
     // Closed entries are kept half a year, for support.
-    "DELETE FROM emissoes WHERE estado IN ('registrada', 'nao_emitida')"
+    "DELETE FROM emissoes WHERE estado IN ('registrada', 'nao_emitida', 'encerrada')"
     " AND alterada < date('now', 'localtime', '-180 days');";
+
+// Columns that journals written by older versions lack.
+constexpr const char* kColunasNovas[] = {
+    "ALTER TABLE emissoes ADD COLUMN deve_email INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE emissoes ADD COLUMN deve_impressao INTEGER NOT NULL DEFAULT 0",
+};
 
 constexpr char kColunas[] =
     "SELECT id, codmov, empresa, sessao, resumo, criada, estado, resposta, chave, alterada,"
-    " observacao FROM emissoes ";
+    " observacao, deve_email, deve_impressao FROM emissoes ";
+
+constexpr char kPendente[] = "estado IN ('aberta', 'emitida')";
 
 constexpr EstadoEmissao kEstados[] = {EstadoEmissao::Aberta, EstadoEmissao::Emitida,
-                                      EstadoEmissao::Registrada, EstadoEmissao::NaoEmitida};
+                                      EstadoEmissao::Registrada, EstadoEmissao::NaoEmitida,
+                                      EstadoEmissao::Encerrada};
 
 std::string agora() { return base::FormatDateTime("yyyy-mm-dd hh:nn:ss", base::Now()); }
 
@@ -74,6 +85,8 @@ const char* NomeEstado(EstadoEmissao estado) {
       return "registrada";
     case EstadoEmissao::NaoEmitida:
       return "nao_emitida";
+    case EstadoEmissao::Encerrada:
+      return "encerrada";
   }
   return "";
 }
@@ -130,6 +143,13 @@ void TDiario::Conectar() {
   Duravel(true);
   Executar("PRAGMA quick_check", sem_parametros, ler);
   if (verificacao != "ok") Falhar("arquivo danificado (" + verificacao + ")");
+  int colunas = 0;
+  Executar("SELECT count(*) FROM pragma_table_info('emissoes')", sem_parametros,
+           [&](sqlite3_stmt* st) { colunas = sqlite3_column_int(st, 0); });
+  if (colunas == 11)
+    for (const char* alterar : kColunasNovas)
+      if (sqlite3_exec(db_, alterar, nullptr, nullptr, nullptr) != SQLITE_OK)
+        Falhar("não pode ser gravado");
   if (sqlite3_exec(db_, kEsquema, nullptr, nullptr, nullptr) != SQLITE_OK)
     Falhar("não pode ser gravado");
   problema_.clear();
@@ -193,12 +213,14 @@ int64_t TDiario::Abrir(int32_t codmov, const std::string& empresa, int sessao,
 }
 
 void TDiario::GuardarResposta(int64_t id, const std::string& resposta, EstadoEmissao estado,
-                              const std::string& chave, bool duravel) {
+                              const std::string& chave) {
   std::lock_guard<std::mutex> trava(trava_);
   if (!db_) Conectar();
-  Duravel(duravel);
+  Duravel(estado == EstadoEmissao::Emitida);
   Executar(
-      "UPDATE emissoes SET resposta = ?, estado = ?, chave = ?, alterada = ? WHERE id = ?",
+      // What the device said it issued is never overwritten by a later, weaker answer.
+      "UPDATE emissoes SET resposta = ?1, estado = ?2, chave = ?3, alterada = ?4"
+      " WHERE id = ?5 AND (estado <> 'emitida' OR ?2 = 'emitida')",
       [&](sqlite3_stmt* st) {
         ligar(st, 1, resposta);
         ligar(st, 2, NomeEstado(estado));
@@ -209,20 +231,58 @@ void TDiario::GuardarResposta(int64_t id, const std::string& resposta, EstadoEmi
       [](sqlite3_stmt*) {});
 }
 
-void TDiario::Fechar(int64_t id, EstadoEmissao estado) {
+void TDiario::Alterar(const char* sql, int64_t id, bool duravel) {
+  std::lock_guard<std::mutex> trava(trava_);
+  if (!db_) Conectar();
+  Duravel(duravel);
+  Executar(
+      sql,
+      [&](sqlite3_stmt* st) {
+        sqlite3_bind_int64(st, 1, id);
+        ligar(st, 2, agora());
+      },
+      [](sqlite3_stmt*) {});
+}
+
+void TDiario::Fechar(int64_t id, EstadoEmissao estado, const std::string& observacao) {
   std::lock_guard<std::mutex> trava(trava_);
   if (!db_) Conectar();
   Duravel(false);
   Executar(
-      // A recorded coupon lives in its row and file: its answer is not kept twice.
-      "UPDATE emissoes SET estado = ?1, observacao = '', alterada = ?2,"
-      " resposta = CASE WHEN ?1 = 'registrada' THEN '' ELSE resposta END WHERE id = ?3",
+      // An entry whose coupon the device issued is never closed as not issued.
+      "UPDATE emissoes SET estado = ?1, observacao = ?2, alterada = ?3"
+      " WHERE id = ?4 AND NOT (estado = 'emitida' AND ?1 = 'nao_emitida')",
       [&](sqlite3_stmt* st) {
         ligar(st, 1, NomeEstado(estado));
-        ligar(st, 2, agora());
-        sqlite3_bind_int64(st, 3, id);
+        ligar(st, 2, observacao);
+        ligar(st, 3, agora());
+        sqlite3_bind_int64(st, 4, id);
       },
       [](sqlite3_stmt*) {});
+}
+
+void TDiario::Registrar(int64_t id, bool deve_email, bool deve_impressao) {
+  std::lock_guard<std::mutex> trava(trava_);
+  if (!db_) Conectar();
+  Duravel(false);
+  Executar(
+      "UPDATE emissoes SET estado = 'registrada', observacao = '', deve_email = ?1,"
+      " deve_impressao = ?2, alterada = ?3 WHERE id = ?4",
+      [&](sqlite3_stmt* st) {
+        sqlite3_bind_int(st, 1, deve_email);
+        sqlite3_bind_int(st, 2, deve_impressao);
+        ligar(st, 3, agora());
+        sqlite3_bind_int64(st, 4, id);
+      },
+      [](sqlite3_stmt*) {});
+}
+
+void TDiario::QuitarEmail(int64_t id) {
+  Alterar("UPDATE emissoes SET deve_email = 0, observacao = '', alterada = ?2 WHERE id = ?1", id);
+}
+
+void TDiario::QuitarImpressao(int64_t id) {
+  Alterar("UPDATE emissoes SET deve_impressao = 0, alterada = ?2 WHERE id = ?1", id);
 }
 
 void TDiario::Anotar(int64_t id, const std::string& observacao) {
@@ -237,55 +297,68 @@ void TDiario::Anotar(int64_t id, const std::string& observacao) {
       [](sqlite3_stmt*) {});
 }
 
-std::vector<TEmissao> TDiario::Consultar(const char* sql, int64_t parametro) {
+std::vector<TEmissao> TDiario::Consultar(const std::string& where, int64_t parametro) {
   std::vector<TEmissao> emissoes;
-  Executar(
-      sql, [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, parametro); },
-      [&](sqlite3_stmt* st) {
-        TEmissao e;
-        e.Id = sqlite3_column_int64(st, 0);
-        e.Codmov = sqlite3_column_int(st, 1);
-        e.Empresa = coluna(st, 2);
-        e.Sessao = sqlite3_column_int(st, 3);
-        e.Resumo = coluna(st, 4);
-        e.Criada = coluna(st, 5);
-        const std::string estado = coluna(st, 6);
-        for (EstadoEmissao candidato : kEstados)
-          if (estado == NomeEstado(candidato)) e.Estado = candidato;
-        e.Resposta = coluna(st, 7);
-        e.Chave = coluna(st, 8);
-        e.Alterada = coluna(st, 9);
-        e.Observacao = coluna(st, 10);
-        emissoes.push_back(std::move(e));
-      });
+  Executar((kColunas + where).c_str(),
+           [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, parametro); },
+           [&](sqlite3_stmt* st) {
+             TEmissao e;
+             e.Id = sqlite3_column_int64(st, 0);
+             e.Codmov = sqlite3_column_int(st, 1);
+             e.Empresa = coluna(st, 2);
+             e.Sessao = sqlite3_column_int(st, 3);
+             e.Resumo = coluna(st, 4);
+             e.Criada = coluna(st, 5);
+             const std::string estado = coluna(st, 6);
+             for (EstadoEmissao candidato : kEstados)
+               if (estado == NomeEstado(candidato)) e.Estado = candidato;
+             e.Resposta = coluna(st, 7);
+             e.Chave = coluna(st, 8);
+             e.Alterada = coluna(st, 9);
+             e.Observacao = coluna(st, 10);
+             e.DeveEmail = sqlite3_column_int(st, 11) != 0;
+             e.DeveImpressao = sqlite3_column_int(st, 12) != 0;
+             emissoes.push_back(std::move(e));
+           });
   return emissoes;
 }
 
-std::vector<TEmissao> TDiario::Pendentes() {
+std::optional<TEmissao> TDiario::Primeira(const std::string& where, int64_t parametro) {
   std::lock_guard<std::mutex> trava(trava_);
-  return Consultar(
-      (std::string(kColunas) + "WHERE estado IN ('aberta', 'emitida') AND id > ? ORDER BY id")
-          .c_str(),
-      0);
-}
-
-std::optional<TEmissao> TDiario::PendenteDaVenda(int32_t codmov) {
-  std::lock_guard<std::mutex> trava(trava_);
-  std::vector<TEmissao> emissoes =
-      Consultar((std::string(kColunas) +
-                 "WHERE estado IN ('aberta', 'emitida') AND codmov = ? ORDER BY id LIMIT 1")
-                    .c_str(),
-                codmov);
+  std::vector<TEmissao> emissoes = Consultar(where + " LIMIT 1", parametro);
   if (emissoes.empty()) return std::nullopt;
   return emissoes.front();
 }
 
+std::vector<TEmissao> TDiario::Pendentes() {
+  std::lock_guard<std::mutex> trava(trava_);
+  return Consultar(std::string("WHERE ") + kPendente + " AND id > ? ORDER BY id", 0);
+}
+
+std::optional<TEmissao> TDiario::PendenteDaVenda(int32_t codmov) {
+  return Primeira(std::string("WHERE ") + kPendente + " AND codmov = ? ORDER BY id", codmov);
+}
+
+std::optional<TEmissao> TDiario::RegistradaDaVenda(int32_t codmov) {
+  return Primeira("WHERE estado = 'registrada' AND codmov = ? ORDER BY id DESC", codmov);
+}
+
+std::optional<TEmissao> TDiario::Entrada(int64_t id) { return Primeira("WHERE id = ?", id); }
+
+std::vector<TEmissao> TDiario::EmailsDevidos(std::chrono::seconds intervalo) {
+  std::lock_guard<std::mutex> trava(trava_);
+  return Consultar(
+      "WHERE estado = 'registrada' AND deve_email <> 0 AND id > ?"
+      " AND criada >= datetime('now', 'localtime', '-1 day')"
+      " AND alterada <= datetime('now', 'localtime', '-" +
+          std::to_string(intervalo.count()) + " seconds') ORDER BY id",
+      0);
+}
+
 std::vector<TEmissao> TDiario::Listar(int limite) {
   std::lock_guard<std::mutex> trava(trava_);
-  return Consultar((std::string(kColunas) +
-                    "ORDER BY estado IN ('aberta', 'emitida') DESC,"
-                    " CASE WHEN estado IN ('aberta', 'emitida') THEN id ELSE -id END LIMIT ?")
-                       .c_str(),
+  return Consultar(std::string("ORDER BY ") + kPendente + " DESC, CASE WHEN " + kPendente +
+                       " THEN id ELSE -id END LIMIT ?",
                    limite);
 }
 

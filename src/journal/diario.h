@@ -2,9 +2,12 @@
 // that knows, for every sale command sent to the device, whether it issued a coupon
 // and whether the sale row records it. An entry is committed before the command; it
 // stays open until the row's update is committed or the device is known to have
-// issued nothing. Thread-safe: one connection behind a lock.
+// issued nothing. A closed entry keeps the device's answer (the coupon a reset row is
+// given back from) and what is still owed to the customer (mail, print).
+// Thread-safe: one connection behind a lock.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -29,9 +32,11 @@ enum class EstadoEmissao {
   Emitida,     // the device issued the coupon (answer kept); the row does not record it yet
   Registrada,  // closed: the sale row records the coupon
   NaoEmitida,  // closed: the device issued nothing for the session
+  Encerrada,   // closed by support (its reason in Observacao); the sale may be sent again
 };
 
-// The journal's name of a state ("aberta", "emitida", "registrada", "nao_emitida").
+// The journal's name of a state ("aberta", "emitida", "registrada", "nao_emitida",
+// "encerrada").
 const char* NomeEstado(EstadoEmissao estado);
 
 struct TEmissao {
@@ -42,10 +47,12 @@ struct TEmissao {
   std::string Resumo;   // SHA-256 of the sale XML sent, hexadecimal
   std::string Criada;   // local time, "yyyy-mm-dd hh:nn:ss"
   EstadoEmissao Estado = EstadoEmissao::Aberta;
-  std::string Resposta;    // the device's answer as received (empty: none)
-  std::string Chave;       // the coupon's key once issued
-  std::string Alterada;    // last change, local time
-  std::string Observacao;  // why an open entry is still open (last recovery's error)
+  std::string Resposta;        // the device's answer as received (empty: none)
+  std::string Chave;           // the coupon's key once issued
+  std::string Alterada;        // last change, local time
+  std::string Observacao;      // why an open entry is still open (last recovery's error)
+  bool DeveEmail = false;      // recorded; the customer's mail is still owed
+  bool DeveImpressao = false;  // recorded; the receipt's print is still owed
 
   bool Pendente() const {
     return Estado == EstadoEmissao::Aberta || Estado == EstadoEmissao::Emitida;
@@ -87,19 +94,32 @@ class TDiario {
   // makes them durable, and a power cut that loses them leaves an entry open, which
   // recovery settles by asking the device (or finding the row that records its coupon).
   // Keeps the device's answer; `estado` Emitida (with the key), NaoEmitida or Aberta.
-  // `duravel`: flushed like an entry (the answer is the only copy of a coupon whose
-  // file could not be saved).
+  // An answer that says the device issued is kept flushed (Emitida is always durable):
+  // it may be the only copy of a coupon whose file could not be decoded or saved.
+  // An Emitida entry never goes back to Aberta or NaoEmitida: such a call keeps it.
   void GuardarResposta(int64_t id, const std::string& resposta, EstadoEmissao estado,
-                       const std::string& chave = "", bool duravel = false);
-  // Closes the entry as Registrada or NaoEmitida.
-  void Fechar(int64_t id, EstadoEmissao estado);
-  // Notes why an open entry stays open.
+                       const std::string& chave = "");
+  // Closes the entry as NaoEmitida or Encerrada; `observacao` replaces the note.
+  void Fechar(int64_t id, EstadoEmissao estado, const std::string& observacao = "");
+  // Closes the entry as Registrada, with what is still owed to the customer.
+  void Registrar(int64_t id, bool deve_email, bool deve_impressao);
+  // The mail or print owed for a recorded entry was done.
+  void QuitarEmail(int64_t id);
+  void QuitarImpressao(int64_t id);
+  // Notes why an open entry stays open (or why an owed mail was not sent).
   void Anotar(int64_t id, const std::string& observacao);
 
   // Open entries (Aberta, Emitida), oldest first.
   std::vector<TEmissao> Pendentes();
   // The open entry of sale `codmov`, if any.
   std::optional<TEmissao> PendenteDaVenda(int32_t codmov);
+  // The newest Registrada entry of sale `codmov`, if any.
+  std::optional<TEmissao> RegistradaDaVenda(int32_t codmov);
+  // Registrada entries of the last day whose mail is still owed and that have not
+  // changed for `intervalo`, oldest first.
+  std::vector<TEmissao> EmailsDevidos(std::chrono::seconds intervalo);
+  // The entry `id`, if any.
+  std::optional<TEmissao> Entrada(int64_t id);
   // Open entries first (oldest first), then the rest, newest first; at most `limite`.
   std::vector<TEmissao> Listar(int limite);
 
@@ -117,7 +137,10 @@ class TDiario {
   // failure closes the file (the next call opens it again) and raises EDiario.
   template <typename Bind, typename Row>
   void Executar(const char* sql, Bind&& bind, Row&& row);
-  std::vector<TEmissao> Consultar(const char* sql, int64_t parametro);
+  std::vector<TEmissao> Consultar(const std::string& where, int64_t parametro);
+  std::optional<TEmissao> Primeira(const std::string& where, int64_t parametro);
+  // Sets `sql`'s columns of entry `id` (parameter 1) and the change time.
+  void Alterar(const char* sql, int64_t id, bool duravel = false);
   // Whether the following commits wait for the disk.
   void Duravel(bool sim);
   [[noreturn]] void Falhar(const std::string& onde);

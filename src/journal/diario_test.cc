@@ -1,6 +1,7 @@
 #include "journal/diario.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "testutil/paths.h"
 
@@ -47,18 +48,71 @@ TEST(DiarioTest, AnEntryLivesFromTheCommandToTheRecordedRow) {
   EXPECT_EQ(lista[2].Codmov, 702);
   EXPECT_EQ(diario.Listar(1).size(), 1u);
 
-  diario.Fechar(emitida->Id, E::Registrada);
+  // What the device said it issued is not undone by a weaker answer or a close.
+  diario.GuardarResposta(emitida->Id, "", E::Aberta);
+  diario.GuardarResposta(emitida->Id, "123456|11003|Sessão não existe||", E::NaoEmitida);
+  diario.Fechar(emitida->Id, E::NaoEmitida);
+  EXPECT_EQ(diario.PendenteDaVenda(701)->Estado, E::Emitida);
+  EXPECT_EQ(diario.PendenteDaVenda(701)->Resposta, "123456|06000|0000|Emitido||");
+
+  diario.Registrar(emitida->Id, true, true);
   diario.Fechar(c, E::NaoEmitida);
   EXPECT_TRUE(diario.Pendentes().empty());
   lista = diario.Listar(10);
   ASSERT_EQ(lista.size(), 3u);
-  // A recorded coupon lives in its row and file; its closing clears the note.
+  // A recorded coupon keeps its answer (a reset row gets it back) and what it still
+  // owes the customer; its closing clears the note.
   const TEmissao& registrada = lista[2];  // 703, 702, 701
   EXPECT_EQ(registrada.Codmov, 701);
   EXPECT_EQ(registrada.Estado, E::Registrada);
-  EXPECT_EQ(registrada.Resposta, "");
+  EXPECT_EQ(registrada.Resposta, "123456|06000|0000|Emitido||");
   EXPECT_EQ(registrada.Chave, "3512");
   EXPECT_EQ(registrada.Observacao, "");
+  EXPECT_TRUE(registrada.DeveEmail);
+  EXPECT_TRUE(registrada.DeveImpressao);
+  EXPECT_EQ(diario.RegistradaDaVenda(701)->Id, emitida->Id);
+  EXPECT_EQ(diario.RegistradaDaVenda(703), std::nullopt);
+
+  // An owed mail is left to the background only once its entry has rested.
+  EXPECT_TRUE(diario.EmailsDevidos(std::chrono::seconds(60)).empty());
+  ASSERT_EQ(diario.EmailsDevidos(std::chrono::seconds(0)).size(), 1u);
+  diario.QuitarEmail(emitida->Id);
+  diario.QuitarImpressao(emitida->Id);
+  EXPECT_TRUE(diario.EmailsDevidos(std::chrono::seconds(0)).empty());
+  EXPECT_FALSE(diario.Entrada(emitida->Id)->DeveImpressao);
+
+  // Support's close keeps its reason.
+  const int64_t d = diario.Abrir(704, "1", 6, "x");
+  diario.GuardarResposta(d, "6|06000|0000|Emitido||", E::Emitida, "3599");
+  diario.Fechar(d, E::Encerrada, "Encerrada pelo suporte: cupom cancelado");
+  EXPECT_EQ(diario.Entrada(d)->Estado, E::Encerrada);
+  EXPECT_EQ(diario.Entrada(d)->Observacao, "Encerrada pelo suporte: cupom cancelado");
+  EXPECT_EQ(diario.Entrada(999), std::nullopt);
+}
+
+TEST(DiarioTest, AJournalOfTheEarlierLayoutIsReadAndExtended) {
+  testutil::TempDir dir;
+  const std::filesystem::path arquivo = dir / "TarvikDiario.db";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(arquivo.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE emissoes (id INTEGER PRIMARY KEY, codmov INTEGER NOT NULL,"
+                           " empresa TEXT NOT NULL, sessao INTEGER NOT NULL, resumo TEXT NOT NULL,"
+                           " criada TEXT NOT NULL, estado TEXT NOT NULL,"
+                           " resposta TEXT NOT NULL DEFAULT '', chave TEXT NOT NULL DEFAULT '',"
+                           " alterada TEXT NOT NULL, observacao TEXT NOT NULL DEFAULT '');"
+                           "INSERT INTO emissoes VALUES (1, 801, '1', 42, 'x', '2026-12-01 10:00:00',"
+                           " 'aberta', '', '', '2026-12-01 10:00:00', '');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  TDiario diario(arquivo);
+  ASSERT_TRUE(diario.Disponivel()) << diario.Problema();
+  ASSERT_EQ(diario.PendenteDaVenda(801)->Sessao, 42);
+  diario.Registrar(1, true, false);
+  EXPECT_TRUE(diario.Entrada(1)->DeveEmail);
 }
 
 TEST(DiarioTest, ADamagedOrUnwritableJournalIsUnavailableAndSaysWhy) {

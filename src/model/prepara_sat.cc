@@ -1,5 +1,5 @@
 // TSat::PreparaSat and TSat::EnviarSat: the issue of one recorded sale, from the
-// opened sale to the recorded, committed coupon.
+// opened sale to the recorded, committed coupon, then what it owes the customer.
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "cfe/cfe.h"
 #include "db/data_set.h"
+#include "db/database_error.h"
 #include "journal/diario.h"
 #include "model/config_email.h"
 #include "model/data_module.h"
@@ -47,11 +48,31 @@ std::string mensagem(const std::exception_ptr& error) {
   }
 }
 
+// Firebird's words for a row another transaction holds (this one does not wait).
+bool linha_travada(const db::EDatabaseError& erro) {
+  const std::string texto = erro.what();
+  return texto.find("lock conflict") != std::string::npos ||
+         texto.find("deadlock") != std::string::npos ||
+         texto.find("update conflicts") != std::string::npos;
+}
+
+// Journal writes after the command are best effort: an entry left open is settled by
+// asking the device for the session (or finding the row that records its coupon).
+template <typename Escrita>
+void no_diario(journal::TDiario* diario, Escrita&& escrita) {
+  if (!diario) return;
+  try {
+    escrita(*diario);
+  } catch (const journal::EDiario&) {
+  }
+}
+
 }  // namespace
 
 bool TSat::PreparaSat(std::string& erro, int32_t codmov) {
   erro.clear();
   CODMOV = codmov;
+  entrega_ = {};
   std::mutex proprio;  // a TSat without the service's lock has the device to itself
   std::unique_lock<std::mutex> dispositivo(TravaSAT ? *TravaSAT : proprio, std::defer_lock);
   try {
@@ -61,62 +82,80 @@ bool TSat::PreparaSat(std::string& erro, int32_t codmov) {
       throw journal::EDiario(Diario->Problema() + ". Nenhum cupom é emitido sem o diário.");
 
     dispositivo.lock();
-    const TSituacaoVenda situacao = SituacaoDaVenda(codmov);
-    if (situacao == TSituacaoVenda::AEmitir) {
+    const TAcaoVenda acao = AcaoDaVenda(codmov);
+    if (acao == TAcaoVenda::Emitir) {
       guardado(erro, "Erro ao Ajustar CUPOM! ", "AjustarSAT", [&] { AjustaPdvSat(); });
       guardado(erro, "Erro ao Emitir CUPOM! ", "GerarSAT", [&] { GerarSat(codmov); });
       guardado(erro, "Erro ao Enviar CUPOM! ", "EnviarSAT", [&] { EnviarSat(codmov); });
-    } else if (situacao == TSituacaoVenda::Recuperada) {
-      ReabrirMovto(codmov);
-    }
-    // A coupon recorded by an earlier request was printed then.
-    if (config_.bImpressao && situacao != TSituacaoVenda::JaRegistrada) {
-      try {
-        ImprimirCupomDaVenda();
-      } catch (...) {
-        erro += std::string(kEntrada) +
-                "SAT Gerado e Enviado! \rFalha na impressão: " + mensagem(std::current_exception());
-      }
+    } else if (acao == TAcaoVenda::RegistrarDeNovo) {
+      RegistrarDeNovo(*Diario->RegistradaDaVenda(codmov));
     }
     PdvSat1->DesInicializar();
+    // The row's lock goes with the commit; the device with the lock.
+    if (DataModule1->IBT_Ludra.InTransaction()) DataModule1->IBT_Ludra.Commit();
+    DataModule1->IBT_Ludra.StartTransaction();
     dispositivo.unlock();
+
+    // A coupon recorded by this request is owed to its customer; one recorded before
+    // (or by recovery) owes what its journal entry says is still owed.
+    if (entrega_.Entrada == 0 && !entrega_.Email && !entrega_.RelatorioRecusa && Diario) {
+      if (std::optional<journal::TEmissao> registrada = Diario->RegistradaDaVenda(codmov))
+        entrega_ = {registrada->Id, registrada->DeveEmail, registrada->DeveImpressao, false, ""};
+    }
+    // Without a coupon recorded, a print configured after the issue still runs (and
+    // reports the missing file), as for any issue that sent its sale.
+    if (acao == TAcaoVenda::Emitir && config_.bImpressao) entrega_.Impressao = true;
+    Entregar(erro, codmov);
 
     if (DataModule1->IBT_Ludra.InTransaction()) DataModule1->IBT_Ludra.Commit();
     LiberarDataModule();
     return true;
   } catch (...) {
     erro += std::string(kEntrada) + "Erro ao GERAR SAT! " + mensagem(std::current_exception());
-    // The library is released (still under the lock) and what was not committed is
-    // rolled back; a recorded coupon was committed when it was recorded.
+    // The library is released (still under the lock, when held) and what was not
+    // committed is rolled back; a recorded coupon was committed when it was recorded.
     LiberarDataModule();
     return false;
   }
 }
 
-TSat::TSituacaoVenda TSat::SituacaoDaVenda(int32_t codmov) {
-  bool pendente = false;
+TAcaoVenda TSat::AcaoDaVenda(int32_t codmov) {
+  TSituacaoVenda situacao;
   if (Diario) {
-    pendente = Diario->PendenteDaVenda(codmov).has_value();
     RecuperarEmissoes(folder_, sessoes_, *Diario);
     // What the device did with an earlier command for this sale must be known first.
-    if (std::optional<journal::TEmissao> emissao = Diario->PendenteDaVenda(codmov))
+    if (std::optional<journal::TEmissao> emissao = Diario->PendenteDaVenda(codmov)) {
+      if (emissao->Estado == journal::EstadoEmissao::Emitida)
+        throw journal::EDiario(
+            "A venda " + std::to_string(codmov) + " tem o cupom " + emissao->Chave +
+            " emitido pelo SAT (sessão " + std::to_string(emissao->Sessao) +
+            ") e ainda não registrado; nada foi enviado. " + emissao->Observacao);
       throw journal::EDiario(
           "A venda " + std::to_string(codmov) + " tem uma emissão anterior (sessão " +
           std::to_string(emissao->Sessao) + ") que o SAT ainda não confirmou; nada foi enviado. " +
           emissao->Observacao);
+    }
+    situacao.RegistradaNoDiario = Diario->RegistradaDaVenda(codmov).has_value();
   }
-  if (base::UpperCase(base::Trim(config_.Ini.ReadString("Sat", "ReenviarVendaEnviada", "N"))) ==
-      "S")
-    return TSituacaoVenda::AEmitir;
-  // Read again: another request may have recorded it while this one waited.
+  situacao.Reenviar =
+      base::UpperCase(base::Trim(config_.Ini.ReadString("Sat", "ReenviarVendaEnviada", "N"))) ==
+      "S";
+  // Read again, and held until the coupon is recorded: another request may have
+  // recorded it while this one waited, another terminal may be issuing it now.
   TDataSet movto(DataModule1->IBD_Ludra);
-  movto.SetSQL({"SELECT SAT_STATUS, SAT_CHAVE FROM MOVTO WHERE CODIGO = :CODIGO"});
+  movto.SetSQL({"SELECT SAT_STATUS, SAT_CHAVE FROM MOVTO WHERE CODIGO = :CODIGO WITH LOCK"});
   movto.ParamByName("CODIGO").SetAsInteger(codmov);
-  movto.Open();
-  const bool registrada = !movto.Eof() && movto.FieldByName("SAT_STATUS").AsString() == "ENVIADA" &&
-                          !base::Trim(movto.FieldByName("SAT_CHAVE").AsString()).empty();
-  if (!registrada) return TSituacaoVenda::AEmitir;
-  return pendente ? TSituacaoVenda::Recuperada : TSituacaoVenda::JaRegistrada;
+  try {
+    movto.Open();
+  } catch (const db::EDatabaseError& erro) {
+    if (!linha_travada(erro)) throw;
+    throw db::EDatabaseError("Venda em emissão por outro terminal (venda " +
+                             std::to_string(codmov) + "); nada foi enviado.");
+  }
+  situacao.LinhaRegistrada = !movto.Eof() &&
+                             movto.FieldByName("SAT_STATUS").AsString() == "ENVIADA" &&
+                             !base::Trim(movto.FieldByName("SAT_CHAVE").AsString()).empty();
+  return DecidirVenda(situacao);
 }
 
 void TSat::ReabrirMovto(int32_t codmov) {
@@ -132,17 +171,33 @@ std::string TSat::CaminhoVendas() {
   return "\\\\" + SysComputerName() + "\\ZEL\\LUDRA\\Vendas";
 }
 
+TSat::TEntrega TSat::EntregaDoCupom(int64_t entrada) {
+  TEntrega entrega;
+  entrega.Entrada = entrada;
+  entrega.Email = !base::Trim(IBDS_Movto->FieldByName("OBSERV3").AsString()).empty();
+  entrega.Impressao = config_.bImpressao;
+  return entrega;
+}
+
 bool TSat::EnviarSat(int32_t codmov) {
   PdvSat1->ConsultarSAT();
   int64_t entrada = 0;
-  int sessao = 0;
   if (Diario) {
-    sessao = Diario->NovaSessao();
+    const int sessao = Diario->NovaSessao();
     entrada = Diario->Abrir(codmov, COD_EMPRESA, sessao, mVendaEnviar);
     // The sale command takes the journaled number; later commands draw their own.
     PdvSat1->OnGetNumeroSessao = [sessao, primeiro = true](int& numero) mutable {
       if (primeiro) numero = sessao;
       primeiro = false;
+    };
+    // An answer that says issued is kept before its coupon is decoded and saved.
+    PdvSat1->OnRespostaVenda = [this, entrada](sat::TPdvSAT& sat) {
+      const TRespostaVenda venda = LerRespostaVenda(sat.RespostaComando(), sat.numeroSessao());
+      if (venda.Veredito == TVeredito::Emitida)
+        no_diario(Diario, [&](journal::TDiario& d) {
+          d.GuardarResposta(entrada, sat.RespostaComando(), journal::EstadoEmissao::Emitida,
+                            venda.Chave);
+        });
     };
   }
   std::string retorno_venda;  // the device's raw answer, or why there is none
@@ -156,56 +211,82 @@ bool TSat::EnviarSat(int32_t codmov) {
     retorno_venda = mensagem(erro_envio);
   }
   PdvSat1->OnGetNumeroSessao = nullptr;
+  PdvSat1->OnRespostaVenda = nullptr;
+  const TRespostaVenda venda =
+      LerRespostaVenda(PdvSat1->RespostaComando(), PdvSat1->numeroSessao());
   const cfe::TCFe& cupom = PdvSat1->CFe();
-  // Accepted, and the returned coupon was decoded (it has a key to record).
-  const bool emitido = PdvSat1->Resposta().codigoDeRetorno() == 6000 && !cupom.infCFe.ID.empty();
-  // A decoded coupon whose file could not be saved (a full disk) is not recorded yet: a
-  // row must never point to a file that is not there. The journal keeps its answer, and
-  // recovery saves and records it once it can; the request reports the error.
-  const bool aceita = emitido && !erro_envio;
-  if (Diario) {
-    using journal::EstadoEmissao;
-    const EstadoEmissao estado = emitido ? EstadoEmissao::Emitida
-                                 : NadaEmitido(PdvSat1->Resposta(), sessao)
-                                     ? EstadoEmissao::NaoEmitida
-                                     : EstadoEmissao::Aberta;
-    // Best effort: an entry left open is settled by asking the device for the session.
-    try {
-      Diario->GuardarResposta(entrada, PdvSat1->RespostaComando(), estado,
-                              emitido ? cupom.infCFe.ID : "", emitido && !aceita);
-    } catch (const journal::EDiario&) {
-    }
-  }
-  if (emitido && !aceita) std::rethrow_exception(erro_envio);
-  if (aceita) {
+  if (venda.Veredito == TVeredito::Emitida) {
+    // Decoded and saved: recorded at once. Otherwise (an unreadable coupon, a full
+    // disk) the journal keeps the answer and recovery records it once it can: a row
+    // must never point to a file that is not there. The request reports the error.
+    if (erro_envio) std::rethrow_exception(erro_envio);
+    if (cupom.infCFe.ID.empty())
+      throw std::runtime_error("CF-e retornado pelo SAT sem chave de acesso (infCFe Id)");
     RegistrarCupom(codmov, cupom);
-    if (Diario) {
-      try {
-        Diario->Fechar(entrada, journal::EstadoEmissao::Registrada);
-      } catch (const journal::EDiario&) {
-        // recovery finds the row recording this coupon and closes the entry
-      }
-    }
+    entrega_ = EntregaDoCupom(entrada);
+    no_diario(Diario, [&](journal::TDiario& d) {
+      d.Registrar(entrada, entrega_.Email, entrega_.Impressao);
+    });
     LoadXML(cupom.XMLOriginal());
-    ReabrirMovto(codmov);
-    const std::string OBSERV3 = IBDS_Movto->FieldByName("OBSERV3").AsString();
-    if (!base::Trim(OBSERV3).empty()) {
-      auto empresa = [&](const char* coluna) {
-        return IBQ_Empresa->FieldByName(coluna).AsString();
-      };
-      EnviaEmail(DataModule1->PdvMail1, *PdvSATExtrato1, cupom,
-                 TEmpresaEmail{empresa("FANTASIA"), empresa("EMAIL_LOGIN"), empresa("EMAIL_SENHA"),
-                               empresa("EMAIL_SMTP"), empresa("EMAIL_PORTA"), empresa("EMAIL_SSL"),
-                               empresa("EMAIL_TLS")},
-                 TCupomEmail{codmov, OBSERV3, PastaPDFEmail(), ArquivoCupom()},
-                 LerConfigEmail(config_.Ini).VerificarCertificado);
-    }
     return false;
   }
-  EnviarRelatorioErroVenda(DataModule1->PdvMail1, LerConfigEmail(config_.Ini),
-                           IBQ_Empresa->FieldByName("FANTASIA").AsString(), PdvSat1->Resposta(),
-                           retorno_venda, codmov, COD_EMPRESA);
+  no_diario(Diario, [&](journal::TDiario& d) {
+    d.GuardarResposta(entrada, PdvSat1->RespostaComando(),
+                      venda.Veredito == TVeredito::NaoEmitida ? journal::EstadoEmissao::NaoEmitida
+                                                              : journal::EstadoEmissao::Aberta);
+  });
+  entrega_.RelatorioRecusa = true;
+  entrega_.RetornoVenda = retorno_venda;
   return false;
+}
+
+void TSat::Entregar(std::string& erro, int32_t codmov) {
+  if (entrega_.RelatorioRecusa)
+    EnviarRelatorioErroVenda(DataModule1->PdvMail1, LerConfigEmail(config_.Ini),
+                             IBQ_Empresa->FieldByName("FANTASIA").AsString(), PdvSat1->Resposta(),
+                             entrega_.RetornoVenda, codmov, COD_EMPRESA);
+  if (!entrega_.Email && !entrega_.Impressao) return;
+  ReabrirMovto(codmov);
+  if (entrega_.Email) {
+    try {
+      EnviarEmailDaVenda(codmov);
+    } catch (const std::exception& falha) {
+      no_diario(Diario, [&](journal::TDiario& d) {
+        d.Anotar(entrega_.Entrada, std::string("E-mail: ") + falha.what());
+      });
+      throw;  // the print stays owed too
+    }
+    if (entrega_.Entrada)
+      no_diario(Diario, [&](journal::TDiario& d) { d.QuitarEmail(entrega_.Entrada); });
+  }
+  if (entrega_.Impressao) {
+    try {
+      ImprimirCupomDaVenda();
+      if (entrega_.Entrada)
+        no_diario(Diario, [&](journal::TDiario& d) { d.QuitarImpressao(entrega_.Entrada); });
+    } catch (...) {
+      erro += std::string(kEntrada) +
+              "SAT Gerado e Enviado! \rFalha na impressão: " + mensagem(std::current_exception());
+    }
+  }
+}
+
+void TSat::EnviarEmailDaVenda(int32_t codmov) {
+  cfe::TCFe& cupom = PdvSat1->CFe();
+  // The coupon in hand is this row's; one recorded by recovery is read from its file.
+  if (cupom.infCFe.ID.empty() ||
+      cupom.infCFe.ID != IBDS_Movto->FieldByName("SAT_CHAVE").AsString()) {
+    cupom.Clear();
+    cupom.LoadFromFile(ArquivoCupom().string());
+  }
+  auto empresa = [&](const char* coluna) { return IBQ_Empresa->FieldByName(coluna).AsString(); };
+  EnviaEmail(DataModule1->PdvMail1, *PdvSATExtrato1, cupom,
+             TEmpresaEmail{empresa("FANTASIA"), empresa("EMAIL_LOGIN"), empresa("EMAIL_SENHA"),
+                           empresa("EMAIL_SMTP"), empresa("EMAIL_PORTA"), empresa("EMAIL_SSL"),
+                           empresa("EMAIL_TLS")},
+             TCupomEmail{codmov, IBDS_Movto->FieldByName("OBSERV3").AsString(), PastaPDFEmail(),
+                         ArquivoCupom()},
+             LerConfigEmail(config_.Ini).VerificarCertificado);
 }
 
 void TSat::RegistrarCupom(int32_t codmov, const cfe::TCFe& cupom) {
@@ -225,7 +306,13 @@ void TSat::RegistrarCupom(int32_t codmov, const cfe::TCFe& cupom) {
   update.ParamByName("DATA").SetAsDateTime(base::TDateTime(static_cast<int64_t>(agora)));
   update.ParamByName("HORA").SetAsDateTime(agora);
   update.ParamByName("CODIGO").SetAsInteger(codmov);
-  update.ExecSQL();
+  if (update.ExecSQL() != 1) {
+    DataModule1->IBT_Ludra.Rollback();
+    DataModule1->IBT_Ludra.StartTransaction();
+    throw db::EDatabaseError("A linha da venda " + std::to_string(codmov) +
+                             " não foi encontrada no banco (MOVTO); o cupom " + cupom.infCFe.ID +
+                             " fica no diário até ser registrado.");
+  }
   // The device has issued the coupon: nothing that follows may undo its record.
   DataModule1->IBT_Ludra.Commit();
   DataModule1->IBT_Ludra.StartTransaction();

@@ -1,7 +1,9 @@
 // Settling the journal's open entries with the device: the coupons it issued for
-// them get recorded in their sale rows, the rest are closed as not issued.
+// them get recorded in their sale rows, the rest are closed as not issued; and the
+// customers' mails still owed for recorded coupons.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 
 #include "journal/diario.h"
@@ -9,17 +11,8 @@
 namespace tarvik::db {
 class TPoolSessoes;
 }
-namespace tarvik::sat {
-class TPdvSATResposta;
-}
 
 namespace tarvik::model {
-
-// Whether `resposta`, the device's answer to the sale command of session `sessao` (or
-// its stored answer), says that it issued nothing: a refusal of that session, or
-// "busy" before it ran. An unknown error, an empty or unreadable answer or another
-// session's say nothing.
-bool NadaEmitido(const sat::TPdvSATResposta& resposta, int sessao);
 
 // Settles every open entry of `diario`, each in its own request objects (database
 // session, data module and SAT component from the working folder `pasta`). The
@@ -28,5 +21,11 @@ bool NadaEmitido(const sat::TPdvSATResposta& resposta, int sessao);
 // to settle.
 journal::TRecuperacao RecuperarEmissoes(const std::filesystem::path& pasta,
                                         db::TPoolSessoes* sessoes, journal::TDiario& diario);
+
+// Sends the mails still owed for recorded coupons whose entry has not changed for
+// `intervalo` (a request may be sending it now) and that were issued within the last
+// day. Needs no device. Never raises: a failure is noted in its entry.
+void EnviarEmailsDevidos(const std::filesystem::path& pasta, db::TPoolSessoes* sessoes,
+                         journal::TDiario& diario, std::chrono::seconds intervalo);
 
 }  // namespace tarvik::model

@@ -19,6 +19,7 @@
 
 #include "base/currency.h"
 #include "model/connection.h"
+#include "model/decisao_emissao.h"
 
 namespace tarvik::ibpt {
 class TPdvIBPTax;
@@ -129,23 +130,37 @@ class TSat {
 
   // Queries the device, sends mVendaEnviar (errors of the sale command swallowed) and,
   // when the device accepted the sale, writes the coupon's number, key, folder, date
-  // and time into the sale row, commits at once and reopens the sale. A refused sale
-  // changes nothing. An issued coupon whose file could not be saved is not recorded:
-  // the save's error passes on (with a journal, recovery records it later). With a
-  // journal, the command's entry is committed first and gets the answer. The result is
-  // always false.
+  // and time into the sale row and commits at once. A refused sale changes nothing.
+  // An issued coupon that could not be decoded or saved is not recorded: the error
+  // passes on (with a journal, whose entry keeps the answer, recovery records it).
+  // With a journal, the command's entry is committed first and an answer that says
+  // issued is kept, flushed, before its coupon is decoded. The mail, print or support
+  // report that follow are left to Entregar. The result is always false.
   bool EnviarSat(int32_t CODMOV);
 
   // Records the issued coupon `cupom` in sale row CODMOV (number, key, folder, date and
-  // time, status "ENVIADA") and commits at once, restarting the transaction.
+  // time, status "ENVIADA") and commits at once, restarting the transaction. Raises
+  // when the update does not find exactly one row.
   void RegistrarCupom(int32_t CODMOV, const cfe::TCFe& cupom);
 
   // Settles the journal entry `emissao` (of another request, the device lock held by
   // the caller): opens its sale and company, takes the kept answer or asks the device
   // for the session, and records an issued coupon as RegistrarCupom does. Its result is
-  // the entry's new state; errors pass on (the entry then stays open).
+  // the entry's new state; errors pass on (the entry then stays open). An entry whose
+  // coupon the device issued is never closed as not issued.
   journal::EstadoEmissao RecuperarEmissao(const journal::TEmissao& emissao,
                                           journal::TDiario& diario);
+
+  // Asks the device once more for the session of the open entry `emissao` and, unless
+  // the device says it issued a coupon or answers nothing conclusive, closes the entry
+  // (NaoEmitida; Encerrada for an entry whose issued coupon the device no longer keeps)
+  // with `motivo`. Raises, closing nothing, otherwise.
+  void EncerrarEmissao(const journal::TEmissao& emissao, journal::TDiario& diario,
+                       const std::string& motivo);
+
+  // Sends the customer's mail owed for the recorded sale CODMOV (journal entry
+  // `emissao`), outside the device lock; errors pass on and are noted in the entry.
+  void EnviarEmailDevido(const journal::TEmissao& emissao, journal::TDiario& diario);
 
   // Writes `xml` whole to "<executable folder>/mRecebido-temp.xml" (Windows-1252).
   void LoadXML(const std::string& xml);
@@ -175,13 +190,38 @@ class TSat {
   static std::string SysComputerName();
 
  private:
+  // What follows a sale command outside the device lock: the customer's mail and the
+  // receipt's print of a recorded coupon (Entrada: its journal entry, 0 without), or
+  // the support report of a refusal.
+  struct TEntrega {
+    int64_t Entrada = 0;
+    bool Email = false;
+    bool Impressao = false;
+    bool RelatorioRecusa = false;
+    std::string RetornoVenda;  // the device's raw answer, or why there is none
+  };
+
   // The print of the coupon file of the current sale row (load, settings, print).
   void ImprimirCupomDaVenda();
   // Reads the sale row CODMOV again (after its update was committed).
   void ReabrirMovto(int32_t codmov);
-  // What an issue request finds before it sends anything (the device lock held).
-  enum class TSituacaoVenda { AEmitir, Recuperada, JaRegistrada };
-  TSituacaoVenda SituacaoDaVenda(int32_t codmov);
+  // Settles the journal, takes the sale row's lock and decides what the request does
+  // (the device lock held); raises when an earlier command of the sale is unsettled
+  // or another terminal holds the row.
+  TAcaoVenda AcaoDaVenda(int32_t codmov);
+  // Opens the sale and company of the journal entry `emissao` (of another request).
+  void AbrirVendaDaEmissao(const journal::TEmissao& emissao);
+  // Records in the row again the coupon that the journal's closed entry `emissao`
+  // holds (its file saved again when missing).
+  void RegistrarDeNovo(const journal::TEmissao& emissao);
+  // The customer's mail of the recorded coupon of the current sale row.
+  void EnviarEmailDaVenda(int32_t codmov);
+  // Does what entrega_ holds (mail, print, support report); entries in `erro`.
+  void Entregar(std::string& erro, int32_t codmov);
+  // What is owed to the customer of a just recorded coupon.
+  TEntrega EntregaDoCupom(int64_t entrada);
+
+  TEntrega entrega_;
 
   std::filesystem::path folder_;
   db::TPoolSessoes* sessoes_;

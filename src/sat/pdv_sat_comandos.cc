@@ -87,6 +87,7 @@ std::string TPdvSAT::EnviarDadosVenda(const std::string& dadosVenda) {
     std::chrono::duration<double> tempo = std::chrono::steady_clock::now() - inicio;
     DoLog("  Tempo de Processamento: " + base::FormatBR(tempo.count(), 3, false) + " segundos");
   });
+  if (OnRespostaVenda) OnRespostaVenda(*this);
   if (fsResposta.codigoDeRetorno() == 6000) DecodificarCFeRetornado();
   return texto;
 }
@@ -104,6 +105,7 @@ std::string TPdvSAT::ConsultarNumeroSessao(int cNumeroDeSessao) {
                                                       cNumeroDeSessao);
       },
       cNumeroDeSessao);
+  if (OnRespostaVenda) OnRespostaVenda(*this);
   DecodificarCFeRetornado();
   return texto;
 }

@@ -23,6 +23,7 @@ int main() {
       tarvik::journal::LerConfigDiario(context.WorkingFolder, ini);
   context.Diario = std::make_shared<tarvik::journal::TDiario>(diario.Arquivo);
   context.IntervaloRecuperacao = diario.IntervaloRecuperacao;
+  context.IntervaloEmail = diario.IntervaloEmail;
   StartupOptions options;
   const TConfigServidor servidor = LerConfigServidor(ini);
   options.Port = servidor.Porta;

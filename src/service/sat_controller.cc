@@ -139,18 +139,26 @@ void Atualizar(const ServiceContext& context, const HttpRequest&, HttpResponse& 
 
 void RecuperarEmissoes(const ServiceContext& context) {
   journal::TDiario& diario = *context.Diario;
+  bool pendentes = false;
   try {
-    if (diario.Pendentes().empty()) return;
+    pendentes = !diario.Pendentes().empty();
   } catch (const journal::EDiario&) {
     return;  // the health report and every issue say why
   }
-  const std::string erro_anterior = diario.UltimaRecuperacao().Erro;
-  std::lock_guard<std::mutex> dispositivo(context.TravaSAT);
-  const journal::TRecuperacao recuperacao =
-      model::RecuperarEmissoes(context.WorkingFolder, context.Sessoes.get(), diario);
-  // A failure that repeats every round is written once.
-  if (!recuperacao.Erro.empty() && recuperacao.Erro != erro_anterior)
-    report("Recuperação do diário", recuperacao.Erro);
+  if (pendentes) {
+    const std::string erro_anterior = diario.UltimaRecuperacao().Erro;
+    journal::TRecuperacao recuperacao;
+    {
+      std::lock_guard<std::mutex> dispositivo(context.TravaSAT);
+      recuperacao = model::RecuperarEmissoes(context.WorkingFolder, context.Sessoes.get(), diario);
+    }
+    // A failure that repeats every round is written once.
+    if (!recuperacao.Erro.empty() && recuperacao.Erro != erro_anterior)
+      report("Recuperação do diário", recuperacao.Erro);
+  }
+  // Outside the device lock: the customers' mails still owed.
+  model::EnviarEmailsDevidos(context.WorkingFolder, context.Sessoes.get(), diario,
+                             context.IntervaloEmail);
 }
 
 void FecharCMD() { platform::EndOwnProcess(0); }

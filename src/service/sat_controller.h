@@ -31,10 +31,12 @@ struct ServiceContext {
   std::shared_ptr<journal::TDiario> Diario = nullptr;
   // Between background recoveries of the journal's open entries.
   std::chrono::milliseconds IntervaloRecuperacao{30000};
+  std::chrono::seconds IntervaloEmail{600};  // before an owed mail is tried again
 };
 
 // Settles the journal's open entries under the device lock (nothing to do: returns at
-// once); a failure goes to standard error. The background recovery's round.
+// once; a failure goes to standard error), then sends the customers' mails still owed.
+// The background recovery's round.
 void RecuperarEmissoes(const ServiceContext& context);
 
 // Registers the routes in the order of the route table.

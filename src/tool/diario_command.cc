@@ -1,14 +1,20 @@
 // tarvik-tool diario [PASTA] [--limite N]: the journal of issues of the installation
 // whose working folder is PASTA (default: the current one), open entries first, one
 // line per entry with tab-separated fields.
+// tarvik-tool diario [PASTA] --fechar ID --motivo TEXTO: support closes an open entry
+// that blocks its sale, once the device, asked again with the installation's settings,
+// says it issued nothing for the session (or no longer keeps it).
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/ini_file.h"
 #include "base/number_parse.h"
+#include "base/text.h"
 #include "journal/config_diario.h"
 #include "journal/diario.h"
+#include "model/sat.h"
 #include "tool/command.h"
 
 namespace tarvik::tool {
@@ -22,16 +28,43 @@ std::string campo(std::string texto) {
   return texto;
 }
 
+int fechar(journal::TDiario& diario, const std::filesystem::path& pasta, int64_t id,
+           const std::string& motivo) {
+  const std::optional<journal::TEmissao> emissao = diario.Entrada(id);
+  if (!emissao) {
+    std::fprintf(stderr, "entrada não encontrada: %lld\n", static_cast<long long>(id));
+    return 1;
+  }
+  try {
+    model::TSat sat(pasta);
+    sat.EncerrarEmissao(*emissao, diario, motivo);
+  } catch (const std::exception& erro) {
+    std::fprintf(stderr, "entrada %lld não encerrada: %s\n", static_cast<long long>(id),
+                 campo(erro.what()).c_str());
+    return 1;
+  }
+  std::printf("entrada %lld encerrada: %s\n", static_cast<long long>(id),
+              journal::NomeEstado(diario.Entrada(id)->Estado));
+  return 0;
+}
+
 }  // namespace
 
 int RunDiario(const Args& args) {
   std::filesystem::path pasta = std::filesystem::current_path();
   int limite = 100;
   bool pasta_dada = false;
+  std::optional<int64_t> id;
+  std::string motivo;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--limite" && i + 1 < args.size()) {
       limite = base::StrToIntDef(args[++i], 0);
       if (limite <= 0) return kBadUsage;
+    } else if (args[i] == "--fechar" && i + 1 < args.size()) {
+      id = base::ParseInt(args[++i]);
+      if (!id || *id <= 0) return kBadUsage;
+    } else if (args[i] == "--motivo" && i + 1 < args.size()) {
+      motivo = base::Trim(args[++i]);
     } else if (!pasta_dada && args[i].rfind("--", 0) != 0) {
       pasta = args[i];
       pasta_dada = true;
@@ -39,6 +72,8 @@ int RunDiario(const Args& args) {
       return kBadUsage;
     }
   }
+  // A support close always says why; a reason closes nothing alone.
+  if (id.has_value() != !motivo.empty()) return kBadUsage;
   const journal::TConfigDiario config =
       journal::LerConfigDiario(pasta, base::IniFile::LoadOrEmpty(pasta / "DudezeRuduz.ini"));
   if (!std::filesystem::exists(config.Arquivo)) {
@@ -46,11 +81,15 @@ int RunDiario(const Args& args) {
     return 1;
   }
   journal::TDiario diario(config.Arquivo);
-  std::printf("id\testado\tcodmov\tempresa\tsessao\tcriada\talterada\tchave\tobservacao\n");
+  if (id) return fechar(diario, pasta, *id, motivo);
+  std::printf("id\testado\tcodmov\tempresa\tsessao\tcriada\talterada\tchave\tdevido\tobservacao\n");
   for (const journal::TEmissao& e : diario.Listar(limite)) {
-    std::printf("%lld\t%s\t%d\t%s\t%06d\t%s\t%s\t%s\t%s\n", static_cast<long long>(e.Id),
+    const std::string devido =
+        std::string(e.DeveEmail ? "email " : "") + (e.DeveImpressao ? "impressao" : "");
+    std::printf("%lld\t%s\t%d\t%s\t%06d\t%s\t%s\t%s\t%s\t%s\n", static_cast<long long>(e.Id),
                 journal::NomeEstado(e.Estado), e.Codmov, e.Empresa.c_str(), e.Sessao,
-                e.Criada.c_str(), e.Alterada.c_str(), e.Chave.c_str(), campo(e.Observacao).c_str());
+                e.Criada.c_str(), e.Alterada.c_str(), e.Chave.c_str(), base::Trim(devido).c_str(),
+                campo(e.Observacao).c_str());
   }
   return 0;
 }

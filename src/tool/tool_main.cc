@@ -12,8 +12,10 @@ namespace {
 
 // One line per subcommand, in the order --help lists them.
 const Command kCommands[] = {
-    {"diario", "[PASTA] [--limite N]",
-     "lista o diário de emissões da instalação (entradas abertas primeiro)", RunDiario},
+    {"diario", "[PASTA] [--limite N] | [PASTA] --fechar ID --motivo TEXTO",
+     "lista o diário de emissões da instalação (entradas abertas primeiro); --fechar encerra "
+     "uma entrada aberta depois de perguntar ao SAT (recusa quando o SAT emitiu o cupom)",
+     RunDiario},
     {"extrato",
      "CUPOM.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME | --escpos DESTINO] "
      "[--logo ARQUIVO.jpg]",

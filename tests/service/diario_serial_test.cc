@@ -5,12 +5,16 @@
 #include <future>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "journal/diario.h"
+#include "model/data_module.h"
+#include "testutil/erp_database.h"
 #include "testutil/esperar.h"
 #include "testutil/firebird.h"
 #include "testutil/instalacao.h"
+#include "testutil/smtp.h"
 #include "testutil/tcp_relay.h"
 #include "testutil/vendas_erp.h"
 
@@ -184,10 +188,122 @@ TEST_F(DiarioTest, ARecordedSaleIsSentAgainOnlyWhenTheInstallationAsksForIt) {
   EXPECT_EQ(instalacao->CuponsEmitidos(), antes + 1);
   EXPECT_EQ(LerVenda(6431).SAT_CHAVE, chave);
 
+  // The row loses its record: the journal's coupon is recorded again, nothing is sent.
+  auto reiniciar_linha = [] {
+    std::unique_ptr<model::TDataModule1> erp = testutil::OpenErpModule();
+    testutil::ExecSql(*erp,
+                      "UPDATE MOVTO SET SAT_STATUS = NULL, SAT_CHAVE = NULL WHERE CODIGO = 6431");
+    erp->IBT_Ludra.Commit();
+  };
+  reiniciar_linha();
+  EXPECT_EQ(Emitir(6431).first, 201);
+  EXPECT_EQ(LerVenda(6431).SAT_CHAVE, chave);
+  EXPECT_EQ(instalacao->CuponsEmitidos(), antes + 1);
+
+  // Asked for, a recorded or reset sale is sent again.
   instalacao->EscreverIni("ReenviarVendaEnviada=S\r\n");
   EXPECT_EQ(Emitir(6431).first, 201);
   EXPECT_EQ(instalacao->CuponsEmitidos(), antes + 2);
   EXPECT_NE(LerVenda(6431).SAT_CHAVE, chave);
+  reiniciar_linha();
+  EXPECT_EQ(Emitir(6431).first, 201);
+  EXPECT_EQ(instalacao->CuponsEmitidos(), antes + 3);
+}
+
+TEST_F(DiarioTest, SupportClosesAnOpenEntryOnlyWhenTheDeviceIssuedNothing) {
+  instalacao->EscreverIni("", "[Diario]\r\nIntervaloRecuperacao=3600\r\n");
+  instalacao->Iniciar();
+  CopiarVenda152(6461);
+  CopiarVenda152(6462);
+  const int antes = instalacao->CuponsEmitidos();
+  auto fechar = [&](int64_t id, std::vector<std::string> extra) {
+    std::vector<std::string> args{"diario", instalacao->Pasta().string(), "--fechar",
+                                  std::to_string(id)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return testutil::RunCommand(testutil::tool_binary(), args, instalacao->Pasta());
+  };
+
+  // The device answers neither the sale nor its session: the entry stays open.
+  instalacao->FalhasDoEmulador(
+      {{"ErroDesconhecido", "-1"}, {"Comandos", "EnviarDadosVenda ConsultarNumeroSessao"}});
+  EXPECT_EQ(Emitir(6461).first, 201);
+  const int64_t aberta = EntradasDaVenda(6461).at(0).Id;
+  EXPECT_EQ(fechar(aberta, {}).status, 2);  // no reason given
+  testutil::CommandResult r = fechar(aberta, {"--motivo", "SAT trocado"});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("conclusiva"), std::string::npos) << r.output;
+  EXPECT_EQ(EntradasDaVenda(6461).at(0).Estado, EstadoEmissao::Aberta);
+
+  // Once the device says it has no such session, support closes it and the sale goes.
+  instalacao->FalhasDoEmulador({});
+  r = fechar(aberta, {"--motivo", "SAT trocado"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  const journal::TEmissao fechada = EntradasDaVenda(6461).at(0);
+  EXPECT_EQ(fechada.Estado, EstadoEmissao::NaoEmitida);
+  EXPECT_NE(fechada.Observacao.find("SAT trocado"), std::string::npos);
+  EXPECT_EQ(Emitir(6461).first, 201);
+  EXPECT_EQ(LerVenda(6461).SAT_STATUS, "ENVIADA");
+  EXPECT_EQ(instalacao->CuponsEmitidos(), antes + 1);
+
+  // A session the device issued a coupon for is refused; the service records it.
+  instalacao->FalhasDoEmulador({{"RespostaPerdida", "1"}, {"Comandos", "EnviarDadosVenda"}});
+  EXPECT_EQ(Emitir(6462).first, 201);
+  instalacao->FalhasDoEmulador({});
+  const int64_t emitida = EntradasDaVenda(6462).at(0).Id;
+  r = fechar(emitida, {"--motivo", "engano"});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("emitiu o cupom"), std::string::npos) << r.output;
+  EXPECT_EQ(EntradasDaVenda(6462).at(0).Estado, EstadoEmissao::Emitida);  // now known
+  EXPECT_EQ(Emitir(6462).first, 201);
+  EXPECT_EQ(LerVenda(6462).SAT_STATUS, "ENVIADA");
+  EXPECT_EQ(instalacao->CuponsEmitidos(), antes + 2);
+  // A closed entry is not closed again.
+  EXPECT_EQ(fechar(emitida, {"--motivo", "engano"}).status, 1);
+}
+
+TEST_F(DiarioTest, MailsStillOwedAreSentInTheBackground) {
+  TARVIK_REQUIRE_SMTP();
+  const testutil::SmtpServer smtp = *testutil::TestSmtp();
+  const std::string loja = testutil::UniqueAddress("loja");
+  const std::string cliente1 = testutil::UniqueAddress("cliente");
+  const std::string cliente2 = testutil::UniqueAddress("cliente");
+  instalacao->EscreverIni("", "[Diario]\r\nIntervaloRecuperacao=1\r\nIntervaloEmail=2\r\n");
+  instalacao->Iniciar();
+  CopiarVenda152(6471);
+  CopiarVenda152(6472);
+  testutil::DefinirOBSERV3(6471, cliente1);
+  testutil::DefinirOBSERV3(6472, cliente2);
+
+  // The company's server is down: the coupon is recorded, its mail owed.
+  testutil::ContaDeEmailDaLoja(smtp, loja, "1");
+  EXPECT_EQ(Emitir(6471).first, 400);
+  EXPECT_EQ(LerVenda(6471).SAT_STATUS, "ENVIADA");
+  testutil::CommandResult lista = testutil::RunCommand(
+      testutil::tool_binary(), {"diario", instalacao->Pasta().string()}, instalacao->Pasta());
+  EXPECT_NE(lista.output.find("\temail\t"), std::string::npos) << lista.output;
+  // An answer lost: the background records the coupon, and owes its mail too.
+  instalacao->FalhasDoEmulador({{"RespostaPerdida", "1"}, {"Comandos", "EnviarDadosVenda"}});
+  EXPECT_EQ(Emitir(6472).first, 201);
+  EXPECT_TRUE(EsperarAte([&] { return Registrada(6472); }, 30s));
+
+  // The server is back: both mails go, once each, with no request.
+  testutil::ContaDeEmailDaLoja(smtp, loja, smtp.PortPlain);
+  EXPECT_TRUE(EsperarAte(
+      [&] {
+        return testutil::MailsTo(smtp, cliente1).size() == 1 &&
+               testutil::MailsTo(smtp, cliente2).size() == 1;
+      },
+      60s))
+      << instalacao->Console();
+  for (int venda : {6471, 6472})
+    EXPECT_TRUE(EsperarAte(
+        [&] {
+          return !journal::TDiario(instalacao->ArquivoDiario()).RegistradaDaVenda(venda)->DeveEmail;
+        },
+        10s));
+  std::this_thread::sleep_for(3s);  // longer than IntervaloEmail: nothing is sent twice
+  EXPECT_EQ(testutil::MailsTo(smtp, cliente1).size(), 1u);
+  EXPECT_EQ(testutil::MailsTo(smtp, cliente2).size(), 1u);
 }
 
 TEST_F(DiarioTest, WithoutAUsableJournalNothingIsIssuedAndTheHealthReportSaysWhy) {

@@ -13,7 +13,9 @@
 #include "base/code_page.h"
 #include "base/date_time.h"
 #include "base/text.h"
+#include "journal/diario.h"
 #include "model/data_module.h"
+#include "receipt/extrato_formats.h"
 #include "testutil/erp_database.h"
 #include "testutil/firebird.h"
 #include "testutil/instalacao.h"
@@ -91,12 +93,14 @@ TEST_F(EmissaoTest, RefusedSalesAndDeviceFaultsLeaveTheRowUntouched) {
     const char* nome;
     std::map<std::string, std::string> falhas;
     bool emitido;  // the device issued a coupon and its answer can be read
+    int status = 201;
   } casos[] = {
       {"busy", {{"Ocupado", "1"}}, false},
       {"unknown error", {{"ErroDesconhecido", "1"}}, false},
       {"empty answer", {{"RespostaVazia", "1"}}, false},
       {"invalid answer", {{"RespostaInvalida", "1"}}, false},
-      {"truncated coupon", {{"Base64Truncado", "1"}}, false},
+      // Issued but unreadable: no refusal but an error, the answer kept for recovery.
+      {"truncated coupon", {{"Base64Truncado", "1"}}, false, 400},
       {"lost answer", {{"RespostaPerdida", "1"}}, false},
       // The answer carries the next session's number, the coupon is this sale's: the
       // device issued it and the layer, which does not check sessions here, reads it.
@@ -110,7 +114,7 @@ TEST_F(EmissaoTest, RefusedSalesAndDeviceFaultsLeaveTheRowUntouched) {
     falhas["Comandos"] = "EnviarDadosVenda";
     instalacao->FalhasDoEmulador(falhas);
     auto [status, corpo] = Emitir(R"({"codmov": )" + std::to_string(venda) + "}");
-    EXPECT_EQ(status, 201) << corpo;
+    EXPECT_EQ(status, caso.status) << corpo;
     EXPECT_EQ(LerVenda(venda).SAT_STATUS, caso.emitido ? "ENVIADA" : "");
   }
   // The device did issue the truncated and the lost coupons: the requests that came
@@ -215,6 +219,22 @@ TEST_F(EmissaoTest, PrintAfterIssueAndThePrintEndpoint) {
             "\r\rSAT Gerado e Enviado! \rFalha na impressão: Impressora "
             "\"ImpressoraQueNaoExiste\" não encontrada");
   EXPECT_EQ(LerVenda(6004).SAT_STATUS, "ENVIADA");
+
+  // The print is owed: sent again once the printer is there, the sale is printed, not
+  // issued again.
+  const int emitidos = instalacao->CuponsEmitidos();
+  const std::string chave6004 = LerVenda(6004).SAT_CHAVE;
+  instalacao->EscreverIni("Impressao=S\r\nImpressora=" + impressora + "\r\n");
+  std::tie(status, corpo) = Emitir(R"({"codmov": 6004})");
+  EXPECT_EQ(status, 201) << corpo;
+  EXPECT_FALSE(testutil::WaitForPrintedSymbols(chave6004).empty());
+  EXPECT_EQ(instalacao->CuponsEmitidos(), emitidos);
+  EXPECT_FALSE(
+      journal::TDiario(instalacao->ArquivoDiario()).RegistradaDaVenda(6004)->DeveImpressao);
+  for (const auto& pdf : std::filesystem::directory_iterator(std::getenv("TARVIK_CUPS_PDF_DIR")))
+    if (pdf.path().filename().string().find(receipt::FormatarChave(chave6004, '_')) !=
+        std::string::npos)
+      std::filesystem::remove(pdf.path());
 
   // The print endpoint: the coupon issued before, printed again.
   instalacao->EscreverIni("Impressora=" + impressora + "\r\n");

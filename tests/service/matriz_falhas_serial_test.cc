@@ -3,8 +3,12 @@
 // hears, what the row, the coupon folder and the journal hold, and the rule that holds
 // throughout: once the fault is gone and the sale is sent again, its row records exactly
 // one coupon and the device issued no other for it.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -43,8 +47,53 @@ struct Ambiente {
   std::filesystem::path montagem;              // a full tmpfs over the coupon folder
   std::string sat;                             // the [Sat] lines of every case
   std::string diario;                          // the [Diario] section of every case
-  std::thread corte;  // cuts the database away once the sale is at the device
+  std::thread corte;       // cuts the database away once the sale is at the device
+  std::thread segunda;     // another request during the one tested
+  int segunda_status = 0;  // what that other request heard
+  std::string segunda_corpo;
+  std::unique_ptr<testutil::Instalacao> outra;  // a second till on the same database
+  int extras = 0;           // coupons of other sales issued while the fault was repaired
+  bool registravel = true;  // once repaired, sending the sale again records its coupon
 };
+
+// A mail server that takes connections and never says a word: the greeting never comes.
+class BuracoNegro {
+ public:
+  BuracoNegro() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &endereco.sin_addr);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&endereco), sizeof(endereco));
+    ::listen(fd_, 16);
+    socklen_t tamanho = sizeof(endereco);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&endereco), &tamanho);
+    porta_ = ntohs(endereco.sin_port);
+  }
+  ~BuracoNegro() { Fechar(); }
+  std::string Porta() const { return std::to_string(porta_); }
+  // The waiting clients are reset, new ones refused.
+  void Fechar() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  int porta_ = 0;
+};
+
+// Issues `quantidade` other sales through the service, one after the other, from code
+// `primeira`; how many were recorded.
+int EmitirOutras(testutil::Instalacao& instalacao, int primeira, int quantidade) {
+  testutil::CopiarVendas152(primeira, quantidade);
+  int emitidas = 0;
+  for (int venda = primeira; venda < primeira + quantidade; ++venda) {
+    httplib::Result r = instalacao.Post("/Sat", R"({"codmov": )" + std::to_string(venda) + "}");
+    if (r && r->status == 201 && testutil::LerVenda(venda).SAT_STATUS == "ENVIADA") ++emitidas;
+  }
+  return emitidas;
+}
 
 // A full file system over `pasta`: nothing more can be written there. False when this
 // machine does not let the test mount one.
@@ -60,16 +109,19 @@ bool EncherPasta(const std::filesystem::path& pasta) {
   return true;
 }
 
+void Nada(Ambiente&) {}
+
 struct Caso {
   const char* etapa;
   const char* falha;
   std::function<void(Ambiente&)> preparar;
   std::function<void(Ambiente&)> reparar;
-  int status;                           // what the caller hears
-  const char* texto;                    // in the answer's text
-  bool emitido;                         // the device issued a coupon for this request
-  bool registrada;                      // the row records it right away
-  std::optional<EstadoEmissao> diario;  // the request's journal entry (none: not sent)
+  int status;                                      // what the caller hears
+  const char* texto;                               // in the answer's text
+  bool emitido;                                    // the device issued a coupon for this request
+  bool registrada;                                 // the row records it right away
+  std::optional<EstadoEmissao> diario;             // the request's journal entry (none: not sent)
+  std::function<void(Ambiente&)> conferir = Nada;  // what else holds at the end
 };
 
 void Falhas(Ambiente& a, const std::map<std::string, std::string>& falhas) {
@@ -79,7 +131,6 @@ std::function<void(Ambiente&)> Dispositivo(const char* falha, const char* comand
                                            const char* valor = "1") {
   return [=](Ambiente& a) { Falhas(a, {{falha, valor}, {"Comandos", comando}}); };
 }
-void Nada(Ambiente&) {}
 
 class MatrizDeFalhasTest : public ::testing::Test {
  protected:
@@ -138,8 +189,9 @@ TEST_F(MatrizDeFalhasTest, NothingTheDeviceIssuedIsLostOrIssuedTwice) {
       {"sale command", "too slow for its limit",
        Dispositivo("AtrasoMs", "EnviarDadosVenda", "4000"), Nada, 201, "", false, false,
        EstadoEmissao::Aberta},
+      // Issued: the answer is journaled as such before its coupon fails to decode.
       {"sale command", "truncated coupon", Dispositivo("Base64Truncado", "EnviarDadosVenda"), Nada,
-       201, "", true, false, EstadoEmissao::Aberta},
+       400, "Conteúdo Base64 inválido", true, false, EstadoEmissao::Emitida},
       {"sale command", "another session's number", Dispositivo("OutraSessao", "EnviarDadosVenda"),
        Nada, 201, "", true, true, EstadoEmissao::Registrada},
       {"sale command", "answer lost", Dispositivo("RespostaPerdida", "EnviarDadosVenda"), Nada, 201,
@@ -155,7 +207,8 @@ TEST_F(MatrizDeFalhasTest, NothingTheDeviceIssuedIsLostOrIssuedTwice) {
        },
        [](Ambiente& a) { umount2(a.montagem.c_str(), MNT_DETACH); }, 400,
        "Erro ao gravar o arquivo", true, false, EstadoEmissao::Emitida},
-      {"row update", "row locked by another transaction",
+      // The row is taken before the sale command: nothing is sent while another holds it.
+      {"sale row", "locked by another transaction",
        [](Ambiente& a) {
          a.trava = testutil::OpenErpModule();
          testutil::ExecSql(*a.trava, "UPDATE MOVTO SET OBSERV1 = OBSERV1 WHERE CODIGO = " +
@@ -165,7 +218,7 @@ TEST_F(MatrizDeFalhasTest, NothingTheDeviceIssuedIsLostOrIssuedTwice) {
          a.trava->IBT_Ludra.Rollback();
          a.trava.reset();
        },
-       400, "Erro ao GERAR SAT! ", true, false, EstadoEmissao::Emitida},
+       400, "Venda em emissão por outro terminal", false, false, std::nullopt},
       {"row update and commit", "database gone while the device works",
        [](Ambiente& a) {
          Falhas(a, {{"AtrasoMs", "1500"}, {"Comandos", "EnviarDadosVenda"}});
@@ -208,6 +261,123 @@ TEST_F(MatrizDeFalhasTest, NothingTheDeviceIssuedIsLostOrIssuedTwice) {
        },
        [](Ambiente& a) { a.instalacao.BancoPelaPorta(a.relay.Port(), a.sat, a.diario); }, 400,
        "Falha na impressão: ", true, true, EstadoEmissao::Registrada},
+      // The device issued, but its coupon cannot be read, not even from the session
+      // query, until the device's history of sessions has rolled over: the entry stays
+      // issued, and the sale is never sent again.
+      {"sale command and session query", "truncated coupon, then the history rolled over",
+       [](Ambiente& a) {
+         Falhas(a,
+                {{"Base64Truncado", "-1"}, {"Comandos", "EnviarDadosVenda ConsultarNumeroSessao"}});
+       },
+       [](Ambiente& a) {
+         Falhas(a, {{"Base64Truncado", "-1"}, {"Comandos", "ConsultarNumeroSessao"}});
+         a.extras = EmitirOutras(a.instalacao, 7000, 60);  // 120 sessions of other sales
+         Falhas(a, {});
+         a.registravel = false;
+       },
+       400, "Conteúdo Base64 inválido", true, false, EstadoEmissao::Emitida,
+       [](Ambiente& a) {
+         EXPECT_EQ(a.extras, 60);
+         journal::TDiario d(a.instalacao.ArquivoDiario());
+         const std::optional<journal::TEmissao> e = d.PendenteDaVenda(a.venda);
+         ASSERT_TRUE(e);
+         EXPECT_EQ(e->Estado, EstadoEmissao::Emitida);
+         EXPECT_EQ(e->Chave.size(), 44u);
+         EXPECT_NE(e->Observacao.find("não guarda mais a sessão"), std::string::npos)
+             << e->Observacao;
+       }},
+      // The row loses its record (a restored backup, an ERP reset) and the coupon file is
+      // gone: the journal's coupon is recorded again, with no device command.
+      {"sale row", "its record reset after the issue",
+       [](Ambiente& a) {
+         httplib::Result r =
+             a.instalacao.Post("/Sat", R"({"codmov": )" + std::to_string(a.venda) + "}");
+         ASSERT_TRUE(r && r->status == 201);
+         const std::string chave = LerVenda(a.venda).SAT_CHAVE;
+         std::filesystem::remove(a.instalacao.PastaVendas() / ("AD" + chave + ".xml"));
+         std::unique_ptr<model::TDataModule1> erp = testutil::OpenErpModule();
+         testutil::ExecSql(*erp,
+                           "UPDATE MOVTO SET SAT_STATUS = NULL, SAT_CHAVE = NULL, SAT_NRO = NULL "
+                           "WHERE CODIGO = " +
+                               std::to_string(a.venda));
+         erp->IBT_Ludra.Commit();
+       },
+       Nada, 201, "\"Status\":\"201\"", true, true, EstadoEmissao::Registrada},
+      // The coupon whose answer was lost belongs to a row deleted meanwhile: it is not
+      // closed as recorded; once the row is back, it is recorded there.
+      {"row update", "sale row deleted",
+       [](Ambiente& a) {
+         Falhas(a, {{"RespostaPerdida", "1"}, {"Comandos", "EnviarDadosVenda"}});
+         a.instalacao.Post("/Sat", R"({"codmov": )" + std::to_string(a.venda) + "}");
+         Falhas(a, {});
+         testutil::ApagarVenda(a.venda);
+       },
+       [](Ambiente& a) { testutil::CopiarVenda152(a.venda); }, 400, "não foi encontrada", true,
+       false, EstadoEmissao::Emitida},
+      // A mail server that never answers holds this sale's mail, not the device: another
+      // issue goes through meanwhile. The mail stays owed and goes with the next request.
+      {"mail", "a server that never answers, during a second issue",
+       [](Ambiente& a) {
+         testutil::DefinirOBSERV3(a.venda, testutil::UniqueAddress("cliente"));
+         auto buraco = std::make_shared<BuracoNegro>();
+         testutil::ContaDeEmailDaLoja(a.smtp, testutil::UniqueAddress("loja"), buraco->Porta());
+         testutil::CopiarVenda152(a.venda + 5000);
+         a.extras = 1;
+         a.segunda = std::thread([&a, buraco] {
+           testutil::EsperarAte([&] { return LerVenda(a.venda).SAT_STATUS == "ENVIADA"; },
+                                std::chrono::seconds(30));
+           httplib::Result r =
+               a.instalacao.Post("/Sat", R"({"codmov": )" + std::to_string(a.venda + 5000) + "}");
+           a.segunda_status = r ? r->status : 0;
+           a.segunda_corpo = r ? r->body : httplib::to_string(r.error());
+           buraco->Fechar();  // only now does the first request's mail give up
+         });
+       },
+       [](Ambiente& a) {
+         a.segunda.join();
+         testutil::ContaDeEmailDaLoja(a.smtp, testutil::UniqueAddress("loja"), a.smtp.PortPlain);
+       },
+       400, "SMTP Error", true, true, EstadoEmissao::Registrada,
+       [](Ambiente& a) {
+         EXPECT_EQ(a.segunda_status, 201) << a.segunda_corpo;
+         EXPECT_EQ(LerVenda(a.venda + 5000).SAT_STATUS, "ENVIADA");
+         journal::TDiario d(a.instalacao.ArquivoDiario());
+         EXPECT_FALSE(d.RegistradaDaVenda(a.venda)->DeveEmail);  // sent with the next request
+       }},
+      // Two tills on one ERP database: while one issues the sale, the other sends nothing.
+      {"sale row", "issued by another terminal at the same time",
+       [](Ambiente& a) {
+         // Its own device (the emulator's settings name the last installation made).
+         a.outra = std::make_unique<testutil::Instalacao>(testutil::Instalacao::PortaPadrao() + 1);
+         a.outra->Iniciar();
+         Falhas(a, {{"AtrasoMs", "1000"}, {"Comandos", "EnviarDadosVenda"}});  // within its 2 s
+         a.segunda = std::thread([&a] {
+           testutil::EsperarAte(
+               [&] {
+                 journal::TDiario d(a.instalacao.ArquivoDiario());
+                 return d.PendenteDaVenda(a.venda).has_value();
+               },
+               std::chrono::seconds(20));
+           httplib::Result r =
+               a.outra->Post("/Sat", R"({"codmov": )" + std::to_string(a.venda) + "}");
+           a.segunda_status = r ? r->status : 0;
+           a.segunda_corpo = r ? r->body : httplib::to_string(r.error());
+         });
+       },
+       [](Ambiente& a) { a.segunda.join(); }, 201, "\"Status\":\"201\"", true, true,
+       EstadoEmissao::Registrada,
+       [](Ambiente& a) {
+         EXPECT_EQ(a.segunda_status, 400) << a.segunda_corpo;
+         EXPECT_NE(a.segunda_corpo.find("Venda em emissão por outro terminal"), std::string::npos)
+             << a.segunda_corpo;
+         // The other till, asked again, finds the sale recorded and issues nothing.
+         httplib::Result r =
+             a.outra->Post("/Sat", R"({"codmov": )" + std::to_string(a.venda) + "}");
+         ASSERT_TRUE(r);
+         EXPECT_EQ(r->status, 201) << r->body;
+         EXPECT_EQ(a.outra->CuponsEmitidos(), 0);
+         a.outra.reset();
+       }},
   };
 
   auto entradas = [&](int venda) {
@@ -239,7 +409,7 @@ TEST_F(MatrizDeFalhasTest, NothingTheDeviceIssuedIsLostOrIssuedTwice) {
     instalacao.FalhasDoEmulador({});
     EXPECT_EQ(status, caso.status) << corpo;
     EXPECT_NE(corpo.find(caso.texto), std::string::npos) << corpo;
-    EXPECT_EQ(instalacao.CuponsEmitidos(), antes + (caso.emitido ? 1 : 0));
+    EXPECT_EQ(instalacao.CuponsEmitidos(), antes + (caso.emitido ? 1 : 0) + ambiente.extras);
     const testutil::LinhaVenda linha = LerVenda(venda);
     EXPECT_EQ(linha.SAT_STATUS, caso.registrada ? "ENVIADA" : "");
     if (caso.registrada) {
@@ -261,24 +431,32 @@ TEST_F(MatrizDeFalhasTest, NothingTheDeviceIssuedIsLostOrIssuedTwice) {
         caso.emitido ? "issued" : "not issued", linha.SAT_STATUS.c_str(),
         depois.empty() ? "none" : journal::NomeEstado(depois[0].Estado));
 
-    // Sent again with the fault gone: one coupon, recorded, its file in place.
+    // Sent again with the fault gone: one coupon, recorded, its file in place (or,
+    // where the coupon cannot be had back, still no second one).
     auto [status2, corpo2] = emitir(venda);
-    EXPECT_EQ(status2, 201) << corpo2;
-    const testutil::LinhaVenda final = LerVenda(venda);
-    EXPECT_EQ(final.SAT_STATUS, "ENVIADA");
-    EXPECT_EQ(instalacao.CuponsEmitidos(), antes + 1);
-    EXPECT_EQ(final.SAT_NRO, antes + 1);
-    EXPECT_TRUE(
-        std::filesystem::exists(instalacao.PastaVendas() / ("AD" + final.SAT_CHAVE + ".xml")));
-    int registradas = 0;
-    for (const journal::TEmissao& e : entradas(venda)) {
-      EXPECT_FALSE(e.Pendente());
-      if (e.Estado == EstadoEmissao::Registrada) {
-        ++registradas;
-        EXPECT_EQ(e.Chave, final.SAT_CHAVE);
+    EXPECT_EQ(instalacao.CuponsEmitidos(), antes + 1 + ambiente.extras);
+    if (ambiente.registravel) {
+      EXPECT_EQ(status2, 201) << corpo2;
+      const testutil::LinhaVenda final = LerVenda(venda);
+      EXPECT_EQ(final.SAT_STATUS, "ENVIADA");
+      EXPECT_TRUE(
+          std::filesystem::exists(instalacao.PastaVendas() / ("AD" + final.SAT_CHAVE + ".xml")));
+      int registradas = 0;
+      for (const journal::TEmissao& e : entradas(venda)) {
+        EXPECT_FALSE(e.Pendente());
+        if (e.Estado == EstadoEmissao::Registrada) {
+          ++registradas;
+          EXPECT_EQ(e.Chave, final.SAT_CHAVE);
+        }
       }
+      EXPECT_EQ(registradas, 1);
+    } else {
+      EXPECT_EQ(status2, 400) << corpo2;
+      EXPECT_EQ(LerVenda(venda).SAT_STATUS, "");
     }
-    EXPECT_EQ(registradas, 1);
+    caso.conferir(ambiente);
+    ambiente.extras = 0;
+    ambiente.registravel = true;
   }
 }
 

@@ -1,0 +1,79 @@
+#include "model/decisao_emissao.h"
+
+#include <vector>
+
+#include "base/text.h"
+
+namespace tarvik::model {
+namespace {
+
+std::vector<std::string> campos(const std::string& resposta) {
+  std::vector<std::string> lista;
+  size_t inicio = 0;
+  for (;;) {
+    const size_t barra = resposta.find('|', inicio);
+    lista.push_back(base::Trim(resposta.substr(inicio, barra - inicio)));
+    if (barra == std::string::npos) return lista;
+    inicio = barra + 1;
+  }
+}
+
+bool numero(const std::string& texto) {
+  return !texto.empty() && texto.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool mesma_sessao(const std::string& campo, int sessao) {
+  return numero(campo) && campo.size() <= 9 && std::stoi(campo) == sessao;
+}
+
+bool codigo_de_venda(const std::string& campo) {
+  return campo.size() == 5 && campo.rfind("06", 0) == 0 && numero(campo);
+}
+
+// A sale answer `lista[k]` = code, `lista[k - 1]` = its session.
+TRespostaVenda veredito(const std::vector<std::string>& lista, size_t k, int sessao,
+                        bool qualquer_sessao_emitida) {
+  TRespostaVenda r;
+  const std::string& codigo = lista[k];
+  const bool da_sessao = mesma_sessao(lista[k - 1], sessao);
+  if (codigo == "06000" && (da_sessao || qualquer_sessao_emitida)) {
+    r.Veredito = TVeredito::Emitida;
+    for (size_t i = k - 1; i < lista.size(); ++i) r.Original += (i > k - 1 ? "|" : "") + lista[i];
+    if (k + 7 < lista.size()) r.Chave = base::Somente_Numeros(lista[k + 7]);
+    return r;
+  }
+  const int valor = numero(codigo) ? std::stoi(codigo) : 0;
+  if (da_sessao && ((valor >= 6001 && valor <= 6010) || valor == 6098))
+    r.Veredito = TVeredito::NaoEmitida;
+  return r;
+}
+
+}  // namespace
+
+TRespostaVenda LerRespostaVenda(const std::string& resposta, int sessao) {
+  const std::vector<std::string> lista = campos(resposta);
+  if (lista.size() < 2 || !codigo_de_venda(lista[1])) return {};
+  return veredito(lista, 1, sessao, true);
+}
+
+TRespostaVenda LerConsultaSessao(const std::string& resposta, int sessao) {
+  const std::vector<std::string> lista = campos(resposta);
+  if (lista.size() < 2) return {};
+  if (lista[1] == "11003") return {TVeredito::SessaoDesconhecida, "", ""};
+  if (codigo_de_venda(lista[1])) return veredito(lista, 1, sessao, false);
+  if (lista[1] != "11000") return {};
+  // 11000, its message fields, then the stored answer from its session number on.
+  for (size_t k = 3; k < lista.size(); ++k)
+    if (codigo_de_venda(lista[k]) && numero(lista[k - 1])) return veredito(lista, k, sessao, false);
+  return {};
+}
+
+TAcaoVenda DecidirVenda(const TSituacaoVenda& s) {
+  if (s.PendenteNoDiario) return TAcaoVenda::Recusar;
+  if (s.Reenviar) return TAcaoVenda::Emitir;
+  if (s.LinhaRegistrada) return TAcaoVenda::JaRegistrada;
+  if (s.RegistradaNoDiario) return TAcaoVenda::RegistrarDeNovo;
+  return TAcaoVenda::Emitir;
+}
+
+}  // namespace tarvik::model

@@ -1,0 +1,107 @@
+#include "model/decisao_emissao.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvik::model {
+namespace {
+
+using V = TVeredito;
+
+constexpr char kChave[] = "35261261099008000141590000000010000011234567";
+const std::string kEmitida = std::string(
+                                 "123456|06000|0000|Emitido com sucesso + conteúdo notas.|||"
+                                 "PENGZT4=|20261216101010|CFe") +
+                             kChave + "|23.90||QRCODE";
+const std::string kTruncada = std::string(
+                                  "123456|06000|0000|Emitido com sucesso.|||PENGZ|"
+                                  "20261216101010|CFe") +
+                              kChave + "|23.90||QRCODE";
+
+TEST(DecisaoEmissaoTest, WhatASessionQuerySaysOfTheSaleCommand) {
+  struct Caso {
+    const char* nome;
+    std::string resposta;
+    V veredito;
+    std::string original;  // Emitida: the answer in its own coding
+  } casos[] = {
+      {"stored answer as it was", kEmitida, V::Emitida, kEmitida},
+      {"11000 wrapping it", "777777|11000|Sessão localizada|0000||" + kEmitida, V::Emitida,
+       kEmitida},
+      {"an unreadable coupon still says issued", kTruncada, V::Emitida, kTruncada},
+      {"wrapped, unreadable coupon", "777777|11000|ok|||" + kTruncada, V::Emitida, kTruncada},
+      {"stored refusal", "123456|06010|1408|Falta de pagamento||", V::NaoEmitida, ""},
+      {"wrapped refusal", "777777|11000|ok|||123456|06001|0000|Código inválido||", V::NaoEmitida,
+       ""},
+      {"stored busy", "123456|06098|0000|SAT em processamento.||", V::NaoEmitida, ""},
+      {"unknown session", "777777|11003|Sessão não existe.||", V::SessaoDesconhecida, ""},
+      {"another session's issued sale",
+       "123457|06000|0000|Emitido|||PENGZT4=|x|CFe" + std::string(kChave), V::Inconclusiva, ""},
+      {"another session's refusal", "123457|06010|1408|x||", V::Inconclusiva, ""},
+      {"wrapped, another session",
+       "777777|11000|ok|||123457|06000|0000|x|||PENGZT4=", V::Inconclusiva, ""},
+      {"stored unknown error", "123456|06099|0000|Erro desconhecido||", V::Inconclusiva, ""},
+      {"query's own error", "777777|11099|Erro||", V::Inconclusiva, ""},
+      {"activation code refused", "777777|11001|Código de ativação inválido||", V::Inconclusiva,
+       ""},
+      {"empty", "", V::Inconclusiva, ""},
+      {"no fields", "SAT desligado", V::Inconclusiva, ""},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const TRespostaVenda r = LerConsultaSessao(caso.resposta, 123456);
+    EXPECT_EQ(r.Veredito, caso.veredito);
+    EXPECT_EQ(r.Original, caso.original);
+    EXPECT_EQ(r.Chave, caso.veredito == V::Emitida ? kChave : "");
+  }
+}
+
+TEST(DecisaoEmissaoTest, WhatTheSaleCommandsOwnAnswerSays) {
+  struct Caso {
+    const char* nome;
+    std::string resposta;
+    V veredito;
+  } casos[] = {
+      {"issued", kEmitida, V::Emitida},
+      {"issued, coupon unreadable", kTruncada, V::Emitida},
+      // It answers this very call, whatever number it carries.
+      {"issued under another session's number", "999999|06000|0000|x|||PENGZT4=", V::Emitida},
+      {"refused", "123456|06010|1408|x||", V::NaoEmitida},
+      {"busy", "123456|06098|0000|SAT em processamento.||", V::NaoEmitida},
+      {"refusal naming another session", "999999|06010|1408|x||", V::Inconclusiva},
+      {"unknown error", "123456|06099|0000|x||", V::Inconclusiva},
+      {"empty (answer lost)", "", V::Inconclusiva},
+      {"out of format", "lixo", V::Inconclusiva},
+      {"a session query's code", "123456|11003|x||", V::Inconclusiva},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    EXPECT_EQ(LerRespostaVenda(caso.resposta, 123456).Veredito, caso.veredito);
+  }
+}
+
+TEST(DecisaoEmissaoTest, WhatARequestDoesWithItsSale) {
+  using A = TAcaoVenda;
+  struct Caso {
+    TSituacaoVenda situacao;  // reenviar, pendente, linha registrada, registrada no diário
+    A acao;
+  } casos[] = {
+      {{false, false, false, false}, A::Emitir},
+      {{false, false, true, false}, A::JaRegistrada},
+      {{false, false, true, true}, A::JaRegistrada},
+      {{false, false, false, true}, A::RegistrarDeNovo},  // a reset row gets its coupon back
+      {{false, true, false, false}, A::Recusar},
+      {{false, true, true, true}, A::Recusar},
+      {{true, true, false, false}, A::Recusar},  // not even when asked to send again
+      {{true, false, true, true}, A::Emitir},
+      {{true, false, false, true}, A::Emitir},
+  };
+  for (const Caso& caso : casos) {
+    const TSituacaoVenda& s = caso.situacao;
+    SCOPED_TRACE(testing::Message()
+                 << s.Reenviar << s.PendenteNoDiario << s.LinhaRegistrada << s.RegistradaNoDiario);
+    EXPECT_EQ(DecidirVenda(s), caso.acao);
+  }
+}
+
+}  // namespace
+}  // namespace tarvik::model
