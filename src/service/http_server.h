@@ -48,7 +48,9 @@ struct HttpServerOptions {
   // A burst of connections waits in the listen queue; a short queue makes the kernel
   // answer the overflow with SYN cookies, some of which fail and reset the client.
   int Backlog = 1024;
-  size_t MaxBodyBytes = 1 << 20;    // larger bodies get 413 and are never parsed
+  // Larger bodies get 413 and are never parsed; a declared length over it is refused
+  // before a byte is read. Small: every connection may be buffering one.
+  size_t MaxBodyBytes = 64 << 10;
   int MaxConnections = 2048;        // connections served at once; more are refused
   int IdleTimeoutSeconds = 15;      // a client silent this long is dropped
   int RequestDeadlineSeconds = 30;  // a request not whole this long after its start is dropped

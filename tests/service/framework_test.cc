@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <future>
+#include <sstream>
 #include <thread>
 
 #include "service_fixture.h"
@@ -36,6 +37,13 @@ std::string RawExchange(int port, const std::string& request) {
   }
   close(fd);
   return answer;
+}
+
+// The status of a raw answer and its body, what follows the blank line.
+std::pair<std::string, std::string> StatusAndBody(const std::string& answer) {
+  size_t blank = answer.find("\r\n\r\n");
+  if (answer.size() < 12 || blank == std::string::npos) return {"", answer};
+  return {answer.substr(9, 3), answer.substr(blank + 4)};
 }
 
 TEST(Framework, UnknownPathsAndWrongMethods) {
@@ -161,15 +169,56 @@ TEST(Framework, ErrorsEscapingAHandler) {
   serving.join();
 }
 
-TEST(Framework, HugeBodiesAreRefusedUnread) {
-  // The answer comes from the declared length alone: the client sends none of the body.
-  ServedRoutes service;
-  const std::string answer =
-      RawExchange(service.Port(),
-                  "POST /Sat HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                  "Content-Length: " +
-                      std::to_string((1 << 20) + 1) + "\r\n\r\n[[[");
-  EXPECT_EQ(answer.substr(9, 3), "413") << answer;
+// Bodies up to 64 KiB reach the handler, with a declared length or in chunks; one byte
+// more is refused, and unread when the declared length says so.
+TEST(Framework, TheBodyLimitIs64KiB) {
+  constexpr size_t kLimit = 64 * 1024;
+  service::HttpServer server;
+  server.Post("/eco", [](const service::HttpRequest& request, service::HttpResponse& response) {
+    response.Status(201);
+    response.Send(std::to_string(request.Body.size()));
+  });
+  ASSERT_TRUE(server.Bind("127.0.0.1", 0));
+  std::thread serving([&] { server.Serve(); });
+  const std::string headers =
+      "POST /eco HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+      "Connection: close\r\n";
+  auto json_of_size = [](size_t size) { return "[" + std::string(size - 2, ' ') + "]"; };
+  auto declared = [&](size_t size) {
+    return headers + "Content-Length: " + std::to_string(size) + "\r\n\r\n" + json_of_size(size);
+  };
+  auto chunked = [&](size_t size) {
+    const std::string body = json_of_size(size);
+    std::string request = headers + "Transfer-Encoding: chunked\r\n\r\n";
+    for (size_t at = 0; at < body.size(); at += 4096) {
+      const std::string chunk = body.substr(at, 4096);
+      std::ostringstream length;
+      length << std::hex << chunk.size();
+      request += length.str() + "\r\n" + chunk + "\r\n";
+    }
+    return request + "0\r\n\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::string request;
+    std::string status;
+    std::string body;
+  } cases[] = {
+      {"declared, at the limit", declared(kLimit), "201", std::to_string(kLimit)},
+      {"chunked, at the limit", chunked(kLimit), "201", std::to_string(kLimit)},
+      {"chunked, one byte over", chunked(kLimit + 1), "413", "Payload Too Large"},
+      // The answer comes from the declared length alone: the client sends none of the body.
+      {"declared, one byte over",
+       headers + "Content-Length: " + std::to_string(kLimit + 1) + "\r\n\r\n[[[", "413",
+       "Payload Too Large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StatusAndBody(RawExchange(server.BoundPort(), c.request)),
+              std::make_pair(c.status, c.body));
+  }
+  server.Stop();
+  serving.join();
 }
 
 // The task handed to AfterSent runs once, and only once the caller has the answer: it
