@@ -100,8 +100,7 @@ struct HttpServer::Impl {
   void Route(const HttpRequest& request, HttpResponse& response) {
     auto path = routes.find(request.Path);
     if (path == routes.end()) return fail(response, 404);
-    std::string method = request.Method == "HEAD" ? "GET" : request.Method;
-    auto handler = path->second.find(method);
+    auto handler = path->second.find(request.Method);
     if (handler == path->second.end()) return fail(response, 405);
     // A body declared as JSON must parse; an empty one does not.
     if (declares_json(request) && !nlohmann::json::accept(request.Body)) {
@@ -192,8 +191,13 @@ HttpServer::~HttpServer() {
   if (impl_->listen_socket >= 0) ::close(impl_->listen_socket);
 }
 
-void HttpServer::Get(const std::string& path, HttpHandler handler) {
-  impl_->routes[path]["GET"] = std::move(handler);
+void HttpServer::Get(const std::string& path, HttpHandler handler, HeadRequests head) {
+  auto& methods = impl_->routes[path];
+  if (head == HeadRequests::AnsweredAsGet)
+    methods["HEAD"] = handler;
+  else
+    methods.erase("HEAD");
+  methods["GET"] = std::move(handler);
 }
 
 void HttpServer::Post(const std::string& path, HttpHandler handler) {

@@ -44,6 +44,13 @@ class HttpResponse {
 
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 
+// What a HEAD on a GET route gets. A route whose handler does more than answer (it
+// changes or ends something) refuses HEAD, which clients and proxies send freely.
+enum class HeadRequests {
+  AnsweredAsGet,  // the GET's answer without its body
+  Refused,        // 405
+};
+
 struct HttpServerOptions {
   // A burst of connections waits in the listen queue; a short queue makes the kernel
   // answer the overflow with SYN cookies, some of which fail and reset the client.
@@ -64,7 +71,9 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  void Get(const std::string& path, HttpHandler handler);
+  // Registers GET `path`, and HEAD `path` as `head` says.
+  void Get(const std::string& path, HttpHandler handler,
+           HeadRequests head = HeadRequests::AnsweredAsGet);
   void Post(const std::string& path, HttpHandler handler);
 
   // Binds host:port (port 0 picks a free one) and starts listening. Returns false

@@ -181,7 +181,8 @@ void Registry(HttpServer& server, const ServiceContext& context) {
   server.Get("/Sat/ConexaoBD", bind(ConectarSAT));
   server.Get("/Sat/ConexaoSAT", bind(StatusSAT));
   server.Post("/Sat/Impressao", bind(ImprimirSAT));
-  server.Get("/Atualizar", bind(Atualizar));
+  // It ends the process: a HEAD must not run it.
+  server.Get("/Atualizar", bind(Atualizar), HeadRequests::Refused);
   server.Get("/Sat/Saude", bind(SaudeSAT));
 }
 

@@ -71,6 +71,35 @@ TEST(Framework, UnknownPathsAndWrongMethods) {
   }
 }
 
+// HEAD gets the GET's answer without its body on the routes that only answer; the update,
+// which ends the process, refuses it (the self-update test shows it then runs nothing).
+TEST(Framework, HeadIsAnsweredAsGetOnlyWhereItChangesNothing) {
+  ServedRoutes service;  // no INI: the database routes fail alike for GET and HEAD
+  auto client = service.Client();
+  for (const char* path : {"/Sat/ConexaoBD", "/Sat/ConexaoSAT", "/Sat/Saude"}) {
+    SCOPED_TRACE(path);
+    auto get = client.Get(path);
+    auto head = client.Head(path);
+    ASSERT_TRUE(get);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, get->status);
+    EXPECT_EQ(head->body, "");
+    EXPECT_EQ(head->get_header_value("Content-Type"), get->get_header_value("Content-Type"));
+    EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(get->body.size()));
+  }
+  struct Case {
+    const char* path;
+    int status;
+  } refused[] = {{"/Atualizar", 405}, {"/Sat", 405}, {"/Sat/Impressao", 405}, {"/Nada", 404}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.path);
+    auto head = client.Head(c.path);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, c.status);
+    EXPECT_EQ(head->body, "");
+  }
+}
+
 // A route of its own shows the middleware stops a broken JSON body before the handler.
 TEST(Framework, JsonMiddlewareRefusesBrokenBodies) {
   service::HttpServer server;
