@@ -1,6 +1,7 @@
 // The HTTP framework adapter (GNU libmicrohttpd, a thread per connection): routes by method and
 // path, the JSON middleware, the framework's own answers (400 "Invalid JSON", 404, 405, 413, 500)
-// and Listen.
+// and Listen. No error of a handler or of the server's own work ends the process: it becomes
+// a 500 and a line on standard error.
 #pragma once
 
 #include <functional>
@@ -33,7 +34,8 @@ class HttpResponse {
   int StatusCode() const { return status_; }
   const std::string& BodyText() const { return body_; }
   const std::string& ContentType() const { return content_type_; }
-  const std::function<void()>& AfterSentTask() const { return after_sent_; }
+  // Moves the task out; a move cannot throw, so taking it costs no answer.
+  std::function<void()> TakeAfterSent() { return std::move(after_sent_); }
 
  private:
   int status_ = 200;

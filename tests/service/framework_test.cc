@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <future>
+#include <iostream>
+#include <new>
 #include <sstream>
 #include <thread>
 
@@ -45,6 +47,18 @@ std::pair<std::string, std::string> StatusAndBody(const std::string& answer) {
   if (answer.size() < 12 || blank == std::string::npos) return {"", answer};
   return {answer.substr(9, 3), answer.substr(blank + 4)};
 }
+
+// What this process writes to standard error while it lives.
+class StandardErrorText {
+ public:
+  StandardErrorText() : previous_(std::cerr.rdbuf(text_.rdbuf())) {}
+  ~StandardErrorText() { std::cerr.rdbuf(previous_); }
+  std::string Text() const { return text_.str(); }
+
+ private:
+  std::ostringstream text_;
+  std::streambuf* previous_;
+};
 
 TEST(Framework, UnknownPathsAndWrongMethods) {
   ServedRoutes service;
@@ -173,29 +187,80 @@ TEST(Framework, AStopBeforeServingIsNotLost) {
   SUCCEED();
 }
 
+// Whatever a handler or its after-sent task throws, out of memory and non-std values
+// included, becomes a 500 (a failure the handler chose stays) and a line on standard
+// error with the method and path; the server goes on serving.
 TEST(Framework, ErrorsEscapingAHandler) {
-  service::HttpServer server;
-  server.Get("/falha", [](const service::HttpRequest&, service::HttpResponse&) {
-    throw std::runtime_error("boom");
-  });
-  server.Get("/falha-400", [](const service::HttpRequest&, service::HttpResponse& response) {
-    response.Status(400);
-    response.Send("erro do fluxo");
-    throw std::runtime_error("boom");
-  });
-  ASSERT_TRUE(server.Bind("127.0.0.1", 0));
-  std::thread serving([&] { server.Serve(); });
-  httplib::Client client("127.0.0.1", server.BoundPort());
-  auto result = client.Get("/falha");
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->status, 500);
-  EXPECT_EQ(result->body, "Internal Application Error");
-  result = client.Get("/falha-400");
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->status, 400);
-  EXPECT_EQ(result->body, "erro do fluxo");
-  server.Stop();
-  serving.join();
+  using service::HttpRequest;
+  using service::HttpResponse;
+  std::atomic<int> tasks_run{0};
+  struct Case {
+    const char* path;
+    service::HttpHandler handler;
+    int status;
+    const char* body;
+    const char* logged;
+  } cases[] = {
+      {"/falha", [](const HttpRequest&, HttpResponse&) { throw std::runtime_error("boom"); }, 500,
+       "Internal Application Error", "GET /falha: boom\n"},
+      {"/falha-400",
+       [](const HttpRequest&, HttpResponse& response) {
+         response.Status(400);
+         response.Send("erro do fluxo");
+         throw std::runtime_error("boom\r\ndepois");
+       },
+       400, "erro do fluxo", "GET /falha-400: boom  depois\n"},
+      {"/sem-memoria", [](const HttpRequest&, HttpResponse&) { throw std::bad_alloc(); }, 500,
+       "Internal Application Error", "GET /sem-memoria: std::bad_alloc\n"},
+      {"/inteiro", [](const HttpRequest&, HttpResponse&) { throw 42; }, 500,
+       "Internal Application Error", "GET /inteiro: erro desconhecido\n"},
+      // Text from outside that is not UTF-8 cannot be written as JSON.
+      {"/json",
+       [](const HttpRequest&, HttpResponse& response) {
+         response.Status(201);
+         response.Send(nlohmann::ordered_json{{"Status", "\xff"}});
+       },
+       500, "Internal Application Error", "GET /json: [json.exception.type_error.316]"},
+      // A handler that fails leaves no task to run after its answer.
+      {"/falha-com-tarefa",
+       [&](const HttpRequest&, HttpResponse& response) {
+         response.Status(201);
+         response.AfterSent([&] { ++tasks_run; });
+         throw std::runtime_error("antes de responder");
+       },
+       500, "Internal Application Error", "GET /falha-com-tarefa: antes de responder\n"},
+      {"/tarefa-falha",
+       [](const HttpRequest&, HttpResponse& response) {
+         response.Status(201);
+         response.Send("feito");
+         response.AfterSent([] { throw std::bad_alloc(); });
+       },
+       201, "feito", "GET /tarefa-falha: std::bad_alloc\n"},
+  };
+  StandardErrorText standard_error;
+  {
+    service::HttpServer server;
+    for (const Case& c : cases) server.Get(c.path, c.handler);
+    server.Get("/ok", [](const HttpRequest&, HttpResponse& response) { response.Send("ok"); });
+    ASSERT_TRUE(server.Bind("127.0.0.1", 0));
+    std::thread serving([&] { server.Serve(); });
+    httplib::Client client("127.0.0.1", server.BoundPort());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.path);
+      auto result = client.Get(c.path);
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->status, c.status);
+      EXPECT_EQ(result->body, c.body);
+      auto still = client.Get("/ok");
+      ASSERT_TRUE(still);
+      EXPECT_EQ(still->body, "ok");
+    }
+    server.Stop();
+    serving.join();
+  }
+  const std::string logged = standard_error.Text();
+  for (const Case& c : cases) EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+  EXPECT_EQ(tasks_run, 0);
 }
 
 // Bodies up to 64 KiB reach the handler, with a declared length or in chunks; one byte
