@@ -6,11 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "service/request_deadline.h"
 
@@ -40,15 +44,37 @@ const char* status_text(int status) {
   }
 }
 
+constexpr char kTextType[] = "text/plain; charset=UTF-8";
+constexpr char kUnknownError[] = "erro desconhecido";  // what a non-std exception says
+
 void fail(HttpResponse& response, int status) {
   response.Status(status);
   response.Send(status_text(status));
 }
 
+// An error that no handler answered goes to standard error (the service keeps no log
+// file), one line with the request's method and path. Built in a buffer of its own and
+// never throwing, so that even a bad_alloc is told; a longer line is cut.
+void report(const char* method, const char* path, const char* text) noexcept {
+  char line[4096];
+  int size = std::snprintf(line, sizeof(line), "%s %s: %s\n", method, path, text);
+  if (size <= 0) return;
+  size = std::min(size, static_cast<int>(sizeof(line)) - 1);
+  std::replace_if(
+      line, line + size - 1, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  line[size - 1] = '\n';
+  try {
+    std::cerr.write(line, size).flush();
+  } catch (...) {  // a standard error that cannot be written has nothing more to tell
+  }
+}
+
 // What one request has received so far, kept between the library's calls.
 struct PendingRequest {
   std::string body;
-  bool too_large = false;
+  int refused = 0;     // 413 or 500: answered so, without running a handler
+  std::string method;  // kept for the after-sent task's errors
+  std::string path;
   std::function<void()> after_sent;  // the handler's, run once the answer is out
 };
 
@@ -57,16 +83,27 @@ std::string header(MHD_Connection* connection, const char* name) {
   return value ? value : "";
 }
 
-MHD_Result queue(MHD_Connection* connection, const HttpResponse& answer) {
-  const std::string& body = answer.BodyText();
-  MHD_Response* response = MHD_create_response_from_buffer(
-      body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+// The library copies the body, or keeps a pointer to `persistent` text.
+MHD_Result queue(MHD_Connection* connection, int status, const char* content_type, const char* body,
+                 size_t size, MHD_ResponseMemoryMode memory) {
+  MHD_Response* response = MHD_create_response_from_buffer(size, const_cast<char*>(body), memory);
   if (!response) return MHD_NO;
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.ContentType().c_str());
-  MHD_Result queued =
-      MHD_queue_response(connection, static_cast<unsigned>(answer.StatusCode()), response);
+  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, content_type);
+  MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(status), response);
   MHD_destroy_response(response);
   return queued;
+}
+
+MHD_Result queue(MHD_Connection* connection, const HttpResponse& answer) {
+  const std::string& body = answer.BodyText();
+  return queue(connection, answer.StatusCode(), answer.ContentType().c_str(), body.data(),
+               body.size(), MHD_RESPMEM_MUST_COPY);
+}
+
+// The framework's own answer, from static text: it needs no memory of this process.
+MHD_Result queue(MHD_Connection* connection, int status) {
+  const char* text = status_text(status);
+  return queue(connection, status, kTextType, text, std::strlen(text), MHD_RESPMEM_PERSISTENT);
 }
 
 std::string socket_error(const std::string& host, int port, int error) {
@@ -97,70 +134,117 @@ struct HttpServer::Impl {
   bool stop_requested = false;  // kept: a Stop() before Serve() is not lost
   int handlers_running = 0;
 
+  // Counts a handler running for Serve(), which lets the running ones answer before it ends.
+  class Running {
+   public:
+    explicit Running(Impl& impl) : impl_(impl) {
+      std::lock_guard<std::mutex> lock(impl_.mutex);
+      ++impl_.handlers_running;
+    }
+    ~Running() {
+      std::lock_guard<std::mutex> lock(impl_.mutex);
+      --impl_.handlers_running;
+      impl_.changed.notify_all();
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+   private:
+    Impl& impl_;
+  };
+
   void Route(const HttpRequest& request, HttpResponse& response) {
     auto path = routes.find(request.Path);
     if (path == routes.end()) return fail(response, 404);
-    std::string method = request.Method == "HEAD" ? "GET" : request.Method;
-    auto handler = path->second.find(method);
+    auto handler = path->second.find(request.Method);
     if (handler == path->second.end()) return fail(response, 405);
     // A body declared as JSON must parse; an empty one does not.
     if (declares_json(request) && !nlohmann::json::accept(request.Body)) {
       response.Status(400);
       return response.Send("Invalid JSON");
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      ++handlers_running;
-    }
+    Running running(*this);
+    handler->second(request, response);
+  }
+
+  // An error escaped while the request was served: the caller gets 500, unless the
+  // handler had already chosen a failure of its own, and standard error gets the text.
+  static MHD_Result Escaped(MHD_Connection* connection, const char* method, const char* url,
+                            const char* text, const HttpResponse& answer) {
+    report(method, url, text);
+    if (answer.StatusCode() >= 400) return queue(connection, answer);
+    return queue(connection, 500);
+  }
+
+  MHD_Result Answer(MHD_Connection* connection, const char* method, const char* url,
+                    PendingRequest& pending) {
+    HttpResponse answer;
     try {
-      handler->second(request, response);
+      pending.method = method;
+      pending.path = url;
+      HttpRequest request{method, url, header(connection, MHD_HTTP_HEADER_CONTENT_TYPE),
+                          std::move(pending.body)};
+      Route(request, answer);
+    } catch (const std::exception& error) {
+      return Escaped(connection, method, url, error.what(), answer);
     } catch (...) {
-      if (response.StatusCode() < 400) fail(response, 500);
+      return Escaped(connection, method, url, kUnknownError, answer);
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    --handlers_running;
-    changed.notify_all();
+    pending.after_sent = answer.TakeAfterSent();
+    return queue(connection, answer);
+  }
+
+  // Keeps a piece of the body; past the limit, or out of memory, the body is dropped
+  // and the rest of it read and thrown away.
+  void Append(const char* method, const char* url, PendingRequest& pending, const char* data,
+              size_t size) {
+    if (pending.refused) return;
+    if (pending.body.size() + size > options.MaxBodyBytes) {
+      pending.refused = 413;
+    } else {
+      try {
+        pending.body.append(data, size);
+        return;
+      } catch (const std::exception& error) {
+        report(method, url, error.what());
+        pending.refused = 500;
+      }
+    }
+    std::string().swap(pending.body);
   }
 
   // The library calls this first with the headers, then once per piece of the body,
-  // and last with no data: the request is answered on that last call.
+  // and last with no data: the request is answered on that last call. Nothing may
+  // escape into the library.
   static MHD_Result Access(void* self, MHD_Connection* connection, const char* url,
                            const char* method, const char*, const char* upload_data,
                            size_t* upload_data_size, void** state) {
     Impl& impl = *static_cast<Impl*>(self);
-    if (*state == nullptr) {
-      auto* pending = new PendingRequest;
+    auto* pending = static_cast<PendingRequest*>(*state);
+    if (!pending) {
+      pending = new (std::nothrow) PendingRequest;
       *state = pending;
       const char* length =
           MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-      pending->too_large = length && std::strtoull(length, nullptr, 10) > impl.options.MaxBodyBytes;
-      if (pending->too_large) {  // refused before a byte of the body is read
-        impl.deadlines->Received(connection);
-        HttpResponse answer;
-        fail(answer, 413);
-        return queue(connection, answer);
+      int refused = 0;
+      if (!pending) {
+        report(method, url, "std::bad_alloc");
+        refused = 500;
+      } else if (length && std::strtoull(length, nullptr, 10) > impl.options.MaxBodyBytes) {
+        refused = 413;
       }
-      return MHD_YES;
+      if (!refused) return MHD_YES;
+      impl.deadlines->Received(connection);  // refused before a byte of the body is read
+      return queue(connection, refused);
     }
-    auto* pending = static_cast<PendingRequest*>(*state);
     if (*upload_data_size != 0) {
-      if (pending->body.size() + *upload_data_size > impl.options.MaxBodyBytes)
-        pending->too_large = true;
-      if (!pending->too_large) pending->body.append(upload_data, *upload_data_size);
+      impl.Append(method, url, *pending, upload_data, *upload_data_size);
       *upload_data_size = 0;
       return MHD_YES;
     }
     impl.deadlines->Received(connection);
-    HttpResponse answer;
-    if (pending->too_large) {
-      fail(answer, 413);
-    } else {
-      HttpRequest request{method, url, header(connection, MHD_HTTP_HEADER_CONTENT_TYPE),
-                          std::move(pending->body)};
-      impl.Route(request, answer);
-      pending->after_sent = answer.AfterSentTask();
-    }
-    return queue(connection, answer);
+    if (pending->refused) return queue(connection, pending->refused);
+    return impl.Answer(connection, method, url, *pending);
   }
 
   // The library calls this once the answer is written (or the connection failed).
@@ -169,7 +253,14 @@ struct HttpServer::Impl {
     static_cast<Impl*>(self)->deadlines->Answered(connection);
     std::unique_ptr<PendingRequest> pending(static_cast<PendingRequest*>(*state));
     *state = nullptr;
-    if (pending && pending->after_sent) pending->after_sent();
+    if (!pending || !pending->after_sent) return;
+    try {
+      pending->after_sent();
+    } catch (const std::exception& error) {
+      report(pending->method.c_str(), pending->path.c_str(), error.what());
+    } catch (...) {
+      report(pending->method.c_str(), pending->path.c_str(), kUnknownError);
+    }
   }
 
   static void Connection(void* self, MHD_Connection* connection, void**,
@@ -178,7 +269,10 @@ struct HttpServer::Impl {
     if (code == MHD_CONNECTION_NOTIFY_CLOSED) return deadlines.Closed(connection);
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    if (info) deadlines.Opened(connection, info->connect_fd);
+    try {
+      if (info) deadlines.Opened(connection, info->connect_fd);
+    } catch (...) {  // out of memory: the connection is served unwatched
+    }
   }
 };
 
@@ -192,8 +286,13 @@ HttpServer::~HttpServer() {
   if (impl_->listen_socket >= 0) ::close(impl_->listen_socket);
 }
 
-void HttpServer::Get(const std::string& path, HttpHandler handler) {
-  impl_->routes[path]["GET"] = std::move(handler);
+void HttpServer::Get(const std::string& path, HttpHandler handler, HeadRequests head) {
+  auto& methods = impl_->routes[path];
+  if (head == HeadRequests::AnsweredAsGet)
+    methods["HEAD"] = handler;
+  else
+    methods.erase("HEAD");
+  methods["GET"] = std::move(handler);
 }
 
 void HttpServer::Post(const std::string& path, HttpHandler handler) {

@@ -1,6 +1,7 @@
 // The HTTP framework adapter (GNU libmicrohttpd, a thread per connection): routes by method and
 // path, the JSON middleware, the framework's own answers (400 "Invalid JSON", 404, 405, 413, 500)
-// and Listen.
+// and Listen. No error of a handler or of the server's own work ends the process: it becomes
+// a 500 and a line on standard error.
 #pragma once
 
 #include <functional>
@@ -33,7 +34,8 @@ class HttpResponse {
   int StatusCode() const { return status_; }
   const std::string& BodyText() const { return body_; }
   const std::string& ContentType() const { return content_type_; }
-  const std::function<void()>& AfterSentTask() const { return after_sent_; }
+  // Moves the task out; a move cannot throw, so taking it costs no answer.
+  std::function<void()> TakeAfterSent() { return std::move(after_sent_); }
 
  private:
   int status_ = 200;
@@ -44,11 +46,20 @@ class HttpResponse {
 
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 
+// What a HEAD on a GET route gets. A route whose handler does more than answer (it
+// changes or ends something) refuses HEAD, which clients and proxies send freely.
+enum class HeadRequests {
+  AnsweredAsGet,  // the GET's answer without its body
+  Refused,        // 405
+};
+
 struct HttpServerOptions {
   // A burst of connections waits in the listen queue; a short queue makes the kernel
   // answer the overflow with SYN cookies, some of which fail and reset the client.
   int Backlog = 1024;
-  size_t MaxBodyBytes = 1 << 20;    // larger bodies get 413 and are never parsed
+  // Larger bodies get 413 and are never parsed; a declared length over it is refused
+  // before a byte is read. Small: every connection may be buffering one.
+  size_t MaxBodyBytes = 64 << 10;
   int MaxConnections = 2048;        // connections served at once; more are refused
   int IdleTimeoutSeconds = 15;      // a client silent this long is dropped
   int RequestDeadlineSeconds = 30;  // a request not whole this long after its start is dropped
@@ -62,7 +73,9 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  void Get(const std::string& path, HttpHandler handler);
+  // Registers GET `path`, and HEAD `path` as `head` says.
+  void Get(const std::string& path, HttpHandler handler,
+           HeadRequests head = HeadRequests::AnsweredAsGet);
   void Post(const std::string& path, HttpHandler handler);
 
   // Binds host:port (port 0 picks a free one) and starts listening. Returns false

@@ -50,17 +50,24 @@ void test_connection(const ServiceContext& context, const char* route, HttpRespo
   response.Send(nlohmann::ordered_json{{"Status", "Conectado"}});
 }
 
-// Reads the body, runs `workflow` and answers 201 with `success` or 400 with its error.
-template <typename Workflow, typename Success>
+// Reads the body with `read` first: a body that is no JSON object, or a member that does
+// not convert, answers 400 without a database connection. Then runs `workflow` on the
+// request's TSat and answers 201 with `success` or 400 with its error.
+template <typename Read, typename Workflow, typename Success>
 void run_workflow(const ServiceContext& context, const char* route, const HttpRequest& request,
-                  HttpResponse& response, Workflow&& workflow, Success&& success) {
+                  HttpResponse& response, Read&& read, Workflow&& workflow, Success&& success) {
+  try {
+    read(TJsonBody(request.Body));
+  } catch (const EBodyError& error) {
+    response.Status(400);
+    return response.Send(error.what());
+  }
   std::unique_ptr<model::TSat> sat = open_sat(context, route, response);
   if (!sat) return;
   try {
-    TJsonBody body(request.Body);
     sat->TravaSAT = &context.TravaSAT;
     sat->Diario = context.Diario.get();
-    std::string erro = workflow(*sat, body);
+    std::string erro = workflow(*sat);
     if (!erro.empty()) {
       response.Status(400);
       return response.Send(erro);
@@ -78,11 +85,17 @@ void run_workflow(const ServiceContext& context, const char* route, const HttpRe
 void RegistrarSAT(const ServiceContext& context, const HttpRequest& request,
                   HttpResponse& response) {
   constexpr char kRoute[] = "POST /Sat";
+  int32_t codmov = 0;
+  std::string empresa;
   run_workflow(
       context, kRoute, request, response,
-      [&](model::TSat& sat, const TJsonBody& body) {
-        sat.CODMOV = body.Integer("codmov", 0);
-        sat.COD_EMPRESA = body.Text("empresa", "1");
+      [&](const TJsonBody& body) {
+        codmov = body.Integer("codmov", 0);
+        empresa = body.Text("empresa", "1");
+      },
+      [&](model::TSat& sat) {
+        sat.CODMOV = codmov;
+        sat.COD_EMPRESA = empresa;
         sat.CriarDataModule();
         std::string erro;
         if (!sat.PreparaSat(erro, sat.CODMOV)) report(kRoute, erro);
@@ -97,10 +110,12 @@ void RegistrarSAT(const ServiceContext& context, const HttpRequest& request,
 void ImprimirSAT(const ServiceContext& context, const HttpRequest& request,
                  HttpResponse& response) {
   constexpr char kRoute[] = "POST /Sat/Impressao";
+  int32_t codmov = 0;
   run_workflow(
       context, kRoute, request, response,
-      [&](model::TSat& sat, const TJsonBody& body) {
-        sat.CODMOV = body.Integer("codmov", 0);
+      [&](const TJsonBody& body) { codmov = body.Integer("codmov", 0); },
+      [&](model::TSat& sat) {
+        sat.CODMOV = codmov;
         sat.CriarDataModule();
         std::string erro;
         if (!sat.ImprimirSat(erro, sat.CODMOV)) report(kRoute, erro);
@@ -174,7 +189,8 @@ void Registry(HttpServer& server, const ServiceContext& context) {
   server.Get("/Sat/ConexaoBD", bind(ConectarSAT));
   server.Get("/Sat/ConexaoSAT", bind(StatusSAT));
   server.Post("/Sat/Impressao", bind(ImprimirSAT));
-  server.Get("/Atualizar", bind(Atualizar));
+  // It ends the process: a HEAD must not run it.
+  server.Get("/Atualizar", bind(Atualizar), HeadRequests::Refused);
   server.Get("/Sat/Saude", bind(SaudeSAT));
 }
 

@@ -178,18 +178,36 @@ TEST_F(EmissaoTest, ErrorsAsTheCallerSeesThem) {
   EXPECT_EQ(instalacao->CuponsEmitidos(), emitidos);
 }
 
-TEST_F(EmissaoTest, TheDatabaseDownGives500Before) {
+// The body is read before the database is opened: with the database down, a body that
+// cannot be read still gets its reason, and only a good one hears of the database.
+TEST_F(EmissaoTest, TheBodyIsReadBeforeTheDatabaseIsOpened) {
   instalacao->EscreverIni();
   std::string ini = testutil::read_file(instalacao->Pasta() / "DudezeRuduz.ini");
   ini = base::ReplaceAll(ini, testutil::TestFirebird()->Database,
                          testutil::TestFirebird()->Database + ".nao-existe");
   testutil::write_file(instalacao->Pasta() / "DudezeRuduz.ini", ini);
   Iniciar();
+  struct Caso {
+    const char* corpo;
+    const char* tipo;
+    int status;
+    const char* resposta;
+  } casos[] = {
+      {R"({"codmov": 152})", kJson, 500, "Erro ao conectar com o banco"},
+      {"codmov=152", "text/plain", 400, "Corpo da requisição não é um JSON válido"},
+      {"", "text/plain", 400, "Corpo da requisição não é um JSON válido"},
+      {"[152]", kJson, 400, "Corpo da requisição não é um objeto JSON"},
+      {R"({"codmov": 15.5})", kJson, 400,
+       R"(Valor inválido para "codmov": 15.5 não é um número inteiro)"},
+  };
   for (const char* rota : {"/Sat", "/Sat/Impressao"}) {
-    httplib::Result result = instalacao->Post(rota, R"({"codmov": 152})");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 500);
-    EXPECT_EQ(result->body, "Erro ao conectar com o banco");
+    for (const Caso& caso : casos) {
+      SCOPED_TRACE(std::string(rota) + " " + caso.corpo);
+      httplib::Result result = instalacao->Post(rota, caso.corpo, caso.tipo);
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->status, caso.status);
+      EXPECT_EQ(result->body, caso.resposta);
+    }
   }
 }
 

@@ -9,6 +9,9 @@
 
 #include <cstring>
 #include <future>
+#include <iostream>
+#include <new>
+#include <sstream>
 #include <thread>
 
 #include "service_fixture.h"
@@ -38,6 +41,25 @@ std::string RawExchange(int port, const std::string& request) {
   return answer;
 }
 
+// The status of a raw answer and its body, what follows the blank line.
+std::pair<std::string, std::string> StatusAndBody(const std::string& answer) {
+  size_t blank = answer.find("\r\n\r\n");
+  if (answer.size() < 12 || blank == std::string::npos) return {"", answer};
+  return {answer.substr(9, 3), answer.substr(blank + 4)};
+}
+
+// What this process writes to standard error while it lives.
+class StandardErrorText {
+ public:
+  StandardErrorText() : previous_(std::cerr.rdbuf(text_.rdbuf())) {}
+  ~StandardErrorText() { std::cerr.rdbuf(previous_); }
+  std::string Text() const { return text_.str(); }
+
+ private:
+  std::ostringstream text_;
+  std::streambuf* previous_;
+};
+
 TEST(Framework, UnknownPathsAndWrongMethods) {
   ServedRoutes service;
   auto client = service.Client();
@@ -60,6 +82,35 @@ TEST(Framework, UnknownPathsAndWrongMethods) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, c.status);
     EXPECT_EQ(result->body, c.body);
+  }
+}
+
+// HEAD gets the GET's answer without its body on the routes that only answer; the update,
+// which ends the process, refuses it (the self-update test shows it then runs nothing).
+TEST(Framework, HeadIsAnsweredAsGetOnlyWhereItChangesNothing) {
+  ServedRoutes service;  // no INI: the database routes fail alike for GET and HEAD
+  auto client = service.Client();
+  for (const char* path : {"/Sat/ConexaoBD", "/Sat/ConexaoSAT", "/Sat/Saude"}) {
+    SCOPED_TRACE(path);
+    auto get = client.Get(path);
+    auto head = client.Head(path);
+    ASSERT_TRUE(get);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, get->status);
+    EXPECT_EQ(head->body, "");
+    EXPECT_EQ(head->get_header_value("Content-Type"), get->get_header_value("Content-Type"));
+    EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(get->body.size()));
+  }
+  struct Case {
+    const char* path;
+    int status;
+  } refused[] = {{"/Atualizar", 405}, {"/Sat", 405}, {"/Sat/Impressao", 405}, {"/Nada", 404}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.path);
+    auto head = client.Head(c.path);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, c.status);
+    EXPECT_EQ(head->body, "");
   }
 }
 
@@ -136,40 +187,132 @@ TEST(Framework, AStopBeforeServingIsNotLost) {
   SUCCEED();
 }
 
+// Whatever a handler or its after-sent task throws, out of memory and non-std values
+// included, becomes a 500 (a failure the handler chose stays) and a line on standard
+// error with the method and path; the server goes on serving.
 TEST(Framework, ErrorsEscapingAHandler) {
+  using service::HttpRequest;
+  using service::HttpResponse;
+  std::atomic<int> tasks_run{0};
+  struct Case {
+    const char* path;
+    service::HttpHandler handler;
+    int status;
+    const char* body;
+    const char* logged;
+  } cases[] = {
+      {"/falha", [](const HttpRequest&, HttpResponse&) { throw std::runtime_error("boom"); }, 500,
+       "Internal Application Error", "GET /falha: boom\n"},
+      {"/falha-400",
+       [](const HttpRequest&, HttpResponse& response) {
+         response.Status(400);
+         response.Send("erro do fluxo");
+         throw std::runtime_error("boom\r\ndepois");
+       },
+       400, "erro do fluxo", "GET /falha-400: boom  depois\n"},
+      {"/sem-memoria", [](const HttpRequest&, HttpResponse&) { throw std::bad_alloc(); }, 500,
+       "Internal Application Error", "GET /sem-memoria: std::bad_alloc\n"},
+      {"/inteiro", [](const HttpRequest&, HttpResponse&) { throw 42; }, 500,
+       "Internal Application Error", "GET /inteiro: erro desconhecido\n"},
+      // Text from outside that is not UTF-8 cannot be written as JSON.
+      {"/json",
+       [](const HttpRequest&, HttpResponse& response) {
+         response.Status(201);
+         response.Send(nlohmann::ordered_json{{"Status", "\xff"}});
+       },
+       500, "Internal Application Error", "GET /json: [json.exception.type_error.316]"},
+      // A handler that fails leaves no task to run after its answer.
+      {"/falha-com-tarefa",
+       [&](const HttpRequest&, HttpResponse& response) {
+         response.Status(201);
+         response.AfterSent([&] { ++tasks_run; });
+         throw std::runtime_error("antes de responder");
+       },
+       500, "Internal Application Error", "GET /falha-com-tarefa: antes de responder\n"},
+      {"/tarefa-falha",
+       [](const HttpRequest&, HttpResponse& response) {
+         response.Status(201);
+         response.Send("feito");
+         response.AfterSent([] { throw std::bad_alloc(); });
+       },
+       201, "feito", "GET /tarefa-falha: std::bad_alloc\n"},
+  };
+  StandardErrorText standard_error;
+  {
+    service::HttpServer server;
+    for (const Case& c : cases) server.Get(c.path, c.handler);
+    server.Get("/ok", [](const HttpRequest&, HttpResponse& response) { response.Send("ok"); });
+    ASSERT_TRUE(server.Bind("127.0.0.1", 0));
+    std::thread serving([&] { server.Serve(); });
+    httplib::Client client("127.0.0.1", server.BoundPort());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.path);
+      auto result = client.Get(c.path);
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->status, c.status);
+      EXPECT_EQ(result->body, c.body);
+      auto still = client.Get("/ok");
+      ASSERT_TRUE(still);
+      EXPECT_EQ(still->body, "ok");
+    }
+    server.Stop();
+    serving.join();
+  }
+  const std::string logged = standard_error.Text();
+  for (const Case& c : cases) EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+  EXPECT_EQ(tasks_run, 0);
+}
+
+// Bodies up to 64 KiB reach the handler, with a declared length or in chunks; one byte
+// more is refused, and unread when the declared length says so.
+TEST(Framework, TheBodyLimitIs64KiB) {
+  constexpr size_t kLimit = 64 * 1024;
   service::HttpServer server;
-  server.Get("/falha", [](const service::HttpRequest&, service::HttpResponse&) {
-    throw std::runtime_error("boom");
-  });
-  server.Get("/falha-400", [](const service::HttpRequest&, service::HttpResponse& response) {
-    response.Status(400);
-    response.Send("erro do fluxo");
-    throw std::runtime_error("boom");
+  server.Post("/eco", [](const service::HttpRequest& request, service::HttpResponse& response) {
+    response.Status(201);
+    response.Send(std::to_string(request.Body.size()));
   });
   ASSERT_TRUE(server.Bind("127.0.0.1", 0));
   std::thread serving([&] { server.Serve(); });
-  httplib::Client client("127.0.0.1", server.BoundPort());
-  auto result = client.Get("/falha");
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->status, 500);
-  EXPECT_EQ(result->body, "Internal Application Error");
-  result = client.Get("/falha-400");
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->status, 400);
-  EXPECT_EQ(result->body, "erro do fluxo");
+  const std::string headers =
+      "POST /eco HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+      "Connection: close\r\n";
+  auto json_of_size = [](size_t size) { return "[" + std::string(size - 2, ' ') + "]"; };
+  auto declared = [&](size_t size) {
+    return headers + "Content-Length: " + std::to_string(size) + "\r\n\r\n" + json_of_size(size);
+  };
+  auto chunked = [&](size_t size) {
+    const std::string body = json_of_size(size);
+    std::string request = headers + "Transfer-Encoding: chunked\r\n\r\n";
+    for (size_t at = 0; at < body.size(); at += 4096) {
+      const std::string chunk = body.substr(at, 4096);
+      std::ostringstream length;
+      length << std::hex << chunk.size();
+      request += length.str() + "\r\n" + chunk + "\r\n";
+    }
+    return request + "0\r\n\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::string request;
+    std::string status;
+    std::string body;
+  } cases[] = {
+      {"declared, at the limit", declared(kLimit), "201", std::to_string(kLimit)},
+      {"chunked, at the limit", chunked(kLimit), "201", std::to_string(kLimit)},
+      {"chunked, one byte over", chunked(kLimit + 1), "413", "Payload Too Large"},
+      // The answer comes from the declared length alone: the client sends none of the body.
+      {"declared, one byte over",
+       headers + "Content-Length: " + std::to_string(kLimit + 1) + "\r\n\r\n[[[", "413",
+       "Payload Too Large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StatusAndBody(RawExchange(server.BoundPort(), c.request)),
+              std::make_pair(c.status, c.body));
+  }
   server.Stop();
   serving.join();
-}
-
-TEST(Framework, HugeBodiesAreRefusedUnread) {
-  // The answer comes from the declared length alone: the client sends none of the body.
-  ServedRoutes service;
-  const std::string answer =
-      RawExchange(service.Port(),
-                  "POST /Sat HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                  "Content-Length: " +
-                      std::to_string((1 << 20) + 1) + "\r\n\r\n[[[");
-  EXPECT_EQ(answer.substr(9, 3), "413") << answer;
 }
 
 // The task handed to AfterSent runs once, and only once the caller has the answer: it

@@ -1,5 +1,6 @@
 // GET /Atualizar of the service binary itself, installed in a temporary folder, against
-// the real FTP server; the service listens on port 9000.
+// the real FTP server; the service listens on the test port ([Servidor] Porta:
+// $TARVIK_TEST_PORT, else 9000).
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -16,6 +17,7 @@
 
 #include "testutil/firebird.h"
 #include "testutil/ftp.h"
+#include "testutil/instalacao.h"
 #include "testutil/paths.h"
 #include "testutil/process.h"
 #include "update/file_digest.h"
@@ -26,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testutil::ChildProcess;
+using testutil::Instalacao;
 
 constexpr char kMarker[] = "\n# versão nova\n";
 
@@ -46,13 +49,13 @@ struct RawAnswer {
   std::chrono::steady_clock::time_point arrived;  // of the answer's first bytes
 };
 
-// One keep-alive GET on port 9000; reads until the connection closes or 15 s pass.
+// One keep-alive GET on the test port; reads until the connection closes or 15 s pass.
 RawAnswer raw_get(const std::string& path) {
   RawAnswer answer;
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_port = htons(9000);
+  address.sin_port = htons(static_cast<uint16_t>(Instalacao::PortaPadrao()));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     close(fd);
@@ -130,7 +133,8 @@ class SelfUpdateTest : public testing::Test {
   }
 
   void WriteIni(const std::string& update_section) {
-    std::string ini = update_section;
+    std::string ini = update_section +
+                      "[Servidor]\r\nPorta=" + std::to_string(Instalacao::PortaPadrao()) + "\r\n";
     if (auto firebird = testutil::TestFirebird()) ini += firebird->IniSection();
     testutil::write_file(working_ / "DudezeRuduz.ini", ini);
   }
@@ -150,7 +154,7 @@ class SelfUpdateTest : public testing::Test {
 
   // Whether the service answers GET /Sat/ConexaoBD within `timeout`.
   static bool WaitForAnswer(std::chrono::milliseconds timeout) {
-    httplib::Client client("127.0.0.1", 9000);
+    httplib::Client client("127.0.0.1", Instalacao::PortaPadrao());
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
       if (client.Get("/Sat/ConexaoBD")) return true;
@@ -160,7 +164,7 @@ class SelfUpdateTest : public testing::Test {
   }
 
   static httplib::Result Update() {
-    httplib::Client client("127.0.0.1", 9000);
+    httplib::Client client("127.0.0.1", Instalacao::PortaPadrao());
     client.set_read_timeout(90, 0);
     return client.Get("/Atualizar");
   }
@@ -225,7 +229,7 @@ TEST_F(SelfUpdateTest, FailuresLeaveThePreviousExecutableAndTheServiceAnswering)
     EXPECT_TRUE(testutil::read_file(executable_) == original_);
     EXPECT_EQ(InstallFolder(), std::vector<std::string>{"tarvik"});
     EXPECT_TRUE(service_->Running());
-    EXPECT_TRUE(httplib::Client("127.0.0.1", 9000).Get("/Sat/ConexaoBD"));
+    EXPECT_TRUE(httplib::Client("127.0.0.1", Instalacao::PortaPadrao()).Get("/Sat/ConexaoBD"));
   }
   // Nothing of the settings reaches the console.
   std::string console = service_->ReadOutput(0ms);
@@ -266,6 +270,15 @@ TEST_F(SelfUpdateTest, SuccessHandsThePortOverToTheNewExecutable) {
   WriteIni(ftp_.IniSection(digest));
   Start();
   ASSERT_FALSE(fs::exists(previous_));
+
+  // Asked with HEAD, the same update runs nothing: it would have answered only once the
+  // executable was replaced.
+  auto head = httplib::Client("127.0.0.1", Instalacao::PortaPadrao()).Head("/Atualizar");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 405);
+  EXPECT_TRUE(testutil::read_file(executable_) == original_);
+  EXPECT_EQ(InstallFolder(), std::vector<std::string>{"tarvik"});
+  EXPECT_TRUE(service_->Running());
 
   RawAnswer answer = raw_get("/Atualizar");
   EXPECT_EQ(answer.text.rfind("HTTP/1.1 201 ", 0), 0u) << answer.text;
