@@ -27,7 +27,9 @@ struct TServidorSMTP {
   std::string Username;  // empty: no AUTH
   std::string Password;
   TSeguranca Seguranca = TSeguranca::segSTARTTLSSeOferecido;
-  // Server certificates are checked against the system's store unless this is off.
+  // Where TLS is required, the server's certificate is checked against the system's
+  // store unless this is off. STARTTLS taken only because it is offered is never
+  // checked: it replaces a dialogue in clear text, never a checked one.
   bool VerificarCertificado = true;
 };
 

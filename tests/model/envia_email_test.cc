@@ -122,6 +122,35 @@ TEST_F(EnviaEmailTest, ServerDownIsAnSmtpErrorAfterThePdfAndTheOutputIsRestored)
   EXPECT_EQ(extrato.Filtro, receipt::TPdvSATExtratoFiltro::fiNenhum);
 }
 
+// The test certificate is self-signed, the check on.
+TEST_F(EnviaEmailTest, CertificateIsCheckedOnlyWhereTlsIsRequired) {
+  empresa.EMAIL_PORTA = server.PortStartTls;
+  for (const std::string tls : {"N", "S"}) {
+    SCOPED_TRACE("EMAIL_TLS " + tls);
+    empresa.EMAIL_TLS = tls;
+    empresa.EMAIL_LOGIN = UniqueAddress("loja");
+    cliente = UniqueAddress("cliente");
+    cupom.OBSERV3 = cliente;
+    if (tls == "N") {
+      // STARTTLS taken because it is offered, in place of clear text.
+      EnviaEmail(mail, extrato, cfe, empresa, cupom, true);
+      const auto mails = MailsTo(server, cliente);
+      ASSERT_EQ(mails.size(), 1u);
+      EXPECT_EQ(mails[0].Envelope["tls"], true);
+      EXPECT_EQ(mails[0].Decoded["attachments"].size(), 2u);
+    } else {
+      try {
+        EnviaEmail(mail, extrato, cfe, empresa, cupom, true);
+        ADD_FAILURE() << "sent";
+      } catch (const mail::ESMTPError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("SMTP Error: ", 0), 0u) << e.what();
+      }
+      EXPECT_TRUE(MailsTo(server, cliente).empty());
+      EXPECT_TRUE(testutil::AuthAttempts(server, empresa.EMAIL_LOGIN).empty());
+    }
+  }
+}
+
 TEST_F(EnviaEmailTest, MissingCouponFileIsAFileError) {
   std::filesystem::remove(cupom.ArquivoXML);
   EXPECT_THROW(EnviaEmail(mail, extrato, cfe, empresa, cupom, true), base::EFileError);
@@ -162,6 +191,7 @@ class RelatorioErroVendaSmtpTest : public EnviaEmailTest {
 
 TEST_F(RelatorioErroVendaSmtpTest, SupportGetsOneReportWithTheCodeTextsAndTheEscapedAnswer) {
   const std::string fantasia = "Mercado Irmãos & Filhos <Centro>";
+  config.VerificarCertificado = true;  // STARTTLS taken because it is offered goes unchecked
   for (const auto& port : {server.PortPlain, server.PortStartTls}) {
     config.Suporte.Port = port;
     config.Suporte.Destinatario = UniqueAddress("suporte");
@@ -192,10 +222,10 @@ TEST_F(RelatorioErroVendaSmtpTest, SupportGetsOneReportWithTheCodeTextsAndTheEsc
 }
 
 TEST_F(RelatorioErroVendaSmtpTest, FailuresAreSwallowed) {
-  // An untrusted certificate with the check on, and a server that is down.
-  config.Suporte.Port = server.PortStartTls;
-  config.VerificarCertificado = true;
+  // A refused password, and a server that is down.
+  config.Suporte.Password = "errada";
   EXPECT_FALSE(EnviarRelatorioErroVenda(mail, config, "Loja", resposta, answer, 1, "1"));
+  EXPECT_EQ(testutil::AuthAttempts(server, config.Suporte.User_name).size(), 1u);
   config.Suporte.Port = "1";
   EXPECT_FALSE(EnviarRelatorioErroVenda(mail, config, "Loja", resposta, answer, 1, "1"));
   EXPECT_TRUE(MailsTo(server, config.Suporte.Destinatario).empty());
