@@ -8,8 +8,9 @@
 
 namespace tarvik::mail {
 
-// A submission that failed; the text begins "SMTP Error: " and carries the server's
-// last reply when there was one.
+// The mail's error kind. A submission that failed reads "SMTP Error: " and the
+// server's last reply when there was one; the coupon mail also raises it, with the
+// receipt's own text, for a receipt that could not be rendered (envia_email.h).
 class ESMTPError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -120,6 +121,39 @@ TEST_F(EnviaEmailTest, ServerDownIsAnSmtpErrorAfterThePdfAndTheOutputIsRestored)
   }
   EXPECT_TRUE(std::filesystem::exists(cupom.PastaPDF / "satcfe.pdf"));
   EXPECT_EQ(extrato.Filtro, receipt::TPdvSATExtratoFiltro::fiNenhum);
+}
+
+// As the receipt component's own kind the issue workflow would go past the failure.
+TEST_F(EnviaEmailTest, ReceiptThatCannotBeRenderedIsAMailErrorWithTheReceiptsText) {
+  const struct {
+    const char* caso;
+    std::function<void()> preparar;
+    std::string texto;  // found in the error
+  } cases[] = {
+      {"a file where the PDF folder should be",
+       [&] {
+         std::filesystem::create_directories(cupom.PastaPDF.parent_path());
+         testutil::write_file(cupom.PastaPDF, "");
+       },
+       cupom.PastaPDF.string()},
+      {"a coupon the receipt refuses", [&] { cfe.infCFe.ID = "123"; },
+       "Chave de acesso inválida: \"123\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caso);
+    c.preparar();
+    try {
+      EnviaEmail(mail, extrato, cfe, empresa, cupom, true);
+      ADD_FAILURE() << "sent";
+    } catch (const mail::ESMTPError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.texto), std::string::npos) << e.what();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not the mail's error kind: " << e.what();
+    }
+    EXPECT_EQ(extrato.Filtro, receipt::TPdvSATExtratoFiltro::fiNenhum);
+  }
+  EXPECT_TRUE(MailsTo(server, cliente).empty());
+  EXPECT_TRUE(testutil::AuthAttempts(server, empresa.EMAIL_LOGIN).empty());
 }
 
 // The test certificate is self-signed, the check on.
