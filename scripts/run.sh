@@ -9,7 +9,12 @@
 #   TARVIK_RUN_PORT  the service's port (default 9000), written to the INI's
 #                    [Servidor] Porta on every run
 #
+# The service runs with FIREBIRD=<run>/firebird (scripts/firebird-compartilhado.sh), so
+# its embedded engine shares the database file with any other process given the same
+# FIREBIRD (isql-fb, tarvik-tool) instead of holding it alone.
+#
 #   <run>/erp.fdb                  the demo database
+#   <run>/firebird/                the Firebird settings that share it
 #   <run>/zel/TARVIK/tarvik        the service, with DudezeRuduz.ini and IBPTax/ beside it
 #   <run>/zel/TARVIK/Vendas/       the coupons the device returned
 #   <run>/zel/LUDRA/Vendas         the share the ERP records (\\THIS-COMPUTER\ZEL\LUDRA\Vendas)
@@ -27,6 +32,10 @@ mkdir -p "$install_dir/IBPTax" "$install_dir/Vendas" "$run_dir/zel/LUDRA" "$run_
 cp build/src/tarvik build/src/tarvik-sat-worker build/src/tarvik-tool "$install_dir/"
 [ -e "$run_dir/zel/LUDRA/Vendas" ] || ln -s ../TARVIK/Vendas "$run_dir/zel/LUDRA/Vendas"
 [ -f "$install_dir/IBPTax/IBPTax.csv" ] || cp tests/fixtures/ibpt_vendas.csv "$install_dir/IBPTax/IBPTax.csv"
+
+firebird_dir=$run_dir/firebird
+scripts/firebird-compartilhado.sh "$firebird_dir"
+export FIREBIRD=$firebird_dir
 
 database=$run_dir/erp.fdb
 if [ ! -f "$database" ]; then
