@@ -4,10 +4,17 @@
 # laid out, creates a demo ERP database (a local file opened by the embedded Firebird
 # engine, no server), wires the SAT emulator to the demo company, starts a private CUPS
 # whose PDF printer is the default destination (its PDFs land in <run>/pdf), and runs
-# the service there in the foreground on port 9000. Ctrl+C ends both.
+# the service there in the foreground. Ctrl+C ends both.
 #   TARVIK_RUN_DIR   run folder (default: ./run); an existing database or INI is kept
+#   TARVIK_RUN_PORT  the service's port (default 9000), written to the INI's
+#                    [Servidor] Porta on every run
+#
+# The service runs with FIREBIRD=<run>/firebird (scripts/firebird-compartilhado.sh), so
+# its embedded engine shares the database file with any other process given the same
+# FIREBIRD (isql-fb, tarvik-tool) instead of holding it alone.
 #
 #   <run>/erp.fdb                  the demo database
+#   <run>/firebird/                the Firebird settings that share it
 #   <run>/zel/TARVIK/tarvik        the service, with DudezeRuduz.ini and IBPTax/ beside it
 #   <run>/zel/TARVIK/Vendas/       the coupons the device returned
 #   <run>/zel/LUDRA/Vendas         the share the ERP records (\\THIS-COMPUTER\ZEL\LUDRA\Vendas)
@@ -26,8 +33,17 @@ cp build/src/tarvik build/src/tarvik-sat-worker build/src/tarvik-tool "$install_
 [ -e "$run_dir/zel/LUDRA/Vendas" ] || ln -s ../TARVIK/Vendas "$run_dir/zel/LUDRA/Vendas"
 [ -f "$install_dir/IBPTax/IBPTax.csv" ] || cp tests/fixtures/ibpt_vendas.csv "$install_dir/IBPTax/IBPTax.csv"
 
+firebird_dir=$run_dir/firebird
+scripts/firebird-compartilhado.sh "$firebird_dir"
+export FIREBIRD=$firebird_dir
+
 database=$run_dir/erp.fdb
-[ -f "$database" ] || scripts/create-erp-db.sh "$database"
+if [ ! -f "$database" ]; then
+  # Made aside and moved in whole: a failed creation leaves no database to keep.
+  rm -f "$database.nova"
+  scripts/create-erp-db.sh "$database.nova"
+  mv "$database.nova" "$database"
+fi
 if [ ! -f "$install_dir/DudezeRuduz.ini" ]; then
   # Server blank: the embedded engine opens the file; it checks no password.
   # Impressora blank: the CUPS default destination, the PDF printer.
@@ -53,6 +69,16 @@ Site=www.example.com.br
 Sistema=Tarvik - CF-e-SAT
 INI
 fi
+# [Servidor] Porta set to the port asked for, the section added when missing.
+port=${TARVIK_RUN_PORT:-9000}
+awk -v port="$port" '
+  /^\[/ { servidor = tolower($0) ~ /^\[servidor\]/ }
+  servidor && tolower($0) ~ /^porta[ \t]*=/ { next }
+  { print }
+  servidor && /^\[/ { print "Porta=" port; escrita = 1 }
+  END { if (!escrita) printf "\n[Servidor]\nPorta=%s\n", port }
+' "$install_dir/DudezeRuduz.ini" >"$install_dir/DudezeRuduz.ini.tmp"
+mv "$install_dir/DudezeRuduz.ini.tmp" "$install_dir/DudezeRuduz.ini"
 if [ ! -f "$run_dir/sat-emulador.ini" ]; then
   # The emulated device of the demo company: its activation code and signature are
   # those of the demo database's PARAMETROS row.
@@ -72,6 +98,6 @@ tests/scripts/cups-server.sh start "$env_file"
 # shellcheck disable=SC1090
 . "$env_file"
 
-echo "Serviço em $install_dir, porta 9000 (Ctrl+C encerra)"
+echo "Serviço em $install_dir, porta $port (Ctrl+C encerra)"
 cd "$install_dir"
 ./tarvik

@@ -20,8 +20,9 @@ class TPdvMail {
   std::string Password;
   bool SetSSL = false;  // implicit TLS on connect
   bool SetTLS = false;  // STARTTLS, required: a server that lacks it is an error
-  // With neither, STARTTLS is used whenever the server offers it.
-  bool VerificarCertificado = true;  // server certificates against the system's store
+  // With neither, STARTTLS is used whenever the server offers it, its certificate
+  // unchecked.
+  bool VerificarCertificado = true;  // with SetSSL or SetTLS: against the system's store
 
   // Message.
   std::string From;

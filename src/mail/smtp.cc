@@ -105,11 +105,11 @@ Tentativa Enviar(const TServidorSMTP& servidor, const TEnvelope& envelope,
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
   curl_easy_setopt(c, CURLOPT_TIMEOUT, 300L);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(
-      c, CURLOPT_USE_SSL,
-      servidor.Seguranca == TSeguranca::segSTARTTLSSeOferecido ? CURLUSESSL_TRY : CURLUSESSL_ALL);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, servidor.VerificarCertificado ? 1L : 0L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, servidor.VerificarCertificado ? 2L : 0L);
+  const bool oportunista = servidor.Seguranca == TSeguranca::segSTARTTLSSeOferecido;
+  const bool verificar = servidor.VerificarCertificado && !oportunista;
+  curl_easy_setopt(c, CURLOPT_USE_SSL, oportunista ? CURLUSESSL_TRY : CURLUSESSL_ALL);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, verificar ? 1L : 0L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, verificar ? 2L : 0L);
   if (!servidor.Username.empty()) {
     curl_easy_setopt(c, CURLOPT_USERNAME, servidor.Username.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, servidor.Password.c_str());

@@ -8,8 +8,9 @@
 
 namespace tarvik::mail {
 
-// A submission that failed; the text begins "SMTP Error: " and carries the server's
-// last reply when there was one.
+// The mail's error kind. A submission that failed reads "SMTP Error: " and the
+// server's last reply when there was one; the coupon mail also raises it, with the
+// receipt's own text, for a receipt that could not be rendered (envia_email.h).
 class ESMTPError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -27,7 +28,9 @@ struct TServidorSMTP {
   std::string Username;  // empty: no AUTH
   std::string Password;
   TSeguranca Seguranca = TSeguranca::segSTARTTLSSeOferecido;
-  // Server certificates are checked against the system's store unless this is off.
+  // Where TLS is required, the server's certificate is checked against the system's
+  // store unless this is off. STARTTLS taken only because it is offered is never
+  // checked: it replaces a dialogue in clear text, never a checked one.
   bool VerificarCertificado = true;
 };
 

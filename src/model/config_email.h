@@ -23,7 +23,8 @@ struct TConfigEmail {
   TSuporte Suporte;
   // [Email] VerificarCertificado: "N" (either case) turns the check of the SMTP
   // servers' certificates off, for a server with a private certificate; anything else
-  // keeps it on.
+  // keeps it on. It applies where TLS is required (EMAIL_SSL or EMAIL_TLS "S"): STARTTLS
+  // taken because the server offers it, as for the support account, is never checked.
   bool VerificarCertificado = true;
 };
 

@@ -1,7 +1,10 @@
 #include "model/envia_email.h"
 
+#include <exception>
+
 #include "base/text.h"
 #include "mail/pdv_mail.h"
+#include "mail/smtp.h"
 #include "platform/executable_path.h"
 #include "receipt/pdv_sat_extrato_class.h"
 
@@ -41,9 +44,13 @@ std::string DestinatarioEmail(const std::string& OBSERV3) {
 void EnviaEmail(mail::TPdvMail& PdvMail1, receipt::TPdvSATExtratoClass& PdvSATExtrato1,
                 const cfe::TCFe& cfe, const TEmpresaEmail& empresa, const TCupomEmail& cupom,
                 bool verificar_certificado) {
-  {
+  // A receipt that cannot be rendered is the mail's failure: as the component's own
+  // kind the issue workflow would take it for a step to go past.
+  try {
     ExportacaoPDF exportacao(PdvSATExtrato1, cupom.PastaPDF);
     PdvSATExtrato1.ImprimirExtrato(&cfe);
+  } catch (const std::exception& erro) {
+    throw mail::ESMTPError(erro.what());
   }
 
   PdvMail1.Clear();

@@ -47,8 +47,10 @@ std::string DestinatarioEmail(const std::string& OBSERV3);
 // the component's output switch is restored afterwards, also on failure) and mails it
 // with ArquivoXML to the customer, blind copy to the sender, subject "Cupom Fiscal -
 // PEDIDO N° " and the sale code. `verificar_certificado` is [Email]
-// VerificarCertificado. Nothing is caught: a render, file or SMTP error (ESMTPError,
-// also for an address that is not one mailbox) reaches the caller.
+// VerificarCertificado. Every failure reaches the caller, none as the component pack's
+// kind: a PDF that cannot be rendered or written raises mail::ESMTPError with the
+// receipt's own text, an unreadable attachment base::EFileError, and the SMTP
+// dialogue (also an address that is not one mailbox) ESMTPError.
 void EnviaEmail(mail::TPdvMail& PdvMail1, receipt::TPdvSATExtratoClass& PdvSATExtrato1,
                 const cfe::TCFe& cfe, const TEmpresaEmail& empresa, const TCupomEmail& cupom,
                 bool verificar_certificado);

@@ -175,16 +175,40 @@ TEST_F(PdvMailTest, RequiredStartTlsThatTheServerLacksFailsBeforeTheLogin) {
   EXPECT_TRUE(testutil::AuthAttempts(server, login).empty()) << "the password went out";
 }
 
-TEST_F(PdvMailTest, UntrustedCertificateIsRefusedUnlessTheCheckIsOff) {
-  for (const auto& [port, ssl] : {std::pair{server.PortStartTls, false}, {server.PortTls, true}}) {
-    mail.Port = port;
-    mail.SetSSL = ssl;
+// The test certificate is self-signed, the check on.
+TEST_F(PdvMailTest, UntrustedCertificateIsRefusedOnlyWhereTlsIsRequired) {
+  const struct {
+    const char* mode;
+    std::string port;
+    bool ssl, tls, delivered;
+  } cases[] = {
+      {"starttls required", server.PortStartTls, false, true, false},
+      {"implicit tls", server.PortTls, true, false, false},
+      {"starttls offered", server.PortStartTls, false, false, true},  // instead of clear text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const std::string loja = UniqueAddress("loja"), cliente = UniqueAddress("cliente");
+    mail.Clear();
+    mail.Username = mail.From = loja;
+    mail.AddAddress(cliente);
+    mail.Port = c.port;
+    mail.SetSSL = c.ssl;
+    mail.SetTLS = c.tls;
     const std::string error = SendError();
-    EXPECT_EQ(error.rfind("SMTP Error: ", 0), 0u) << error;
-    EXPECT_NE(error.find("certificate"), std::string::npos) << error;
+    const auto mails = MailsTo(server, cliente);
+    if (c.delivered) {
+      EXPECT_EQ(error, "");
+      ASSERT_EQ(mails.size(), 1u);
+      EXPECT_EQ(mails[0].Envelope["tls"], true);
+      EXPECT_EQ(mails[0].Decoded["subject"], mail.Subject);
+    } else {
+      EXPECT_EQ(error.rfind("SMTP Error: ", 0), 0u) << error;
+      EXPECT_NE(error.find("certificate"), std::string::npos) << error;
+      EXPECT_TRUE(mails.empty());
+      EXPECT_TRUE(testutil::AuthAttempts(server, loja).empty()) << "the password went out";
+    }
   }
-  EXPECT_TRUE(MailsTo(server, to).empty());
-  EXPECT_TRUE(testutil::AuthAttempts(server, login).empty());
 }
 
 TEST_F(PdvMailTest, WrongPasswordIsOnePermanentFailureWithTheServersReply) {

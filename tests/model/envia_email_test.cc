@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -122,6 +123,68 @@ TEST_F(EnviaEmailTest, ServerDownIsAnSmtpErrorAfterThePdfAndTheOutputIsRestored)
   EXPECT_EQ(extrato.Filtro, receipt::TPdvSATExtratoFiltro::fiNenhum);
 }
 
+// As the receipt component's own kind the issue workflow would go past the failure.
+TEST_F(EnviaEmailTest, ReceiptThatCannotBeRenderedIsAMailErrorWithTheReceiptsText) {
+  const struct {
+    const char* caso;
+    std::function<void()> preparar;
+    std::string texto;  // found in the error
+  } cases[] = {
+      {"a file where the PDF folder should be",
+       [&] {
+         std::filesystem::create_directories(cupom.PastaPDF.parent_path());
+         testutil::write_file(cupom.PastaPDF, "");
+       },
+       cupom.PastaPDF.string()},
+      {"a coupon the receipt refuses", [&] { cfe.infCFe.ID = "123"; },
+       "Chave de acesso inválida: \"123\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caso);
+    c.preparar();
+    try {
+      EnviaEmail(mail, extrato, cfe, empresa, cupom, true);
+      ADD_FAILURE() << "sent";
+    } catch (const mail::ESMTPError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.texto), std::string::npos) << e.what();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not the mail's error kind: " << e.what();
+    }
+    EXPECT_EQ(extrato.Filtro, receipt::TPdvSATExtratoFiltro::fiNenhum);
+  }
+  EXPECT_TRUE(MailsTo(server, cliente).empty());
+  EXPECT_TRUE(testutil::AuthAttempts(server, empresa.EMAIL_LOGIN).empty());
+}
+
+// The test certificate is self-signed, the check on.
+TEST_F(EnviaEmailTest, CertificateIsCheckedOnlyWhereTlsIsRequired) {
+  empresa.EMAIL_PORTA = server.PortStartTls;
+  for (const std::string tls : {"N", "S"}) {
+    SCOPED_TRACE("EMAIL_TLS " + tls);
+    empresa.EMAIL_TLS = tls;
+    empresa.EMAIL_LOGIN = UniqueAddress("loja");
+    cliente = UniqueAddress("cliente");
+    cupom.OBSERV3 = cliente;
+    if (tls == "N") {
+      // STARTTLS taken because it is offered, in place of clear text.
+      EnviaEmail(mail, extrato, cfe, empresa, cupom, true);
+      const auto mails = MailsTo(server, cliente);
+      ASSERT_EQ(mails.size(), 1u);
+      EXPECT_EQ(mails[0].Envelope["tls"], true);
+      EXPECT_EQ(mails[0].Decoded["attachments"].size(), 2u);
+    } else {
+      try {
+        EnviaEmail(mail, extrato, cfe, empresa, cupom, true);
+        ADD_FAILURE() << "sent";
+      } catch (const mail::ESMTPError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("SMTP Error: ", 0), 0u) << e.what();
+      }
+      EXPECT_TRUE(MailsTo(server, cliente).empty());
+      EXPECT_TRUE(testutil::AuthAttempts(server, empresa.EMAIL_LOGIN).empty());
+    }
+  }
+}
+
 TEST_F(EnviaEmailTest, MissingCouponFileIsAFileError) {
   std::filesystem::remove(cupom.ArquivoXML);
   EXPECT_THROW(EnviaEmail(mail, extrato, cfe, empresa, cupom, true), base::EFileError);
@@ -162,6 +225,7 @@ class RelatorioErroVendaSmtpTest : public EnviaEmailTest {
 
 TEST_F(RelatorioErroVendaSmtpTest, SupportGetsOneReportWithTheCodeTextsAndTheEscapedAnswer) {
   const std::string fantasia = "Mercado Irmãos & Filhos <Centro>";
+  config.VerificarCertificado = true;  // STARTTLS taken because it is offered goes unchecked
   for (const auto& port : {server.PortPlain, server.PortStartTls}) {
     config.Suporte.Port = port;
     config.Suporte.Destinatario = UniqueAddress("suporte");
@@ -192,10 +256,10 @@ TEST_F(RelatorioErroVendaSmtpTest, SupportGetsOneReportWithTheCodeTextsAndTheEsc
 }
 
 TEST_F(RelatorioErroVendaSmtpTest, FailuresAreSwallowed) {
-  // An untrusted certificate with the check on, and a server that is down.
-  config.Suporte.Port = server.PortStartTls;
-  config.VerificarCertificado = true;
+  // A refused password, and a server that is down.
+  config.Suporte.Password = "errada";
   EXPECT_FALSE(EnviarRelatorioErroVenda(mail, config, "Loja", resposta, answer, 1, "1"));
+  EXPECT_EQ(testutil::AuthAttempts(server, config.Suporte.User_name).size(), 1u);
   config.Suporte.Port = "1";
   EXPECT_FALSE(EnviarRelatorioErroVenda(mail, config, "Loja", resposta, answer, 1, "1"));
   EXPECT_TRUE(MailsTo(server, config.Suporte.Destinatario).empty());
