@@ -99,6 +99,21 @@ void CopyKeys(const fs::path& from, const fs::path& to) {
   }
 }
 
+// Makes the key pair in `from` the one the tests share, whole: both files go into a
+// folder of their own that is renamed into place once. Tests run in parallel; copying
+// file by file could pair one emulator's key with another's certificate.
+void PublishKeys(const fs::path& from, const fs::path& to) {
+  for (const char* name : kKeyFiles) {
+    if (!fs::exists(from / name)) return;
+  }
+  const fs::path staged = to.string() + ".publicando-" + std::to_string(std::random_device{}());
+  fs::create_directories(staged);
+  for (const char* name : kKeyFiles) fs::copy_file(from / name, staged / name);
+  std::error_code taken;  // another test published first: its pair stays
+  fs::rename(staged, to, taken);
+  if (taken) fs::remove_all(staged, taken);
+}
+
 }  // namespace
 
 Emulator::Emulator(bool shared_keys) : library_(std::make_unique<Library>()) {
@@ -121,7 +136,7 @@ Emulator::Emulator(bool shared_keys) : library_(std::make_unique<Library>()) {
 Emulator::~Emulator() {
   unsetenv("SAT_EMULADOR_CONFIG");
   if (!fs::exists(fs::path(SAT_EMULADOR_TEST_KEYS) / kKeyFiles[1])) {
-    CopyKeys(state_dir(), SAT_EMULADOR_TEST_KEYS);
+    PublishKeys(state_dir(), SAT_EMULADOR_TEST_KEYS);
   }
   std::error_code ec;
   fs::remove_all(dir_, ec);
