@@ -71,7 +71,7 @@ class Loja {
   void CopiarVenda(int codigo) {
     tarvik::model::TSat sat(folder_);
     tarvik::model::TDataModule1& dm = sat.CriarDataModule();
-    sat.AbrirVenda();
+    sat.AbrirVenda(tarvik::model::TPedido{});
     const std::string n = std::to_string(codigo);
     auto copiar = [&](const std::string& tabela, const std::string& chave) {
       tarvik::model::TDataSet campos(dm.IBD_Ludra);
@@ -134,11 +134,10 @@ void BM_Emissao20Itens(benchmark::State& state) {
     if (state.range(0)) sat.Diario = &diario;
     fase("1_conexao");
     sat.CriarDataModule();
-    sat.CODMOV = codigo;
-    sat.AbrirVenda();
+    sat.AbrirVenda(tarvik::model::TPedido{codigo, ""});
     fase("2_abertura");
     sat.AjustaPdvSat();
-    sat.GerarSat(codigo);
+    const std::string venda = sat.GerarSat();
     fase("3_mapeamento_e_xml");
     // The library's own time of the sale command, as the SAT layer logs it.
     double chamada_ms = 0;
@@ -150,7 +149,7 @@ void BM_Emissao20Itens(benchmark::State& state) {
         chamada_ms = std::stod(segundos) * 1000;
       }
     };
-    sat.EnviarSat(codigo);
+    sat.EnviarSat(venda);
     fase("4_envio_e_registro");
     fases["4a_chamada_do_sat"].push_back(chamada_ms);
     fases["4b_registro_e_commit"].push_back(fases["4_envio_e_registro"].back() - chamada_ms);

@@ -51,8 +51,7 @@ class Pedido {
   void Abrir() {
     Fechar();
     sat_->CriarDataModule();
-    sat_->CODMOV = kVenda;
-    sat_->AbrirVenda();
+    sat_->AbrirVenda(tarvik::model::TPedido{kVenda, ""});
   }
   void Fechar() { sat_->LiberarDataModule(); }
   tarvik::model::TSat& sat() { return *sat_; }
@@ -80,8 +79,7 @@ void BM_GerarSat20Itens(benchmark::State& state) {
   for (auto _ : state) {
     pedido.Abrir();
     pedido.sat().AjustaPdvSat();
-    pedido.sat().GerarSat(kVenda);
-    benchmark::DoNotOptimize(pedido.sat().mVendaEnviar.size());
+    benchmark::DoNotOptimize(pedido.sat().GerarSat().size());
   }
 }
 BENCHMARK(BM_GerarSat20Itens)->Unit(benchmark::kMillisecond);
@@ -114,7 +112,7 @@ void BM_GerarXML(benchmark::State& state) {
   Pedido pedido;
   pedido.Abrir();
   pedido.sat().AjustaPdvSat();
-  pedido.sat().GerarSat(kVenda);
+  pedido.sat().GerarSat();
   for (auto _ : state) benchmark::DoNotOptimize(pedido.pdv().CFe().GerarXML(true));
 }
 BENCHMARK(BM_GerarXML)->Unit(benchmark::kMicrosecond);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/ini_file.h"
 #include "base/text.h"
 
 namespace tarvik::model {
@@ -37,13 +36,11 @@ std::filesystem::path CaminhoLocal(const std::string& caminho, const TCompartilh
   if (caminho.rfind("\\\\", 0) != 0) return com_barras(caminho);
   size_t melhor = 0;
   std::filesystem::path pasta;
-  if (shares.Ini) {
-    for (const auto& [unc, local] : shares.Ini->Section("Compartilhamentos")) {
-      size_t fim = resto_apos(caminho, unc);
-      if (fim != std::string_view::npos && fim > melhor) {
-        melhor = fim;
-        pasta = local;
-      }
+  for (const auto& [unc, local] : shares.Mapeamentos) {
+    size_t fim = resto_apos(caminho, unc);
+    if (fim != std::string_view::npos && fim > melhor) {
+      melhor = fim;
+      pasta = local;
     }
   }
   if (melhor == 0 && !shares.RaizInstalacao.empty()) {

@@ -4,16 +4,14 @@
 #include <filesystem>
 #include <string>
 
-namespace tarvik::base {
-class IniFile;
-}
+#include "model/configuracao.h"
 
 namespace tarvik::model {
 
 struct TCompartilhamentos {
   std::string Computador;                // this computer's name
   std::filesystem::path RaizInstalacao;  // the parent of the executable's folder
-  const base::IniFile* Ini = nullptr;    // [Compartilhamentos] \\HOST\SHARE[\..]=/dir
+  TMapaCompartilhamentos Mapeamentos;    // [Compartilhamentos] \\HOST\SHARE[\..]=/dir
 };
 
 // A UNC path mapped to a local one. The longest [Compartilhamentos] key that is a

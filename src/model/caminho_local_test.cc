@@ -12,7 +12,8 @@ TEST(CaminhoLocal, UncPathsMapToLocalFolders) {
       "[Compartilhamentos]\r\n"
       "\\\\SERVIDOR01\\ZEL=/mnt/servidor zel\r\n"
       "\\\\servidor01\\zel\\TARVIK\\Vendas=\"/srv/cupons\"\r\n");
-  const TCompartilhamentos shares{"CAIXA1", "/opt/Loja São Paulo/zel", &ini};
+  const TCompartilhamentos shares{"CAIXA1", "/opt/Loja São Paulo/zel",
+                                  ini.Section("Compartilhamentos")};
   struct Caso {
     std::string caminho;
     std::filesystem::path local;

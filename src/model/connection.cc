@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "base/ini_file.h"
-#include "base/number_parse.h"
 #include "base/text.h"
 #include "db/database_error.h"
 #include "db/session.h"
@@ -14,8 +13,6 @@ namespace tarvik::model {
 namespace {
 
 constexpr char kIniName[] = "DudezeRuduz.ini";
-constexpr char kDatabaseSection[] = "Banco de Dados";
-constexpr char kSatSection[] = "Sat";
 
 }  // namespace
 
@@ -39,9 +36,9 @@ void TConnection::SetParam(const std::string& name, const std::string& value) {
 }
 
 void TConnection::Open() {
-  chave_ = db::TChaveSessao{db::FirebirdDatabaseName(Param("Server"), Param("Port"),
-                                                     Param("Database")),
-                            Param("User_name"), Param("Password"), "UTF8"};
+  chave_ =
+      db::TChaveSessao{db::FirebirdDatabaseName(Param("Server"), Param("Port"), Param("Database")),
+                       Param("User_name"), Param("Password"), "UTF8"};
   if (chave_.DatabaseName.empty()) throw db::EDatabaseError("Banco de dados não informado");
   session_ = db::AbrirSessao(Pool, chave_);
 }
@@ -61,26 +58,20 @@ std::string SetupConnection(TConnection& connection, TConfiguracao& config,
   std::optional<base::IniFile> ini = base::IniFile::Load(path);
   if (!ini) return "Arquivo INI não encontrado: " + path.string();
   config.ArquivoIni = path;
-  config.Ini = *ini;
-  auto read = [&](const char* section, const char* key, const char* default_value) {
-    return ini->ReadString(section, key, default_value);
-  };
+  std::string resultado = "OK";
   try {
-    for (const char* key : {"DriverID", "Database", "User_name", "Password"})
-      connection.SetParam(key, read(kDatabaseSection, key, ""));
-    connection.AppendParam("Port=" + read(kDatabaseSection, "Port", ""));
-    connection.AppendParam("Server=" + read(kDatabaseSection, "Server", ""));
-    config.iModelo = read(kSatSection, "Modelo", "");
-    config.ssat2 = read(kSatSection, "Dll2", "");
-    config.ssat = read(kSatSection, "Dll", "");
-    config.icodEmpresa = base::StrToInt(read(kSatSection, "Empresa", "1"));
-    config.bImpressao = read(kSatSection, "Impressao", "N") == "S";
-    config.Imp = read(kSatSection, "Impressora", "");
-    config.sAssinatura = read(kSatSection, "Assinatura", "");
+    LerConfiguracao(*ini, folder, config);
   } catch (const std::exception& error) {
-    return std::string("Erro ao configurar banco: ") + error.what();
+    resultado = std::string("Erro ao configurar banco: ") + error.what();
   }
-  return "OK";
+  const TConfigBanco& banco = config.Banco;
+  connection.SetParam("DriverID", banco.DriverID);
+  connection.SetParam("Database", banco.Database);
+  connection.SetParam("User_name", banco.User_name);
+  connection.SetParam("Password", banco.Password);
+  connection.AppendParam("Port=" + banco.Port);
+  connection.AppendParam("Server=" + banco.Server);
+  return resultado;
 }
 
 std::unique_ptr<TConnection> Connect(TConfiguracao& config, const std::filesystem::path& folder,

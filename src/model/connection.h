@@ -7,28 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "base/ini_file.h"
 #include "db/session_pool.h"
+#include "model/configuracao.h"
 
 namespace soci {
 class session;
 }
 
 namespace tarvik::model {
-
-// The values DudezeRuduz.ini gives one request. Each request reads its own copy, so
-// concurrent requests never see each other's values.
-struct TConfiguracao {
-  std::string iModelo;      // [Sat] Modelo: SAT library model number, as text
-  std::string ssat2;        // [Sat] Dll2: alternative SAT library path
-  std::string ssat;         // [Sat] Dll: SAT library path
-  int32_t icodEmpresa = 0;  // [Sat] Empresa: company code when the request names none
-  bool bImpressao = false;  // [Sat] Impressao: print right after issuing ("S" only)
-  std::string Imp;          // [Sat] Impressora: printer name
-  std::string sAssinatura;  // [Sat] Assinatura: signature of the commercial application
-  std::filesystem::path ArquivoIni;  // the file read
-  base::IniFile Ini;                 // all of it, for the keys other steps read
-};
 
 // A database connection: a parameter list of "Name=Value" lines and an open state.
 class TConnection {
@@ -60,9 +46,10 @@ class TConnection {
   db::TChaveSessao chave_;
 };
 
-// Reads `folder`/DudezeRuduz.ini into the connection's parameters and `config`.
-// Returns "OK", "Arquivo INI não encontrado: " + path, or "Erro ao configurar banco: "
-// + message when a value does not convert (values read before it stay set).
+// Reads `folder`/DudezeRuduz.ini into `config` (LerConfiguracao) and the connection's
+// parameters. Returns "OK", "Arquivo INI não encontrado: " + path, or "Erro ao
+// configurar banco: " + message when a value does not convert (values read before it
+// stay set).
 std::string SetupConnection(TConnection& connection, TConfiguracao& config,
                             const std::filesystem::path& folder);
 

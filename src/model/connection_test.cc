@@ -1,8 +1,8 @@
 #include "model/connection.h"
-#include "db/session.h"
 
 #include <gtest/gtest.h>
 
+#include "db/session.h"
 #include "testutil/paths.h"
 
 namespace tarvik::model {
@@ -11,12 +11,20 @@ namespace {
 using testutil::TempDir;
 using testutil::write_file;
 
+// What the [Sat] keys of an INI give.
+struct Sat {
+  std::string Modelo, Dll2, Dll;
+  int32_t Empresa = 0;
+  bool Impressao = false;
+  std::string Impressora, Assinatura;
+};
+
 struct IniCase {
   const char* name;
   const char* ini;
   const char* result;
   std::vector<std::string> params;
-  TConfiguracao expected;
+  Sat expected;
 };
 
 TEST(SetupConnection, ReadsTheKeysOfTheIniFile) {
@@ -29,29 +37,29 @@ TEST(SetupConnection, ReadsTheKeysOfTheIniFile) {
        "OK",
        {"DriverID=FB", "Database=C:\\ERP\\LUDRA.FDB", "User_name=SYSDBA", "Password=segredo",
         "Port=3050", "Server=servidor"},
-       {"1", "/opt/sat2.so", "/opt/sat.so", 7, true, "Bobina", "ABC", {}, {}}},
+       {"1", "/opt/sat2.so", "/opt/sat.so", 7, true, "Bobina", "ABC"}},
       {"lower-case s leaves printing off, names in any case",
        "[BANCO DE DADOS]\nDATABASE=/db.fdb\n[sat]\nimpressao=s\n",
        "OK",
        {"Database=/db.fdb", "Port=", "Server="},
-       {"", "", "", 1, false, "", "", {}, {}}},
+       {"", "", "", 1, false, "", ""}},
       {"missing password, port and server: empty password, empty lines appended",
        "[Banco de Dados]\nDatabase=/db.fdb\nUser_name=SYSDBA\n",
        "OK",
        {"Database=/db.fdb", "User_name=SYSDBA", "Port=", "Server="},
-       {"", "", "", 1, false, "", "", {}, {}}},
+       {"", "", "", 1, false, "", ""}},
       {"non-numeric Empresa stops the read; keys before it stay",
        "[Banco de Dados]\nDatabase=/db.fdb\nServer=h\n[Sat]\nModelo=2\nDll=/s.so\n"
        "Empresa=1a\nImpressao=S\nImpressora=P\nAssinatura=X\n",
        "Erro ao configurar banco: '1a' não é um valor inteiro válido",
        {"Database=/db.fdb", "Port=", "Server=h"},
-       {"2", "", "/s.so", 0, false, "", "", {}, {}}},
+       {"2", "", "/s.so", 0, false, "", ""}},
       {"garbage lines are skipped",
        "\x01\x02 lixo\n[Banco de Dados\nsem igual\n[Banco de Dados]\nDatabase=/db.fdb\n"
        "[Sat]\nEmpresa= 12\n",
        "OK",
        {"Database=/db.fdb", "Port=", "Server="},
-       {"", "", "", 12, false, "", "", {}, {}}},
+       {"", "", "", 12, false, "", ""}},
   };
   for (const IniCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,13 +69,13 @@ TEST(SetupConnection, ReadsTheKeysOfTheIniFile) {
     TConfiguracao config;
     EXPECT_EQ(SetupConnection(connection, config, dir.path()), c.result);
     EXPECT_EQ(connection.Params(), c.params);
-    EXPECT_EQ(config.iModelo, c.expected.iModelo);
-    EXPECT_EQ(config.ssat2, c.expected.ssat2);
-    EXPECT_EQ(config.ssat, c.expected.ssat);
-    EXPECT_EQ(config.icodEmpresa, c.expected.icodEmpresa);
-    EXPECT_EQ(config.bImpressao, c.expected.bImpressao);
-    EXPECT_EQ(config.Imp, c.expected.Imp);
-    EXPECT_EQ(config.sAssinatura, c.expected.sAssinatura);
+    EXPECT_EQ(config.Sat.Modelo, c.expected.Modelo);
+    EXPECT_EQ(config.Sat.Dll2, c.expected.Dll2);
+    EXPECT_EQ(config.Sat.Dll, c.expected.Dll);
+    EXPECT_EQ(config.Sat.Empresa, c.expected.Empresa);
+    EXPECT_EQ(config.Sat.Impressao, c.expected.Impressao);
+    EXPECT_EQ(config.Sat.Impressora, c.expected.Impressora);
+    EXPECT_EQ(config.Sat.Assinatura, c.expected.Assinatura);
   }
 }
 
@@ -77,7 +85,8 @@ TEST(SetupConnection, LooksForTheFileInTheGivenFolderOnly) {
   write_file(dir / "DudezeRuduz.ini", "[Banco de Dados]\nDatabase=/db.fdb\n");
   TConnection connection;
   TConfiguracao config;
-  std::string expected = "Arquivo INI não encontrado: " + (dir / "sub" / "DudezeRuduz.ini").string();
+  std::string expected =
+      "Arquivo INI não encontrado: " + (dir / "sub" / "DudezeRuduz.ini").string();
   EXPECT_EQ(SetupConnection(connection, config, dir / "sub"), expected);
   EXPECT_TRUE(connection.Params().empty());
 }

@@ -6,7 +6,7 @@
 
 namespace tarvik::model {
 
-TDataModule1::TDataModule1(const TConfiguracao& config) : sAssinatura_(config.sAssinatura) {
+TDataModule1::TDataModule1(const TConfiguracao& config) : sAssinatura_(config.Sat.Assinatura) {
   IBDS_Parametros.SetSQL({
       "SELECT *",
       "FROM PARAMETROS",
@@ -55,7 +55,7 @@ TDataModule1::TDataModule1(const TConfiguracao& config) : sAssinatura_(config.sA
   IBQ_Total.SetMaster(&IBDS_Movto);
 
   PdvSATExtrato1.SetNomeDocumento("satcfe.pdf");
-  PdvSATExtrato1.Sistema = config.Ini.ReadString("Extrato", "Site", "");
+  PdvSATExtrato1.Sistema = config.Extrato.Site;
   PdvSATExtrato1.MargemSuperior = 2;
   PdvSATExtrato1.MargemInferior = 4;
   PdvSATExtrato1.MargemEsquerda = 2;

@@ -99,7 +99,7 @@ PagamentosVenda PagamentosDoMovto(const TDataSet& movto) {
 
 }  // namespace
 
-bool TSat::GerarSat(int32_t /*CODMOV: the datasets are open on the sale*/) {
+std::string TSat::GerarSat() {
   PdvSat1->Inicializar();
   cfe::TCFe& cfe = PdvSat1->CFe();
   cfe.IdentarXML = true;
@@ -149,8 +149,7 @@ bool TSat::GerarSat(int32_t /*CODMOV: the datasets are open on the sale*/) {
                                                  IBDS_Movto->FieldByName("OBSERV2").AsString(),
                                                  IBDS_Movto->FieldByName("OBSERV3").AsString());
 
-  mVendaEnviar = cfe.GerarXML(true);
-  return false;
+  return cfe.GerarXML(true);
 }
 
 }  // namespace tarvik::model

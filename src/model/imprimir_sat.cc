@@ -5,29 +5,17 @@
 #include "base/text.h"
 #include "cfe/cfe.h"
 #include "db/data_set.h"
-#include "model/caminho_local.h"
 #include "model/data_module.h"
+#include "model/local_cupons.h"
 #include "model/sat.h"
-#include "platform/executable_path.h"
 #include "receipt/pdv_sat_extrato_layout.h"
 #include "sat/pdv_sat.h"
-#include "sat/pdv_sat_cfe_canc.h"
+#include "sat/pdv_sat_erro.h"
 
 namespace tarvik::model {
-namespace {
-
-// C:\zel\TARVIK\Tarvik.exe: the installation root is C:\zel.
-std::filesystem::path raiz_instalacao() {
-  return platform::ExecutablePath().parent_path().parent_path();
-}
-
-}  // namespace
-
 std::filesystem::path TSat::ArquivoCupom() {
-  const std::string caminho = IBDS_Movto->FieldByName("SAT_CAMINHO").AsString() + "\\AD" +
-                              IBDS_Movto->FieldByName("SAT_CHAVE").AsString() + ".xml";
-  return CaminhoLocal(caminho,
-                      TCompartilhamentos{SysComputerName(), raiz_instalacao(), &config_.Ini});
+  return TLocalCupons(config_).Arquivo(IBDS_Movto->FieldByName("SAT_CAMINHO").AsString(),
+                                       IBDS_Movto->FieldByName("SAT_CHAVE").AsString());
 }
 
 void TSat::PrepararImpressao() {
@@ -37,34 +25,38 @@ void TSat::PrepararImpressao() {
   extrato.MargemInferior = 5;
   extrato.MargemEsquerda = IBDS_Parametros->FieldByName("MARGEM_ESQUERDA").AsInteger();
   extrato.MargemDireita = IBDS_Parametros->FieldByName("MARGEM_DIREITA").AsInteger();
-  if (!base::Trim(config_.Imp).empty()) extrato.Impressora = config_.Imp;
+  if (!base::Trim(config_.Sat.Impressora).empty()) extrato.Impressora = config_.Sat.Impressora;
   extrato.MostraPreview = false;
-  extrato.Site = config_.Ini.ReadString("Extrato", "Site", "");
-  extrato.Sistema = config_.Ini.ReadString("Extrato", "Sistema", "");
+  extrato.Site = config_.Extrato.Site;
+  extrato.Sistema = config_.Extrato.Sistema;
   const TField logotipo = IBQ_Empresa->FieldByName("LOGOTIPO");
-  const std::filesystem::path logo_padrao = raiz_instalacao() / "satlogo.jpg";
+  const std::filesystem::path logo_padrao = TLocalCupons(config_).RaizInstalacao() / "satlogo.jpg";
   if (!logotipo.IsNull())
     extrato.PictureLogo.LoadFromJpeg(logotipo.AsBytes());  // decoded in memory
   else if (std::filesystem::exists(logo_padrao))
     extrato.PictureLogo.LoadFromFile(logo_padrao.string());
 }
 
-void TSat::ImprimirCupomDaVenda() {
-  PdvSat1->CFe().Clear();
-  PdvSat1->CFeCanc().Clear();
-  PdvSat1->CFe().LoadFromFile(ArquivoCupom().string());
+void TSat::LerCupomDaVenda(cfe::TCFe& cupom) {
+  cupom.Clear();
+  cupom.LoadFromFile(ArquivoCupom().string());
+}
+
+void TSat::ImprimirCupom(const cfe::TCFe& cupom) {
+  if (cupom.infCFe.ID.empty()) throw sat::EPdvSATErro("Nenhum CFe carregado na memória");
   PrepararImpressao();
-  PdvSat1->ImprimirExtrato();
+  PdvSATExtrato1->ImprimirExtrato(&cupom);
 }
 
 bool TSat::ImprimirSat(std::string& erro, int32_t codmov) {
   erro.clear();
-  CODMOV = codmov;
   try {
     if (!DataModule1) CriarDataModule();
-    AbrirVenda("");  // always the configured company
+    AbrirVenda(TPedido{codmov, ""});  // always the configured company
     try {
-      ImprimirCupomDaVenda();
+      cfe::TCFe cupom;
+      LerCupomDaVenda(cupom);
+      ImprimirCupom(cupom);
     } catch (const std::exception& error) {
       erro = std::string("Falha na Impressão: ") + error.what();
     }

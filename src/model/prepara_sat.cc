@@ -1,6 +1,7 @@
 // TSat::PreparaSat and TSat::EnviarSat: the issue of one recorded sale, from the
 // opened sale to the recorded, committed coupon, then what it owes the customer.
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -16,6 +17,7 @@
 #include "model/config_email.h"
 #include "model/data_module.h"
 #include "model/envia_email.h"
+#include "model/local_cupons.h"
 #include "model/recupera_emissoes.h"
 #include "model/relatorio_erro_venda.h"
 #include "model/sat.h"
@@ -69,26 +71,26 @@ void no_diario(journal::TDiario* diario, Escrita&& escrita) {
 
 }  // namespace
 
-bool TSat::PreparaSat(std::string& erro, int32_t codmov) {
+bool TSat::PreparaSat(std::string& erro, const TPedido& pedido) {
   erro.clear();
-  CODMOV = codmov;
   entrega_ = {};
   std::mutex proprio;  // a TSat without the service's lock has the device to itself
   std::unique_lock<std::mutex> dispositivo(TravaSAT ? *TravaSAT : proprio, std::defer_lock);
   try {
     if (!DataModule1) CriarDataModule();
-    AbrirVenda(COD_EMPRESA);
+    AbrirVenda(pedido);
     if (Diario && !Diario->Disponivel())
       throw journal::EDiario(Diario->Problema() + ". Nenhum cupom é emitido sem o diário.");
 
     dispositivo.lock();
-    const TAcaoVenda acao = AcaoDaVenda(codmov);
+    const TAcaoVenda acao = AcaoDaVenda();
     if (acao == TAcaoVenda::Emitir) {
+      std::string venda;  // the sale XML; a step that fails leaves it empty
       guardado(erro, "Erro ao Ajustar CUPOM! ", "AjustarSAT", [&] { AjustaPdvSat(); });
-      guardado(erro, "Erro ao Emitir CUPOM! ", "GerarSAT", [&] { GerarSat(codmov); });
-      guardado(erro, "Erro ao Enviar CUPOM! ", "EnviarSAT", [&] { EnviarSat(codmov); });
+      guardado(erro, "Erro ao Emitir CUPOM! ", "GerarSAT", [&] { venda = GerarSat(); });
+      guardado(erro, "Erro ao Enviar CUPOM! ", "EnviarSAT", [&] { EnviarSat(venda); });
     } else if (acao == TAcaoVenda::RegistrarDeNovo) {
-      RegistrarDeNovo(*Diario->RegistradaDaVenda(codmov));
+      RegistrarDeNovo(*Diario->RegistradaDaVenda(pedido.Codmov));
     }
     PdvSat1->DesInicializar();
     // The row's lock goes with the commit; the device with the lock.
@@ -99,13 +101,13 @@ bool TSat::PreparaSat(std::string& erro, int32_t codmov) {
     // A coupon recorded by this request is owed to its customer; one recorded before
     // (or by recovery) owes what its journal entry says is still owed.
     if (entrega_.Entrada == 0 && !entrega_.Email && !entrega_.RelatorioRecusa && Diario) {
-      if (std::optional<journal::TEmissao> registrada = Diario->RegistradaDaVenda(codmov))
+      if (std::optional<journal::TEmissao> registrada = Diario->RegistradaDaVenda(pedido.Codmov))
         entrega_ = {registrada->Id, registrada->DeveEmail, registrada->DeveImpressao, false, ""};
     }
     // Without a coupon recorded, a print configured after the issue still runs (and
     // reports the missing file), as for any issue that sent its sale.
-    if (acao == TAcaoVenda::Emitir && config_.bImpressao) entrega_.Impressao = true;
-    Entregar(erro, codmov);
+    if (acao == TAcaoVenda::Emitir && config_.Sat.Impressao) entrega_.Impressao = true;
+    Entregar(erro);
 
     if (DataModule1->IBT_Ludra.InTransaction()) DataModule1->IBT_Ludra.Commit();
     LiberarDataModule();
@@ -119,7 +121,8 @@ bool TSat::PreparaSat(std::string& erro, int32_t codmov) {
   }
 }
 
-TAcaoVenda TSat::AcaoDaVenda(int32_t codmov) {
+TAcaoVenda TSat::AcaoDaVenda() {
+  const int32_t codmov = pedido_.Codmov;
   TSituacaoVenda situacao;
   if (Diario) {
     RecuperarEmissoes(folder_, sessoes_, *Diario);
@@ -137,9 +140,7 @@ TAcaoVenda TSat::AcaoDaVenda(int32_t codmov) {
     }
     situacao.RegistradaNoDiario = Diario->RegistradaDaVenda(codmov).has_value();
   }
-  situacao.Reenviar =
-      base::UpperCase(base::Trim(config_.Ini.ReadString("Sat", "ReenviarVendaEnviada", "N"))) ==
-      "S";
+  situacao.Reenviar = config_.Sat.ReenviarVendaEnviada;
   // Read again, and held until the coupon is recorded: another request may have
   // recorded it while this one waited, another terminal may be issuing it now.
   TDataSet movto(DataModule1->IBD_Ludra);
@@ -158,33 +159,31 @@ TAcaoVenda TSat::AcaoDaVenda(int32_t codmov) {
   return DecidirVenda(situacao);
 }
 
-void TSat::ReabrirMovto(int32_t codmov) {
+void TSat::ReabrirMovto() {
   IBDS_Movto->Close();
-  IBDS_Movto->ParamByName("CODIGO").SetAsInteger(codmov);
+  IBDS_Movto->ParamByName("CODIGO").SetAsInteger(pedido_.Codmov);
   IBDS_Movto->Open();
 }
 
 std::string TSat::CaminhoVendas() {
-  if (IBQ_Empresa->FieldByName("NIVEL").AsInteger() == 19 &&
-      IBQ_Empresa->FieldByName("CODIGO").AsInteger() == 2)
-    return "\\\\" + config_.Ini.ReadString("Sat", "ServidorVendas", "") + "\\ZEL\\TARVIK\\Vendas";
-  return "\\\\" + SysComputerName() + "\\ZEL\\LUDRA\\Vendas";
+  return TLocalCupons(config_).PastaRegistrada(IBQ_Empresa->FieldByName("NIVEL").AsInteger(),
+                                               IBQ_Empresa->FieldByName("CODIGO").AsInteger());
 }
 
 TSat::TEntrega TSat::EntregaDoCupom(int64_t entrada) {
   TEntrega entrega;
   entrega.Entrada = entrada;
   entrega.Email = !base::Trim(IBDS_Movto->FieldByName("OBSERV3").AsString()).empty();
-  entrega.Impressao = config_.bImpressao;
+  entrega.Impressao = config_.Sat.Impressao;
   return entrega;
 }
 
-bool TSat::EnviarSat(int32_t codmov) {
+void TSat::EnviarSat(const std::string& venda_xml) {
   PdvSat1->ConsultarSAT();
   int64_t entrada = 0;
   if (Diario) {
     const int sessao = Diario->NovaSessao();
-    entrada = Diario->Abrir(codmov, COD_EMPRESA, sessao, mVendaEnviar);
+    entrada = Diario->Abrir(pedido_.Codmov, pedido_.Empresa, sessao, venda_xml);
     // The sale command takes the journaled number; later commands draw their own.
     PdvSat1->OnGetNumeroSessao = [sessao, primeiro = true](int& numero) mutable {
       if (primeiro) numero = sessao;
@@ -203,7 +202,7 @@ bool TSat::EnviarSat(int32_t codmov) {
   std::string retorno_venda;  // the device's raw answer, or why there is none
   std::exception_ptr erro_envio;
   try {
-    PdvSat1->EnviarDadosVenda(mVendaEnviar);
+    PdvSat1->EnviarDadosVenda(venda_xml);
     retorno_venda = PdvSat1->RespostaComando();
   } catch (...) {
     // A failing sale command is a refused sale: the answer left decides.
@@ -222,13 +221,13 @@ bool TSat::EnviarSat(int32_t codmov) {
     if (erro_envio) std::rethrow_exception(erro_envio);
     if (cupom.infCFe.ID.empty())
       throw std::runtime_error("CF-e retornado pelo SAT sem chave de acesso (infCFe Id)");
-    RegistrarCupom(codmov, cupom);
+    RegistrarCupom(cupom);
     entrega_ = EntregaDoCupom(entrada);
     no_diario(Diario, [&](journal::TDiario& d) {
       d.Registrar(entrada, entrega_.Email, entrega_.Impressao);
     });
     LoadXML(cupom.XMLOriginal());
-    return false;
+    return;
   }
   no_diario(Diario, [&](journal::TDiario& d) {
     d.GuardarResposta(entrada, PdvSat1->RespostaComando(),
@@ -237,19 +236,33 @@ bool TSat::EnviarSat(int32_t codmov) {
   });
   entrega_.RelatorioRecusa = true;
   entrega_.RetornoVenda = retorno_venda;
-  return false;
 }
 
-void TSat::Entregar(std::string& erro, int32_t codmov) {
+void TSat::Entregar(std::string& erro) {
   if (entrega_.RelatorioRecusa)
-    EnviarRelatorioErroVenda(DataModule1->PdvMail1, LerConfigEmail(config_.Ini),
+    EnviarRelatorioErroVenda(DataModule1->PdvMail1, config_.Email,
                              IBQ_Empresa->FieldByName("FANTASIA").AsString(), PdvSat1->Resposta(),
-                             entrega_.RetornoVenda, codmov, COD_EMPRESA);
+                             entrega_.RetornoVenda, pedido_.Codmov, pedido_.Empresa);
   if (!entrega_.Email && !entrega_.Impressao) return;
-  ReabrirMovto(codmov);
+  ReabrirMovto();
+  // The coupon in hand is the one this request recorded; one recorded before (or by
+  // recovery) is read from the file its row records, once.
+  std::unique_ptr<cfe::TCFe> lido;
+  auto cupom = [&]() -> const cfe::TCFe& {
+    const cfe::TCFe& recebido = PdvSat1->CFe();
+    if (!recebido.infCFe.ID.empty() &&
+        recebido.infCFe.ID == IBDS_Movto->FieldByName("SAT_CHAVE").AsString())
+      return recebido;
+    if (!lido) {
+      auto novo = std::make_unique<cfe::TCFe>();
+      LerCupomDaVenda(*novo);
+      lido = std::move(novo);
+    }
+    return *lido;
+  };
   if (entrega_.Email) {
     try {
-      EnviarEmailDaVenda(codmov);
+      EnviarEmailDaVenda(cupom());
     } catch (const std::exception& falha) {
       no_diario(Diario, [&](journal::TDiario& d) {
         d.Anotar(entrega_.Entrada, std::string("E-mail: ") + falha.what());
@@ -261,7 +274,7 @@ void TSat::Entregar(std::string& erro, int32_t codmov) {
   }
   if (entrega_.Impressao) {
     try {
-      ImprimirCupomDaVenda();
+      ImprimirCupom(cupom());
       if (entrega_.Entrada)
         no_diario(Diario, [&](journal::TDiario& d) { d.QuitarImpressao(entrega_.Entrada); });
     } catch (...) {
@@ -271,25 +284,19 @@ void TSat::Entregar(std::string& erro, int32_t codmov) {
   }
 }
 
-void TSat::EnviarEmailDaVenda(int32_t codmov) {
-  cfe::TCFe& cupom = PdvSat1->CFe();
-  // The coupon in hand is this row's; one recorded by recovery is read from its file.
-  if (cupom.infCFe.ID.empty() ||
-      cupom.infCFe.ID != IBDS_Movto->FieldByName("SAT_CHAVE").AsString()) {
-    cupom.Clear();
-    cupom.LoadFromFile(ArquivoCupom().string());
-  }
+void TSat::EnviarEmailDaVenda(const cfe::TCFe& cupom) {
   auto empresa = [&](const char* coluna) { return IBQ_Empresa->FieldByName(coluna).AsString(); };
   EnviaEmail(DataModule1->PdvMail1, *PdvSATExtrato1, cupom,
              TEmpresaEmail{empresa("FANTASIA"), empresa("EMAIL_LOGIN"), empresa("EMAIL_SENHA"),
                            empresa("EMAIL_SMTP"), empresa("EMAIL_PORTA"), empresa("EMAIL_SSL"),
                            empresa("EMAIL_TLS")},
-             TCupomEmail{codmov, IBDS_Movto->FieldByName("OBSERV3").AsString(), PastaPDFEmail(),
-                         ArquivoCupom()},
-             LerConfigEmail(config_.Ini).VerificarCertificado);
+             TCupomEmail{pedido_.Codmov, IBDS_Movto->FieldByName("OBSERV3").AsString(),
+                         PastaPDFEmail(), ArquivoCupom()},
+             config_.Email.VerificarCertificado);
 }
 
-void TSat::RegistrarCupom(int32_t codmov, const cfe::TCFe& cupom) {
+void TSat::RegistrarCupom(const cfe::TCFe& cupom) {
+  const int32_t codmov = pedido_.Codmov;
   const base::TDateTime agora = base::Now();
   TDataSet update(DataModule1->IBD_Ludra);
   update.SetSQL({

@@ -59,10 +59,8 @@ std::string sessao(const journal::TEmissao& emissao) {
 }  // namespace
 
 void TSat::AbrirVendaDaEmissao(const journal::TEmissao& emissao) {
-  CODMOV = emissao.Codmov;
-  COD_EMPRESA = emissao.Empresa;
   if (!DataModule1) CriarDataModule();
-  AbrirVenda(COD_EMPRESA);
+  AbrirVenda(TPedido{emissao.Codmov, emissao.Empresa});
 }
 
 EstadoEmissao TSat::RecuperarEmissao(const journal::TEmissao& emissao, journal::TDiario& diario) {
@@ -108,8 +106,8 @@ EstadoEmissao TSat::RecuperarEmissao(const journal::TEmissao& emissao, journal::
   // A row that records this very coupon (the process ended after its commit) is left as it is.
   if (!(IBDS_Movto->FieldByName("SAT_STATUS").AsString() == "ENVIADA" &&
         IBDS_Movto->FieldByName("SAT_CHAVE").AsString() == chave)) {
-    RegistrarCupom(emissao.Codmov, PdvSat1->CFe());
-    ReabrirMovto(emissao.Codmov);
+    RegistrarCupom(PdvSat1->CFe());
+    ReabrirMovto();
   }
   const TEntrega entrega = EntregaDoCupom(emissao.Id);
   diario.Registrar(emissao.Id, entrega.Email, entrega.Impressao);
@@ -127,7 +125,7 @@ void TSat::RegistrarDeNovo(const journal::TEmissao& emissao) {
   if (PdvSat1->CFe().infCFe.ID != emissao.Chave)
     throw std::runtime_error("A resposta guardada da " + sessao(emissao) + " não traz o cupom " +
                              emissao.Chave);
-  RegistrarCupom(emissao.Codmov, PdvSat1->CFe());
+  RegistrarCupom(PdvSat1->CFe());
 }
 
 void TSat::EncerrarEmissao(const journal::TEmissao& emissao, journal::TDiario& diario,
@@ -159,7 +157,9 @@ void TSat::EncerrarEmissao(const journal::TEmissao& emissao, journal::TDiario& d
 void TSat::EnviarEmailDevido(const journal::TEmissao& emissao, journal::TDiario& diario) {
   AbrirVendaDaEmissao(emissao);
   try {
-    EnviarEmailDaVenda(emissao.Codmov);
+    cfe::TCFe cupom;
+    LerCupomDaVenda(cupom);
+    EnviarEmailDaVenda(cupom);
   } catch (const std::exception& falha) {
     diario.Anotar(emissao.Id, std::string("E-mail: ") + falha.what());
     throw;

@@ -50,7 +50,8 @@ void TSat::LiberarDataModule() {
   data_module_.reset();
 }
 
-void TSat::AbrirVenda(const std::string& empresa) {
+void TSat::AbrirVenda(const TPedido& pedido) {
+  pedido_ = pedido;
   TDataModule1& dm = *DataModule1;
   dm.IBD_Ludra.Close();
   dm.IBD_Ludra.DatabaseName =
@@ -61,8 +62,8 @@ void TSat::AbrirVenda(const std::string& empresa) {
   dm.IBT_Ludra.StartTransaction();
 
   if (!dm.IBQ_Empresa.Active()) {
-    int32_t codigo = config_.icodEmpresa;
-    if (!base::Trim(empresa).empty()) codigo = base::StrToInt(empresa);
+    int32_t codigo = config_.Sat.Empresa;
+    if (!base::Trim(pedido.Empresa).empty()) codigo = base::StrToInt(pedido.Empresa);
     dm.IBQ_Empresa.Open();
     dm.IBQ_Empresa.Locate("CODIGO", codigo);
   }
@@ -71,7 +72,7 @@ void TSat::AbrirVenda(const std::string& empresa) {
   dm.IBQ_Total.Close();
   dm.IBDS_Movit.Close();
   dm.IBDS_Movto.Close();
-  dm.IBDS_Movto.ParamByName("CODIGO").SetAsInteger(CODMOV);
+  dm.IBDS_Movto.ParamByName("CODIGO").SetAsInteger(pedido.Codmov);
   dm.IBDS_Movto.Open();
   dm.IBDS_Movit.Open();
   dm.IBQ_Total.Open();
@@ -79,17 +80,14 @@ void TSat::AbrirVenda(const std::string& empresa) {
 
 void AjustarBibliotecaSat(sat::TPdvSAT& sat, const TConfiguracao& config) {
   // The model is kept in one byte; the number is its position among the bindings.
-  const int modelo = base::StrToInt(config.iModelo);
+  const int modelo = base::StrToInt(config.Sat.Modelo);
   sat.SetModelo(static_cast<sat::TPdvSATModelo>(static_cast<uint8_t>(modelo)));
-  sat.SetNomeDLL(base::Trim(config.ssat2).empty() ? config.ssat : config.ssat2);
+  sat.SetNomeDLL(base::Trim(config.Sat.Dll2).empty() ? config.Sat.Dll : config.Sat.Dll2);
   // The library runs in a supervised worker process unless [Sat] Processo is "N"; a
   // limit that is not a positive whole number keeps its default.
-  sat.SetProcessoSeparado(
-      base::UpperCase(base::Trim(config.Ini.ReadString("Sat", "Processo", "S"))) != "N");
-  sat.ConfigProcesso().TempoLimite =
-      base::StrToIntDef(config.Ini.ReadString("Sat", "TempoLimite", ""), 0);
-  sat.ConfigProcesso().TempoLimiteVenda =
-      base::StrToIntDef(config.Ini.ReadString("Sat", "TempoLimiteVenda", ""), 0);
+  sat.SetProcessoSeparado(config.Sat.Processo);
+  sat.ConfigProcesso().TempoLimite = config.Sat.TempoLimite;
+  sat.ConfigProcesso().TempoLimiteVenda = config.Sat.TempoLimiteVenda;
 }
 
 void TSat::AjustaPdvSat() {
@@ -99,7 +97,7 @@ void TSat::AjustaPdvSat() {
   sat::TPdvSATConfig& c = PdvSat1->Config();
   c.ide_numeroCaixa = 1;
   c.ide_tpAmb = cfe::taProducao;
-  c.ide_CNPJ = config_.Ini.ReadString("Sat", "CNPJSoftwareHouse", "");
+  c.ide_CNPJ = config_.Sat.CNPJSoftwareHouse;
   c.emit_CNPJ = Somente_Numeros(IBQ_Empresa->FieldByName("CNPJ").AsString());
   c.emit_IE = Somente_Numeros(IBQ_Empresa->FieldByName("INSC_EST").AsString());
   c.emit_IM = Somente_Numeros(IBQ_Empresa->FieldByName("INSC_MUN").AsString());

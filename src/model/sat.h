@@ -46,6 +46,13 @@ namespace tarvik::model {
 
 class TDataModule1;
 
+// What the caller asks for: the sale (MOVTO.CODIGO) and the company code as given
+// (blank: [Sat] Empresa). It enters the request once.
+struct TPedido {
+  int32_t Codmov = 0;
+  std::string Empresa;
+};
+
 // Sets the SAT component's model, library and worker process from the configuration
 // ([Sat] Modelo, DLL, Processo, TempoLimite, TempoLimiteVenda). EConvertError when
 // [Sat] Modelo is no whole number.
@@ -66,8 +73,7 @@ class TSat {
   TConnection& Connection() { return *connection_; }
   const std::filesystem::path& Pasta() const { return folder_; }
 
-  int32_t CODMOV = 0;       // the sale, MOVTO.CODIGO
-  std::string COD_EMPRESA;  // the company code as the request gave it
+  const TPedido& Pedido() const { return pedido_; }
 
   // The process-wide lock of the SAT device, held by an issue from the library's load
   // to its release. Without one the device is this TSat's alone (a tool, a test).
@@ -84,24 +90,23 @@ class TSat {
   // Frees the data module: the SAT library is released, work not committed rolled back.
   void LiberarDataModule();
 
-  // The issue workflow of sale CODMOV. Errors are reported in `erro` (emptied first),
+  // The issue workflow of `pedido`. Errors are reported in `erro` (emptied first),
   // never raised: each entry begins with two carriage returns. A coupon the device
   // issued is recorded and committed before any later step can fail. The result is
   // true when the workflow ran to its end.
-  bool PreparaSat(std::string& erro, int32_t CODMOV);
+  bool PreparaSat(std::string& erro, const TPedido& pedido);
 
-  // The print of sale CODMOV's coupon file, for the configured company. `erro` becomes
-  // "Falha na Impressão: " + message when the print fails, "Problema na Impressão: " +
-  // message when the database does.
-  bool ImprimirSat(std::string& erro, int32_t CODMOV);
+  // The print of sale `codmov`'s coupon file, for the configured company. `erro`
+  // becomes "Falha na Impressão: " + message when the print fails, "Problema na
+  // Impressão: " + message when the database does.
+  bool ImprimirSat(std::string& erro, int32_t codmov);
 
   // Opens the data module as the workflows do before their steps: its database on
-  // the configured server (default port) with a transaction, the company `empresa`
+  // the configured server (default port) with a transaction, the company of `pedido`
   // (blank: [Sat] Empresa; EConvertError when it is no whole number; a code without row
-  // leaves the first company current), the parameter row, and the sale CODMOV with its
-  // items and totals. Database errors pass on.
-  void AbrirVenda(const std::string& empresa);
-  void AbrirVenda() { AbrirVenda(COD_EMPRESA); }
+  // leaves the first company current), the parameter row, and the sale with its items
+  // and totals. Database errors pass on.
+  void AbrirVenda(const TPedido& pedido);
 
   // The data module's datasets and components (not owned).
   db::TDataSet* IBDS_Movto = nullptr;
@@ -115,33 +120,30 @@ class TSat {
   ibpt::TPdvIBPTax* PdvIBPTax1 = nullptr;
   receipt::TPdvSATExtratoLayout* PdvSATExtrato1 = nullptr;
 
-  // The sale XML to send, written by GerarSat.
-  std::string mVendaEnviar;
-
   // Sets the SAT component up from DudezeRuduz.ini and the current company row: model
   // (EConvertError when [Sat] Modelo is no whole number), library, log, identification,
   // the company's registration numbers and regime, code page, layout, file saving.
   void AjustaPdvSat();
 
-  // Builds the coupon of the open sale in the SAT component (starting it) and writes
-  // its sale XML into mVendaEnviar. Errors pass on; mVendaEnviar then stays as it was.
-  // The result is always false.
-  bool GerarSat(int32_t CODMOV);
+  // Builds the coupon of the open sale in the SAT component (starting it) and gives
+  // its sale XML. Errors pass on.
+  std::string GerarSat();
 
-  // Queries the device, sends mVendaEnviar (errors of the sale command swallowed) and,
+  // Queries the device, sends the sale XML `venda` (errors of the sale command
+  // swallowed) and,
   // when the device accepted the sale, writes the coupon's number, key, folder, date
   // and time into the sale row and commits at once. A refused sale changes nothing.
   // An issued coupon that could not be decoded or saved is not recorded: the error
   // passes on (with a journal, whose entry keeps the answer, recovery records it).
   // With a journal, the command's entry is committed first and an answer that says
   // issued is kept, flushed, before its coupon is decoded. The mail, print or support
-  // report that follow are left to Entregar. The result is always false.
-  bool EnviarSat(int32_t CODMOV);
+  // report that follow are left to Entregar.
+  void EnviarSat(const std::string& venda);
 
-  // Records the issued coupon `cupom` in sale row CODMOV (number, key, folder, date and
+  // Records the issued coupon `cupom` in the sale's row (number, key, folder, date and
   // time, status "ENVIADA") and commits at once, restarting the transaction. Raises
   // when the update does not find exactly one row.
-  void RegistrarCupom(int32_t CODMOV, const cfe::TCFe& cupom);
+  void RegistrarCupom(const cfe::TCFe& cupom);
 
   // Settles the journal entry `emissao` (of another request, the device lock held by
   // the caller): opens its sale and company, takes the kept answer or asks the device
@@ -158,8 +160,8 @@ class TSat {
   void EncerrarEmissao(const journal::TEmissao& emissao, journal::TDiario& diario,
                        const std::string& motivo);
 
-  // Sends the customer's mail owed for the recorded sale CODMOV (journal entry
-  // `emissao`), outside the device lock; errors pass on and are noted in the entry.
+  // Sends the customer's mail owed for the recorded sale of the journal entry
+  // `emissao`, outside the device lock; errors pass on and are noted in the entry.
   void EnviarEmailDevido(const journal::TEmissao& emissao, journal::TDiario& diario);
 
   // Writes `xml` whole to "<executable folder>/mRecebido-temp.xml" (Windows-1252).
@@ -201,26 +203,30 @@ class TSat {
     std::string RetornoVenda;  // the device's raw answer, or why there is none
   };
 
-  // The print of the coupon file of the current sale row (load, settings, print).
-  void ImprimirCupomDaVenda();
-  // Reads the sale row CODMOV again (after its update was committed).
-  void ReabrirMovto(int32_t codmov);
+  // The receipt of `cupom`, printed with the settings of PrepararImpressao.
+  void ImprimirCupom(const cfe::TCFe& cupom);
+  // The coupon of the current sale row, read from the file the row records.
+  void LerCupomDaVenda(cfe::TCFe& cupom);
+  // Reads the sale row again (after its update was committed).
+  void ReabrirMovto();
   // Settles the journal, takes the sale row's lock and decides what the request does
   // (the device lock held); raises when an earlier command of the sale is unsettled
   // or another terminal holds the row.
-  TAcaoVenda AcaoDaVenda(int32_t codmov);
+  TAcaoVenda AcaoDaVenda();
   // Opens the sale and company of the journal entry `emissao` (of another request).
   void AbrirVendaDaEmissao(const journal::TEmissao& emissao);
   // Records in the row again the coupon that the journal's closed entry `emissao`
   // holds (its file saved again when missing).
   void RegistrarDeNovo(const journal::TEmissao& emissao);
-  // The customer's mail of the recorded coupon of the current sale row.
-  void EnviarEmailDaVenda(int32_t codmov);
-  // Does what entrega_ holds (mail, print, support report); entries in `erro`.
-  void Entregar(std::string& erro, int32_t codmov);
+  // The customer's mail of `cupom`, the recorded coupon of the current sale row.
+  void EnviarEmailDaVenda(const cfe::TCFe& cupom);
+  // Does what entrega_ holds (mail, print, support report) with the coupon in hand
+  // (one recorded before is read from its file); entries in `erro`.
+  void Entregar(std::string& erro);
   // What is owed to the customer of a just recorded coupon.
   TEntrega EntregaDoCupom(int64_t entrada);
 
+  TPedido pedido_;
   TEntrega entrega_;
 
   std::filesystem::path folder_;

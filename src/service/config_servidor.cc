@@ -1,22 +1,16 @@
 #include "service/config_servidor.h"
 
-#include "base/ini_file.h"
-#include "base/number_parse.h"
-
 namespace tarvik::service {
 
-TConfigServidor LerConfigServidor(const base::IniFile& ini) {
-  TConfigServidor config;
-  auto ler = [&](const char* chave, int& valor, int maximo) {
-    const int lido = base::StrToIntDef(ini.ReadString("Servidor", chave, ""), 0);
-    if (lido > 0 && lido <= maximo) valor = lido;
+HttpServerOptions OpcoesDoServidor(const model::TConfigServidor& servidor) {
+  HttpServerOptions options;
+  auto usar = [](int valor, int& opcao) {
+    if (valor > 0) opcao = valor;
   };
-  constexpr int kSemLimite = 1 << 30;
-  ler("Porta", config.Porta, 65535);
-  ler("MaxConexoes", config.Opcoes.MaxConnections, kSemLimite);
-  ler("TempoOcioso", config.Opcoes.IdleTimeoutSeconds, kSemLimite);
-  ler("TempoRequisicao", config.Opcoes.RequestDeadlineSeconds, kSemLimite);
-  return config;
+  usar(servidor.MaxConexoes, options.MaxConnections);
+  usar(servidor.TempoOcioso, options.IdleTimeoutSeconds);
+  usar(servidor.TempoRequisicao, options.RequestDeadlineSeconds);
+  return options;
 }
 
 }  // namespace tarvik::service

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "base/ini_file.h"
-#include "journal/config_diario.h"
+#include "model/configuracao.h"
 #include "platform/open_files.h"
 #include "platform/system_text.h"
 #include "service/config_servidor.h"
@@ -17,16 +17,19 @@ int main() {
   tarvik::platform::RaiseOpenFilesLimit();
   ServiceContext context{std::filesystem::current_path()};
   // Start-up settings; the workflows read the file again at every request.
-  const tarvik::base::IniFile ini =
-      tarvik::base::IniFile::LoadOrEmpty(context.WorkingFolder / "DudezeRuduz.ini");
-  const tarvik::journal::TConfigDiario diario =
-      tarvik::journal::LerConfigDiario(context.WorkingFolder, ini);
-  context.Diario = std::make_shared<tarvik::journal::TDiario>(diario.Arquivo);
-  context.IntervaloRecuperacao = diario.IntervaloRecuperacao;
-  context.IntervaloEmail = diario.IntervaloEmail;
+  tarvik::model::TConfiguracao config;
+  try {
+    tarvik::model::LerConfiguracao(
+        tarvik::base::IniFile::LoadOrEmpty(context.WorkingFolder / "DudezeRuduz.ini"),
+        context.WorkingFolder, config);
+  } catch (const std::exception&) {
+    // [Sat] is read last: a bad Empresa is the requests' error, the sections here are in.
+  }
+  context.Diario = std::make_shared<tarvik::journal::TDiario>(config.Diario.Arquivo);
+  context.IntervaloRecuperacao = config.Diario.IntervaloRecuperacao;
+  context.IntervaloEmail = config.Diario.IntervaloEmail;
   StartupOptions options;
-  const TConfigServidor servidor = LerConfigServidor(ini);
-  options.Port = servidor.Porta;
-  options.Servidor = servidor.Opcoes;
+  options.Port = config.Servidor.Porta;
+  options.Servidor = OpcoesDoServidor(config.Servidor);
   return RunService(context, options, std::cin, std::cout);
 }

@@ -85,25 +85,22 @@ void run_workflow(const ServiceContext& context, const char* route, const HttpRe
 void RegistrarSAT(const ServiceContext& context, const HttpRequest& request,
                   HttpResponse& response) {
   constexpr char kRoute[] = "POST /Sat";
-  int32_t codmov = 0;
-  std::string empresa;
+  model::TPedido pedido;
   run_workflow(
       context, kRoute, request, response,
       [&](const TJsonBody& body) {
-        codmov = body.Integer("codmov", 0);
-        empresa = body.Text("empresa", "1");
+        pedido = {body.Integer("codmov", 0), body.Text("empresa", "1")};
       },
       [&](model::TSat& sat) {
-        sat.CODMOV = codmov;
-        sat.COD_EMPRESA = empresa;
         sat.CriarDataModule();
         std::string erro;
-        if (!sat.PreparaSat(erro, sat.CODMOV)) report(kRoute, erro);
+        if (!sat.PreparaSat(erro, pedido)) report(kRoute, erro);
         return erro;
       },
-      [](model::TSat& sat) {
-        return nlohmann::ordered_json{
-            {"Status", "201"}, {"Codmov", std::to_string(sat.CODMOV)}, {"Codemp", sat.COD_EMPRESA}};
+      [&](model::TSat&) {
+        return nlohmann::ordered_json{{"Status", "201"},
+                                      {"Codmov", std::to_string(pedido.Codmov)},
+                                      {"Codemp", pedido.Empresa}};
       });
 }
 
@@ -115,15 +112,14 @@ void ImprimirSAT(const ServiceContext& context, const HttpRequest& request,
       context, kRoute, request, response,
       [&](const TJsonBody& body) { codmov = body.Integer("codmov", 0); },
       [&](model::TSat& sat) {
-        sat.CODMOV = codmov;
         sat.CriarDataModule();
         std::string erro;
-        if (!sat.ImprimirSat(erro, sat.CODMOV)) report(kRoute, erro);
+        if (!sat.ImprimirSat(erro, codmov)) report(kRoute, erro);
         return erro;
       },
-      [](model::TSat& sat) {
+      [&](model::TSat&) {
         return nlohmann::ordered_json{{"Status", "Impresso"},
-                                      {"CODIGO_MOVTO", std::to_string(sat.CODMOV)}};
+                                      {"CODIGO_MOVTO", std::to_string(codmov)}};
       });
 }
 

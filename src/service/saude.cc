@@ -99,18 +99,18 @@ Json tabela_ibpt(const std::filesystem::path& pasta, bool& saudavel) {
 }
 
 Json impressora(const model::TConfiguracao& config, bool& saudavel) {
-  Json json{{"Nome", config.Imp}};
-  if (receipt::EhDestinoEscPos(config.Imp)) {
+  Json json{{"Nome", config.Sat.Impressora}};
+  if (receipt::EhDestinoEscPos(config.Sat.Impressora)) {
     json["Ok"] = true;
     json["Tipo"] = "escpos";  // a raw thermal printer: not a CUPS destination
     return json;
   }
-  const std::optional<std::string> destino = platform::FindPrinter(config.Imp);
+  const std::optional<std::string> destino = platform::FindPrinter(config.Sat.Impressora);
   if (!destino) saudavel = false;
   json["Ok"] = destino.has_value();
   json["Destino"] = destino.value_or("");
   if (!destino)
-    json["Erro"] = config.Imp.empty() ? "Nenhuma impressora padrão no CUPS"
+    json["Erro"] = config.Sat.Impressora.empty() ? "Nenhuma impressora padrão no CUPS"
                                       : "Impressora desconhecida do CUPS";
   return json;
 }

@@ -29,16 +29,15 @@ int RunGerar(const Args& args) {
 
   model::TSat sat(std::filesystem::current_path());
   model::TDataModule1& data_module = sat.CriarDataModule();
-  sat.CODMOV = *codmov;
-  sat.AbrirVenda(empresa);
+  sat.AbrirVenda(model::TPedido{*codmov, empresa});
   if (data_module.IBDS_Movto.IsEmpty()) {
     std::fprintf(stderr, "venda não encontrada: %d\n", *codmov);
     return 1;
   }
   sat.AjustaPdvSat();
-  sat.GerarSat(sat.CODMOV);
+  const std::string venda = sat.GerarSat();
   sat.PdvSat1->DesInicializar();
-  std::fwrite(sat.mVendaEnviar.data(), 1, sat.mVendaEnviar.size(), stdout);
+  std::fwrite(venda.data(), 1, venda.size(), stdout);
   return 0;
 }
 

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <string>
 
+namespace tarvik::base {
+class IniFile;
+}
+
 namespace tarvik::update {
 
 struct UpdateSettings {
@@ -12,6 +16,9 @@ struct UpdateSettings {
   std::string Password;
   std::string SHA256;  // expected digest of the executable, 64 hex digits, any case
 };
+
+// The section of an INI already read.
+UpdateSettings LerUpdateSettings(const base::IniFile& ini);
 
 // The settings of `ini_file`; all empty when the file does not exist. Raises
 // EFileError when it cannot be read.

@@ -4,9 +4,9 @@
 #include "base/exceptions.h"
 #include "cfe/cfe.h"
 #include "cfe/validador_schema.h"
-#include "testutil/venda_fixture.h"
 #include "sat/pdv_sat_erro.h"
 #include "testutil/paths.h"
+#include "testutil/venda_fixture.h"
 
 namespace tarvik::model::testing {
 namespace {
@@ -30,8 +30,8 @@ struct VendaSeed {
   bool valida;
 };
 constexpr VendaSeed kVendas[] = {
-    {152, "1", true}, {153, "1", true}, {154, "1", true},  {155, "2", true}, {156, "3", true},
-    {157, "1", false}, {158, "1", false}, {159, "1", true},
+    {152, "1", true}, {153, "1", true},  {154, "1", true},  {155, "2", true},
+    {156, "3", true}, {157, "1", false}, {158, "1", false}, {159, "1", true},
 };
 
 TEST_F(GerarSatTest, EverySeedSaleGivesItsExpectedXml) {
@@ -66,7 +66,7 @@ TEST_F(GerarSatTest, RecipientTakesTheCpfAsStoredUnlessItIsZeros) {
       {153, "", "MARIA DA SILVA"},  // "00000000000"
       {154, "", ""},                // "000.000.000-00", no name
       {155, "11.222.333/0001-81", "EMPRESA CLIENTE LTDA"},
-      {158, "", ""},                // empty
+      {158, "", ""},  // empty
   };
   for (const Caso& caso : casos) {
     Gerar(caso.codmov);
@@ -90,7 +90,8 @@ TEST_F(GerarSatTest, ItemsOfSale154) {
     int obs;
   } itens[] = {
       // Bar code with blanks kept as stored; CEST 0300700 as an observation.
-      {1, "  7894900011517 ", "22021000", "5102", 20000, oeEstrangeiraAdquiridaBrasil, cst60, pis04, 0, 1},
+      {1, "  7894900011517 ", "22021000", "5102", 20000, oeEstrangeiraAdquiridaBrasil, cst60, pis04,
+       0, 1},
       // "00" bar code; tax rule 2; 1.23456; PIS 99 at 0.65 %; CEST of blanks.
       {2, "", "85061019", "5405", 12346, oeEstrangeiraImportacaoDireta, cst41, pis99, 65, 0},
       // 14-character bar code; COD_CST "60"; 0.03125 to even.
@@ -268,16 +269,16 @@ TEST_F(GerarSatTest, ASaleWithoutRowGivesACouponWithoutItems) {
 }
 
 TEST_F(GerarSatTest, TextWhereANumberIsReadStopsWithAConversionError) {
-  Gerar(152);
-  const std::string anterior = sat->mVendaEnviar;
+  const std::string anterior = Gerar(152);
+  std::string xml = anterior;
   // The items' statement with a text column QUANT before the item's own: the first
   // column of a name is the one read.
   std::vector<std::string> sql = dm->IBDS_Movit.SQL();
   sql[0].replace(0, 7, "SELECT 'dois' QUANT, ");
   dm->IBDS_Movit.SetSQL(sql);
   dm->IBDS_Movit.Open();
-  EXPECT_THROW(sat->GerarSat(152), base::EConvertError);
-  EXPECT_EQ(sat->mVendaEnviar, anterior);
+  EXPECT_THROW(xml = sat->GerarSat(), base::EConvertError);
+  EXPECT_EQ(xml, anterior);
 }
 
 TEST_F(GerarSatTest, ACompanyCodeThatIsNoNumberIsAConversionError) {
@@ -285,27 +286,27 @@ TEST_F(GerarSatTest, ACompanyCodeThatIsNoNumberIsAConversionError) {
 }
 
 TEST_F(GerarSatTest, AFailingStartLeavesTheXmlAsItWas) {
-  Gerar(152);
-  const std::string anterior = sat->mVendaEnviar;
+  const std::string anterior = Gerar(152);
+  std::string xml = anterior;
   EscreverIni("Dll2=/nao/existe/libsat.so\r\n");
   Abrir(153);
-  sat->mVendaEnviar = anterior;
   sat->AjustaPdvSat();
-  EXPECT_THROW(sat->GerarSat(153), sat::EPdvSATErro);
-  EXPECT_EQ(sat->mVendaEnviar, anterior);
+  EXPECT_THROW(xml = sat->GerarSat(), sat::EPdvSATErro);
+  EXPECT_EQ(xml, anterior);
 }
 
 TEST_F(GerarSatTest, WithoutModelTheComponentRefusesToStart) {
   EscreverIni("Modelo=0\r\n");
   Abrir(152);
   sat->AjustaPdvSat();
+  std::string xml;
   try {
-    sat->GerarSat(152);
+    xml = sat->GerarSat();
     FAIL() << "no error";
   } catch (const sat::EPdvSATErro& error) {
     EXPECT_STREQ(error.what(), "Modelo de SAT não definido");
   }
-  EXPECT_TRUE(sat->mVendaEnviar.empty());
+  EXPECT_TRUE(xml.empty());
 }
 
 }  // namespace

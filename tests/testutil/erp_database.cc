@@ -16,7 +16,7 @@ std::optional<ErpDatabase> TestErpDatabase() {
 std::unique_ptr<model::TDataModule1> OpenErpModule(const std::string& sAssinatura) {
   ErpDatabase database = TestErpDatabase().value();
   model::TConfiguracao config;
-  config.sAssinatura = sAssinatura;
+  config.Sat.Assinatura = sAssinatura;
   auto module = std::make_unique<model::TDataModule1>(config);
   module->IBD_Ludra.DatabaseName = database.name;
   module->IBD_Ludra.Params = {"user_name=" + database.user, "password=" + database.password};

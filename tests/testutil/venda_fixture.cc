@@ -36,16 +36,13 @@ void VendaFixture::Abrir(int32_t codmov, const std::string& empresa) {
   sat = std::make_unique<TSat>(dir.path());
   dm = &sat->CriarDataModule();
   pdv = sat->PdvSat1;
-  sat->CODMOV = codmov;
-  sat->COD_EMPRESA = empresa;
-  sat->AbrirVenda();
+  sat->AbrirVenda(TPedido{codmov, empresa});
 }
 
 std::string VendaFixture::Gerar(int32_t codmov, const std::string& empresa) {
   Abrir(codmov, empresa);
   sat->AjustaPdvSat();
-  sat->GerarSat(codmov);
-  return sat->mVendaEnviar;
+  return sat->GerarSat();
 }
 
 }  // namespace tarvik::model::testing
