@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
+scripts/check-platform.sh
 scripts/fuzz.sh
 
 servers=tests/scripts

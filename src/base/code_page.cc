@@ -1,68 +1,43 @@
 #include "base/code_page.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <unordered_map>
+
+#include "platform/code_page_decoder.h"
 
 namespace tarvik::base {
 namespace {
 
-// One iconv descriptor, closed on every path.
-class Iconv {
- public:
-  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1))
-      throw std::runtime_error(std::string("iconv sem suporte a ") + from + " -> " + to);
-  }
-  ~Iconv() { iconv_close(cd_); }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
+// The system's decoder, which must exist.
+std::unique_ptr<platform::CodePageDecoder> required(
+    std::unique_ptr<platform::CodePageDecoder> decoder, const char* from) {
+  if (!decoder) throw std::runtime_error(std::string("Sem conversão de ") + from + " para UTF-8");
+  return decoder;
+}
 
-  // Converts as much as possible; stops at an unconvertible or invalid sequence and
-  // leaves `in` there. Returns false on such a stop.
-  bool Convert(std::string_view& in, std::string& out) {
-    char buffer[4096];
-    while (!in.empty()) {
-      char* src = const_cast<char*>(in.data());
-      size_t src_left = in.size();
-      char* dst = buffer;
-      size_t dst_left = sizeof buffer;
-      size_t rc = iconv(cd_, &src, &src_left, &dst, &dst_left);
-      int error = errno;
-      out.append(buffer, dst - buffer);
-      in.remove_prefix(in.size() - src_left);
-      if (rc == static_cast<size_t>(-1) && error != E2BIG) return false;
-    }
-    return true;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-// The code page as a table, built once through iconv: the code point of every byte,
-// and the byte of every code point that has one. Immutable after construction.
+// The code page as a table, built once through the system's decoder: the code point of
+// every byte, and the byte of every code point that has one. Immutable after
+// construction.
 struct CodePageTable {
   unsigned code_point[256];
   std::unordered_map<unsigned, char> byte_of;
 
   CodePageTable() {
-    Iconv to_utf32("UTF-32LE", "WINDOWS-1252");
+    std::unique_ptr<platform::CodePageDecoder> decoder =
+        required(platform::CodePageDecoder::ForCodePage(1252), "Windows-1252");
     for (unsigned b = 0; b < 256; ++b) {
       char in_byte = static_cast<char>(b);
       std::string_view in(&in_byte, 1);
       std::string out;
       // The five bytes the code page leaves undefined keep their value, as on Windows.
       code_point[b] = b;
-      if (to_utf32.Convert(in, out) && out.size() == 4)
-        code_point[b] = static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8 |
-                        static_cast<unsigned char>(out[2]) << 16 |
-                        static_cast<unsigned>(static_cast<unsigned char>(out[3])) << 24;
+      unsigned code;
+      if (decoder->Decode(in, out) && !out.empty() && Utf8SequenceLength(out, code) == out.size())
+        code_point[b] = code;
       byte_of.emplace(code_point[b], static_cast<char>(b));
     }
   }
@@ -187,8 +162,9 @@ std::string Utf8ToAnsi(std::string_view utf8) {
 std::string Utf16ToUtf8(std::string_view bytes, bool little_endian) {
   std::string out;
   out.reserve(bytes.size());
-  Iconv iconv("UTF-8", little_endian ? "UTF-16LE" : "UTF-16BE");
-  while (!iconv.Convert(bytes, out) && !bytes.empty()) {
+  std::unique_ptr<platform::CodePageDecoder> decoder =
+      required(platform::CodePageDecoder::ForUtf16(little_endian), "UTF-16");
+  while (!decoder->Decode(bytes, out) && !bytes.empty()) {
     out += "\xEF\xBF\xBD";
     bytes.remove_prefix(std::min<size_t>(2, bytes.size()));
   }

@@ -1,10 +1,11 @@
 #include "base/date_time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "base/exceptions.h"
+#include "platform/clock.h"
 
 namespace tarvik::base {
 namespace {
@@ -136,13 +137,9 @@ TDateTime TimeOf(TDateTime value) {
 }
 
 TDateTime Now() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return EncodeDateTime(DateParts{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
-                        TimeParts{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                                  static_cast<int>(now.tv_nsec / 1000000)});
+  const platform::LocalTime now = platform::LocalTimeNow();
+  return EncodeDateTime(DateParts{now.Year, now.Month, now.Day},
+                        TimeParts{now.Hour, now.Minute, std::min(now.Second, 59), now.Millisecond});
 }
 
 std::string FormatDateTime(std::string_view format, TDateTime value) {

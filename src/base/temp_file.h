@@ -3,7 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
+
+namespace tarvik::platform {
+class File;
+}
 
 namespace tarvik::base {
 
@@ -33,7 +38,7 @@ class TempFile {
  private:
   std::filesystem::path target_;
   std::filesystem::path path_;
-  int fd_ = -1;
+  std::unique_ptr<platform::File> file_;  // null once closed
   bool moved_ = false;
 };
 

@@ -2,8 +2,6 @@
 // that the parent supervises. The child finds its end through ParentChannel.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -38,11 +36,11 @@ class ChildProcess {
   void Kill();
 
  private:
-  ChildProcess(pid_t pid, int channel) : pid_(pid), channel_(channel) {}
+  ChildProcess(int pid, int channel) : pid_(pid), channel_(channel) {}
   bool Reap(bool wait);
   void CloseChannel();
 
-  pid_t pid_;
+  int pid_;  // the system's process id; -1 once reaped
   int channel_;
 };
 

@@ -17,6 +17,8 @@ extern char** environ;
 namespace tarvik::platform {
 namespace {
 
+static_assert(sizeof(pid_t) == sizeof(int), "ChildProcess keeps a process id as an int");
+
 // The descriptor on which the child finds its end of the channel.
 constexpr int kChannelFd = 3;
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <strings.h>
 
 #include "base/exceptions.h"
+#include "base/text.h"
 #include "receipt/picture.h"
 #include "receipt/qr_code.h"
 
@@ -301,7 +301,7 @@ TBandReport::TBandReport(double width) : fImpl(std::make_unique<TImpl>()), fWidt
         pango_font_map_load_font(fonts, fImpl->context.get(), Describe(font).get()));
     FontDescriptionPtr found(loaded ? pango_font_describe(loaded.get()) : nullptr);
     const char* found_family = found ? pango_font_description_get_family(found.get()) : nullptr;
-    if (!found_family || strcasecmp(found_family, family) != 0)
+    if (!found_family || !base::SameText(found_family, family))
       throw base::EPdvException(std::string("Fonte não encontrada: ") + family);
   }
 }

@@ -2,10 +2,7 @@
 // The commands themselves are in pdv_sat_comandos.cc.
 #include "sat/pdv_sat.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +16,7 @@
 #include "base/file_util.h"
 #include "base/text.h"
 #include "cfe/cfe.h"
+#include "platform/code_page_decoder.h"
 #include "receipt/pdv_sat_extrato_class.h"
 #include "sat/pdv_sat_cfe_canc.h"
 #include "sat/pdv_sat_erro.h"
@@ -29,25 +27,14 @@ namespace {
 // Bytes in `code_page` to UTF-8; a byte that does not decode becomes "?". An unknown
 // code page decodes as the ANSI one.
 std::string DecodeCodePage(const std::string& bytes, unsigned code_page) {
-  std::string name = code_page == 65001 ? "UTF-8" : "CP" + std::to_string(code_page);
-  iconv_t opened = iconv_open("UTF-8", name.c_str());
-  if (opened == reinterpret_cast<iconv_t>(-1)) return base::AnsiToUtf8(bytes);
-  std::unique_ptr<void, int (*)(iconv_t)> cd(opened, iconv_close);
+  std::unique_ptr<platform::CodePageDecoder> decoder =
+      platform::CodePageDecoder::ForCodePage(code_page);
+  if (!decoder) return base::AnsiToUtf8(bytes);
   std::string out;
-  char buffer[4096];
-  char* in = const_cast<char*>(bytes.data());
-  size_t in_left = bytes.size();
-  while (in_left > 0) {
-    char* dst = buffer;
-    size_t dst_left = sizeof buffer;
-    size_t done = iconv(cd.get(), &in, &in_left, &dst, &dst_left);
-    out.append(buffer, dst - buffer);
-    if (done == static_cast<size_t>(-1) && errno != E2BIG) {
-      out += '?';
-      ++in;
-      --in_left;
-      iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
-    }
+  std::string_view in = bytes;
+  while (!decoder->Decode(in, out) && !in.empty()) {
+    out += '?';
+    in.remove_prefix(1);
   }
   return out;
 }

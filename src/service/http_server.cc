@@ -1,10 +1,6 @@
 #include "service/http_server.h"
 
-#include <arpa/inet.h>
 #include <microhttpd.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +11,9 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <system_error>
 
+#include "platform/listen_socket.h"
 #include "service/request_deadline.h"
 
 namespace tarvik::service {
@@ -106,9 +104,9 @@ MHD_Result queue(MHD_Connection* connection, int status) {
   return queue(connection, status, kTextType, text, std::strlen(text), MHD_RESPMEM_PERSISTENT);
 }
 
-std::string socket_error(const std::string& host, int port, int error) {
+std::string socket_error(const std::string& host, int port, const std::error_code& error) {
   return "ESocketError: Não foi possível escutar em " + host + ":" + std::to_string(port) + ": " +
-         std::strerror(error);
+         error.message();
 }
 
 }  // namespace
@@ -124,8 +122,7 @@ struct HttpServer::Impl {
   HttpServerOptions options;
   // path -> method -> handler
   std::map<std::string, std::map<std::string, HttpHandler>> routes;
-  int listen_socket = -1;
-  int port = 0;
+  std::unique_ptr<platform::ListenSocket> listen_socket;
   MHD_Daemon* daemon = nullptr;
   std::unique_ptr<RequestDeadlines> deadlines;
 
@@ -283,7 +280,7 @@ HttpServer::HttpServer(HttpServerOptions options) : impl_(std::make_unique<Impl>
 HttpServer::~HttpServer() {
   Stop();
   if (impl_->daemon) MHD_stop_daemon(impl_->daemon);
-  if (impl_->listen_socket >= 0) ::close(impl_->listen_socket);
+  impl_->listen_socket.reset();
 }
 
 void HttpServer::Get(const std::string& path, HttpHandler handler, HeadRequests head) {
@@ -300,32 +297,19 @@ void HttpServer::Post(const std::string& path, HttpHandler handler) {
 }
 
 bool HttpServer::Bind(const std::string& host, int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
-    listen_error_ = socket_error(host, port, EINVAL);
-    return false;
-  }
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  // Exclusive use of the port (no SO_REUSEPORT): a second process must fail to listen.
-  int yes = 1;
-  if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes)) != 0 ||
-      ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      ::listen(fd, impl_->options.Backlog) != 0) {
-    int error = errno;
-    if (fd >= 0) ::close(fd);
+  std::error_code error;
+  auto socket = platform::ListenSocket::Open(host, port, impl_->options.Backlog, error);
+  if (!socket) {
     listen_error_ = socket_error(host, port, error);
     return false;
   }
-  socklen_t size = sizeof(address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  impl_->listen_socket = fd;
-  impl_->port = ntohs(address.sin_port);
+  impl_->listen_socket = std::move(socket);
   return true;
 }
 
-int HttpServer::BoundPort() const { return impl_->port; }
+int HttpServer::BoundPort() const {
+  return impl_->listen_socket ? impl_->listen_socket->Port() : 0;
+}
 
 void HttpServer::Serve() {
   Impl& impl = *impl_;
@@ -334,13 +318,16 @@ void HttpServer::Serve() {
       std::make_unique<RequestDeadlines>(std::chrono::seconds(o.RequestDeadlineSeconds));
   impl.daemon = MHD_start_daemon(
       MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL, 0, nullptr,
-      nullptr, &Impl::Access, &impl, MHD_OPTION_LISTEN_SOCKET, impl.listen_socket,
+      nullptr, &Impl::Access, &impl, MHD_OPTION_LISTEN_SOCKET,
+      impl.listen_socket ? static_cast<MHD_socket>(impl.listen_socket->Handle())
+                         : MHD_INVALID_SOCKET,
       MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(o.MaxConnections),
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, 0u, MHD_OPTION_CONNECTION_TIMEOUT,
       static_cast<unsigned>(o.IdleTimeoutSeconds), MHD_OPTION_NOTIFY_COMPLETED, &Impl::Completed,
       &impl, MHD_OPTION_NOTIFY_CONNECTION, &Impl::Connection, &impl, MHD_OPTION_END);
   if (!impl.daemon) {
-    listen_error_ = socket_error("", impl.port, errno ? errno : EIO);
+    listen_error_ =
+        socket_error("", BoundPort(), std::error_code(errno ? errno : EIO, std::system_category()));
     return;
   }
   std::unique_lock<std::mutex> lock(impl.mutex);

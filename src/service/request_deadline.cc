@@ -1,21 +1,8 @@
 #include "service/request_deadline.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <cstring>
 
 namespace tarvik::service {
-namespace {
-
-sockaddr_storage peer_of(int fd) {
-  sockaddr_storage peer{};
-  socklen_t size = sizeof(peer);
-  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) peer = {};
-  return peer;
-}
-
-}  // namespace
 
 RequestDeadlines::RequestDeadlines(std::chrono::milliseconds limit) : limit_(limit) {
   if (limit_.count() > 0) watcher_ = std::thread([this] { Watch(); });
@@ -30,10 +17,11 @@ RequestDeadlines::~RequestDeadlines() {
   if (watcher_.joinable()) watcher_.join();
 }
 
-void RequestDeadlines::Opened(const void* connection, int fd) {
+void RequestDeadlines::Opened(const void* connection, platform::SocketHandle socket) {
   if (limit_.count() <= 0) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  connections_[connection] = {fd, peer_of(fd), Clock::now() + limit_};
+  connections_.insert_or_assign(connection,
+                                Watched{platform::ConnectionSocket(socket), Clock::now() + limit_});
   changed_.notify_all();
 }
 
@@ -64,9 +52,8 @@ void RequestDeadlines::Watch() {
     for (auto& [connection, watched] : connections_) {
       if (watched.deadline <= now) {
         // The server may close a socket just before it reports the connection closed;
-        // a number reused since by another client has another peer.
-        const sockaddr_storage peer = peer_of(watched.fd);
-        if (std::memcmp(&peer, &watched.peer, sizeof(peer)) == 0) ::shutdown(watched.fd, SHUT_RDWR);
+        // the socket checks that its number was not reused since by another client.
+        watched.socket.ShutDown();
         watched.deadline = Clock::time_point::max();
       }
       next = std::min(next, watched.deadline);

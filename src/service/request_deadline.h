@@ -4,13 +4,13 @@
 // past its deadline; the server then closes it as a client that went away.
 #pragma once
 
-#include <sys/socket.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include "platform/listen_socket.h"
 
 namespace tarvik::service {
 
@@ -22,8 +22,8 @@ class RequestDeadlines {
   RequestDeadlines(const RequestDeadlines&) = delete;
   RequestDeadlines& operator=(const RequestDeadlines&) = delete;
 
-  // `connection` identifies a connection from Opened until Closed; `fd` is its socket.
-  void Opened(const void* connection, int fd);
+  // `connection` identifies a connection from Opened until Closed; `socket` is its socket.
+  void Opened(const void* connection, platform::SocketHandle socket);
   void Closed(const void* connection);
   // The request has arrived whole: its handling has no deadline.
   void Received(const void* connection);
@@ -33,8 +33,7 @@ class RequestDeadlines {
  private:
   using Clock = std::chrono::steady_clock;
   struct Watched {
-    int fd;
-    sockaddr_storage peer;       // who the socket was connected to when opened
+    platform::ConnectionSocket socket;
     Clock::time_point deadline;  // max(): not watched
   };
   void Watch();

@@ -1,11 +1,10 @@
 #include "update/self_update.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <system_error>
 
 #include "base/temp_file.h"
+#include "platform/environment.h"
 #include "platform/executable_path.h"
 #include "platform/process_start.h"
 #include "update/file_digest.h"
@@ -63,9 +62,9 @@ void restore_previous(const UpdateFiles& files) {
 }  // namespace
 
 HandOver HandOverOfThisProcess() {
-  const char* supervisor = std::getenv("TARVIK_SUPERVISOR");
-  return supervisor && std::strcmp(supervisor, "systemd") == 0 ? HandOver::kSupervisorRestarts
-                                                               : HandOver::kStartDetached;
+  return platform::EnvironmentVariable("TARVIK_SUPERVISOR") == "systemd"
+             ? HandOver::kSupervisorRestarts
+             : HandOver::kStartDetached;
 }
 
 SelfUpdate::SelfUpdate(UpdateFiles files, HandOver hand_over)
