@@ -2,6 +2,7 @@
 // a std::exception; EPdvException is the component pack's base kind.
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -24,5 +25,9 @@ class EFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The text of the error `erro` carries ("erro desconhecido" for one that is no
+// std::exception).
+std::string Mensagem(const std::exception_ptr& erro);
 
 }  // namespace tarvik::base

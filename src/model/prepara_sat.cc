@@ -14,6 +14,7 @@
 #include "db/data_set.h"
 #include "db/database_error.h"
 #include "journal/diario.h"
+#include "model/autoridade.h"
 #include "model/config_email.h"
 #include "model/data_module.h"
 #include "model/envia_email.h"
@@ -37,16 +38,6 @@ void guardado(std::string& erro, const char* texto, const char* nome, Passo&& pa
     passo();
   } catch (const base::EPdvException& error) {
     erro += std::string(kEntrada) + texto + error.what() + "\r" + nome;
-  }
-}
-
-std::string mensagem(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "erro desconhecido";
   }
 }
 
@@ -113,7 +104,8 @@ bool TSat::PreparaSat(std::string& erro, const TPedido& pedido) {
     LiberarDataModule();
     return true;
   } catch (...) {
-    erro += std::string(kEntrada) + "Erro ao GERAR SAT! " + mensagem(std::current_exception());
+    erro +=
+        std::string(kEntrada) + "Erro ao GERAR SAT! " + base::Mensagem(std::current_exception());
     // The library is released (still under the lock, when held) and what was not
     // committed is rolled back; a recorded coupon was committed when it was recorded.
     LiberarDataModule();
@@ -179,63 +171,45 @@ TSat::TEntrega TSat::EntregaDoCupom(int64_t entrada) {
 }
 
 void TSat::EnviarSat(const std::string& venda_xml) {
-  PdvSat1->ConsultarSAT();
+  TAutoridade& autoridade = Autoridade();
+  autoridade.Verificar();
   int64_t entrada = 0;
+  int sessao = 0;  // without a journal, the component draws one
   if (Diario) {
-    const int sessao = Diario->NovaSessao();
+    sessao = Diario->NovaSessao();
     entrada = Diario->Abrir(pedido_.Codmov, pedido_.Empresa, sessao, venda_xml);
-    // The sale command takes the journaled number; later commands draw their own.
-    PdvSat1->OnGetNumeroSessao = [sessao, primeiro = true](int& numero) mutable {
-      if (primeiro) numero = sessao;
-      primeiro = false;
-    };
-    // An answer that says issued is kept before its coupon is decoded and saved.
-    PdvSat1->OnRespostaVenda = [this, entrada](sat::TPdvSAT& sat) {
-      const TRespostaVenda venda = LerRespostaVenda(sat.RespostaComando(), sat.numeroSessao());
-      if (venda.Veredito == TVeredito::Emitida)
+  }
+  // An answer that says issued is kept before its coupon is decoded and saved.
+  const TRespostaAutoridade resposta = autoridade.Emitir(
+      venda_xml, sessao, [&](const TRespostaVenda& venda, const std::string& texto) {
         no_diario(Diario, [&](journal::TDiario& d) {
-          d.GuardarResposta(entrada, sat.RespostaComando(), journal::EstadoEmissao::Emitida,
-                            venda.Chave);
+          d.GuardarResposta(entrada, texto, journal::EstadoEmissao::Emitida, venda.Chave);
         });
-    };
-  }
-  std::string retorno_venda;  // the device's raw answer, or why there is none
-  std::exception_ptr erro_envio;
-  try {
-    PdvSat1->EnviarDadosVenda(venda_xml);
-    retorno_venda = PdvSat1->RespostaComando();
-  } catch (...) {
-    // A failing sale command is a refused sale: the answer left decides.
-    erro_envio = std::current_exception();
-    retorno_venda = mensagem(erro_envio);
-  }
-  PdvSat1->OnGetNumeroSessao = nullptr;
-  PdvSat1->OnRespostaVenda = nullptr;
-  const TRespostaVenda venda =
-      LerRespostaVenda(PdvSat1->RespostaComando(), PdvSat1->numeroSessao());
-  const cfe::TCFe& cupom = PdvSat1->CFe();
-  if (venda.Veredito == TVeredito::Emitida) {
+      });
+  if (resposta.Venda.Veredito == TVeredito::Emitida) {
     // Decoded and saved: recorded at once. Otherwise (an unreadable coupon, a full
     // disk) the journal keeps the answer and recovery records it once it can: a row
     // must never point to a file that is not there. The request reports the error.
-    if (erro_envio) std::rethrow_exception(erro_envio);
-    if (cupom.infCFe.ID.empty())
-      throw std::runtime_error("CF-e retornado pelo SAT sem chave de acesso (infCFe Id)");
-    RegistrarCupom(cupom);
+    if (resposta.Erro) std::rethrow_exception(resposta.Erro);
+    const cfe::TCFe* cupom = autoridade.Documento();
+    if (!cupom) throw std::runtime_error("CF-e retornado pelo SAT sem chave de acesso (infCFe Id)");
+    RegistrarCupom(*cupom);
     entrega_ = EntregaDoCupom(entrada);
     no_diario(Diario, [&](journal::TDiario& d) {
       d.Registrar(entrada, entrega_.Email, entrega_.Impressao);
     });
-    LoadXML(cupom.XMLOriginal());
+    LoadXML(cupom->XMLOriginal());
     return;
   }
+  // A failing sale command is a refused sale: the answer left decides.
   no_diario(Diario, [&](journal::TDiario& d) {
-    d.GuardarResposta(entrada, PdvSat1->RespostaComando(),
-                      venda.Veredito == TVeredito::NaoEmitida ? journal::EstadoEmissao::NaoEmitida
-                                                              : journal::EstadoEmissao::Aberta);
+    d.GuardarResposta(entrada, resposta.Texto,
+                      resposta.Venda.Veredito == TVeredito::NaoEmitida
+                          ? journal::EstadoEmissao::NaoEmitida
+                          : journal::EstadoEmissao::Aberta);
   });
   entrega_.RelatorioRecusa = true;
-  entrega_.RetornoVenda = retorno_venda;
+  entrega_.RetornoVenda = resposta.Erro ? base::Mensagem(resposta.Erro) : resposta.Texto;
 }
 
 void TSat::Entregar(std::string& erro) {
@@ -278,8 +252,8 @@ void TSat::Entregar(std::string& erro) {
       if (entrega_.Entrada)
         no_diario(Diario, [&](journal::TDiario& d) { d.QuitarImpressao(entrega_.Entrada); });
     } catch (...) {
-      erro += std::string(kEntrada) +
-              "SAT Gerado e Enviado! \rFalha na impressão: " + mensagem(std::current_exception());
+      erro += std::string(kEntrada) + "SAT Gerado e Enviado! \rFalha na impressão: " +
+              base::Mensagem(std::current_exception());
     }
   }
 }

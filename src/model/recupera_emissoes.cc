@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "base/date_time.h"
+#include "base/exceptions.h"
 #include "base/text.h"
 #include "cfe/cfe.h"
 #include "db/data_set.h"
+#include "model/autoridade.h"
 #include "model/decisao_emissao.h"
 #include "model/sat.h"
 #include "sat/pdv_sat.h"
@@ -16,40 +18,14 @@ namespace {
 
 using journal::EstadoEmissao;
 
-// What the device says now of the session of `emissao`. An answer that says issued is
-// kept (flushed) before its coupon is decoded; a coupon the device returned readable is
-// left loaded and saved in `sat`.
-TRespostaVenda consultar_sessao(sat::TPdvSAT& sat, const journal::TEmissao& emissao,
-                                journal::TDiario& diario, std::string& erro_leitura) {
-  sat.Inicializar();
-  sat.OnRespostaVenda = [&](sat::TPdvSAT& s) {
-    const TRespostaVenda r = LerConsultaSessao(s.RespostaComando(), emissao.Sessao);
-    if (r.Veredito == TVeredito::Emitida)
-      diario.GuardarResposta(emissao.Id, r.Original, EstadoEmissao::Emitida, r.Chave);
-  };
-  try {
-    sat.ConsultarNumeroSessao(emissao.Sessao);
-  } catch (const std::exception& erro) {
-    sat.OnRespostaVenda = nullptr;
-    if (sat.RespostaComando().empty()) throw;  // no answer at all
-    erro_leitura = erro.what();
-  }
-  sat.OnRespostaVenda = nullptr;
-  const TRespostaVenda r = LerConsultaSessao(sat.RespostaComando(), emissao.Sessao);
-  // The stored answer inside an 11000 one is decoded from its own coding.
-  if (r.Veredito == TVeredito::Emitida && erro_leitura.empty() &&
-      sat.Resposta().codigoDeRetorno() != 6000) {
-    try {
-      sat.CarregarResposta(r.Original);
-    } catch (const std::exception& erro) {
-      erro_leitura = erro.what();
-    }
-  }
-  return r;
-}
-
-bool cupom_lido(sat::TPdvSAT& sat) {
-  return sat.Resposta().codigoDeRetorno() == 6000 && !sat.CFe().infCFe.ID.empty();
+// Asks the authority again for the session of `emissao`; an answer that says issued is
+// kept (flushed) before its coupon is decoded.
+TRespostaAutoridade consultar_sessao(TAutoridade& autoridade, const journal::TEmissao& emissao,
+                                     journal::TDiario& diario) {
+  return autoridade.Consultar(
+      emissao.Sessao, [&](const TRespostaVenda& venda, const std::string& resposta) {
+        diario.GuardarResposta(emissao.Id, resposta, EstadoEmissao::Emitida, venda.Chave);
+      });
 }
 
 std::string sessao(const journal::TEmissao& emissao) {
@@ -66,47 +42,42 @@ void TSat::AbrirVendaDaEmissao(const journal::TEmissao& emissao) {
 EstadoEmissao TSat::RecuperarEmissao(const journal::TEmissao& emissao, journal::TDiario& diario) {
   AbrirVendaDaEmissao(emissao);
   AjustaPdvSat();
+  TAutoridade& autoridade = Autoridade();
+  const cfe::TCFe* cupom = nullptr;
   std::string erro_leitura;
-  std::string chave = emissao.Chave;
   if (emissao.Estado == EstadoEmissao::Emitida) {
     try {
-      PdvSat1->CarregarResposta(emissao.Resposta);
+      autoridade.Carregar(emissao.Resposta);
+      cupom = autoridade.Documento();
     } catch (const std::exception& erro) {
       erro_leitura = erro.what();
     }
   }
-  if (!cupom_lido(*PdvSat1) || !erro_leitura.empty()) {
+  if (!cupom) {
     // The kept answer is unreadable, or there is none: the device is asked again.
-    std::string erro_consulta;
-    const TRespostaVenda r = consultar_sessao(*PdvSat1, emissao, diario, erro_consulta);
-    const bool emitida =
-        emissao.Estado == EstadoEmissao::Emitida || r.Veredito == TVeredito::Emitida;
-    if (!r.Chave.empty()) chave = r.Chave;
-    if (emitida) {
-      if (r.Veredito == TVeredito::Emitida && erro_consulta.empty() && cupom_lido(*PdvSat1)) {
-        erro_leitura.clear();
-      } else {
-        // Never closed as not issued: it waits for a readable copy, or for support.
-        throw std::runtime_error("O SAT emitiu o cupom " + chave + " (" + sessao(emissao) +
-                                 ") mas ele não pôde ser lido" +
-                                 (r.Veredito == TVeredito::SessaoDesconhecida
-                                      ? " e o SAT não guarda mais a sessão"
-                                      : "") +
-                                 ": " + (erro_consulta.empty() ? erro_leitura : erro_consulta));
-      }
-    } else if (r.Veredito == TVeredito::NaoEmitida || r.Veredito == TVeredito::SessaoDesconhecida) {
-      diario.GuardarResposta(emissao.Id, PdvSat1->RespostaComando(), EstadoEmissao::NaoEmitida);
+    const TRespostaAutoridade r = consultar_sessao(autoridade, emissao, diario);
+    const TVeredito veredito = r.Venda.Veredito;
+    if (emissao.Estado == EstadoEmissao::Emitida || veredito == TVeredito::Emitida) {
+      if (veredito == TVeredito::Emitida && !r.Erro) cupom = autoridade.Documento();
+      // Never closed as not issued: it waits for a readable copy, or for support.
+      if (!cupom)
+        throw std::runtime_error(
+            "O SAT emitiu o cupom " + (r.Venda.Chave.empty() ? emissao.Chave : r.Venda.Chave) +
+            " (" + sessao(emissao) + ") mas ele não pôde ser lido" +
+            (veredito == TVeredito::SessaoDesconhecida ? " e o SAT não guarda mais a sessão" : "") +
+            ": " + (r.Erro ? base::Mensagem(r.Erro) : erro_leitura));
+    } else if (veredito == TVeredito::NaoEmitida || veredito == TVeredito::SessaoDesconhecida) {
+      diario.GuardarResposta(emissao.Id, r.Texto, EstadoEmissao::NaoEmitida);
       return EstadoEmissao::NaoEmitida;
     } else {
       throw std::runtime_error("Sessão " + std::to_string(emissao.Sessao) +
-                               " sem resposta conclusiva do SAT: " + PdvSat1->RespostaComando());
+                               " sem resposta conclusiva do SAT: " + r.Texto);
     }
   }
-  chave = PdvSat1->CFe().infCFe.ID;
   // A row that records this very coupon (the process ended after its commit) is left as it is.
   if (!(IBDS_Movto->FieldByName("SAT_STATUS").AsString() == "ENVIADA" &&
-        IBDS_Movto->FieldByName("SAT_CHAVE").AsString() == chave)) {
-    RegistrarCupom(PdvSat1->CFe());
+        IBDS_Movto->FieldByName("SAT_CHAVE").AsString() == cupom->infCFe.ID)) {
+    RegistrarCupom(*cupom);
     ReabrirMovto();
   }
   const TEntrega entrega = EntregaDoCupom(emissao.Id);
@@ -121,11 +92,13 @@ void TSat::RegistrarDeNovo(const journal::TEmissao& emissao) {
                              " registrado, mas o diário não guarda sua resposta para registrá-lo "
                              "de novo; nada foi enviado.");
   AjustaPdvSat();
-  PdvSat1->CarregarResposta(emissao.Resposta);  // the file is saved again
-  if (PdvSat1->CFe().infCFe.ID != emissao.Chave)
+  TAutoridade& autoridade = Autoridade();
+  autoridade.Carregar(emissao.Resposta);  // the file is saved again
+  const cfe::TCFe* cupom = autoridade.Documento();
+  if (!cupom || cupom->infCFe.ID != emissao.Chave)
     throw std::runtime_error("A resposta guardada da " + sessao(emissao) + " não traz o cupom " +
                              emissao.Chave);
-  RegistrarCupom(PdvSat1->CFe());
+  RegistrarCupom(*cupom);
 }
 
 void TSat::EncerrarEmissao(const journal::TEmissao& emissao, journal::TDiario& diario,
@@ -135,14 +108,13 @@ void TSat::EncerrarEmissao(const journal::TEmissao& emissao, journal::TDiario& d
                              journal::NomeEstado(emissao.Estado) + ")");
   AbrirVendaDaEmissao(emissao);
   AjustaPdvSat();
-  std::string erro_leitura;
-  const TRespostaVenda r = consultar_sessao(*PdvSat1, emissao, diario, erro_leitura);
-  const std::string resposta = PdvSat1->RespostaComando();
+  const TRespostaAutoridade r = consultar_sessao(Autoridade(), emissao, diario);
+  const std::string& resposta = r.Texto;
   PdvSat1->DesInicializar();
-  if (r.Veredito == TVeredito::Emitida)
-    throw std::runtime_error("O SAT emitiu o cupom " + r.Chave + " nesta " + sessao(emissao) +
+  if (r.Venda.Veredito == TVeredito::Emitida)
+    throw std::runtime_error("O SAT emitiu o cupom " + r.Venda.Chave + " nesta " + sessao(emissao) +
                              "; ele é registrado pela recuperação, não encerrado.");
-  if (r.Veredito == TVeredito::Inconclusiva)
+  if (r.Venda.Veredito == TVeredito::Inconclusiva)
     throw std::runtime_error("O SAT não respondeu de forma conclusiva sobre a " + sessao(emissao) +
                              ": " + resposta);
   const std::string observacao = "Encerrada pelo suporte: " + motivo + " (SAT: " + resposta + ")";

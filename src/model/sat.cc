@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "cfe/conversao.h"
 #include "db/session.h"
+#include "model/autoridade.h"
 #include "model/calcula_impostos.h"
 #include "model/data_module.h"
 #include "model/sale_mapping.h"
@@ -19,11 +20,13 @@ TSat::TSat(const std::filesystem::path& folder, db::TPoolSessoes* sessoes)
     : folder_(folder), sessoes_(sessoes), connection_(Connect(config_, folder, sessoes)) {}
 
 TSat::~TSat() {
+  autoridade_.reset();
   data_module_.reset();
   Disconect(connection_);
 }
 
 TDataModule1& TSat::CriarDataModule() {
+  autoridade_.reset();
   data_module_.reset();
   data_module_ = std::make_unique<TDataModule1>(config_);
   TDataModule1& dm = *data_module_;
@@ -47,7 +50,13 @@ void TSat::LiberarDataModule() {
   PdvSat1 = nullptr;
   PdvIBPTax1 = nullptr;
   PdvSATExtrato1 = nullptr;
+  autoridade_.reset();
   data_module_.reset();
+}
+
+TAutoridade& TSat::Autoridade() {
+  if (!autoridade_) autoridade_ = std::make_unique<TAutoridadeSat>(*PdvSat1);
+  return *autoridade_;
 }
 
 void TSat::AbrirVenda(const TPedido& pedido) {

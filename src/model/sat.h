@@ -44,6 +44,7 @@ enum class EstadoEmissao;
 
 namespace tarvik::model {
 
+class TAutoridade;
 class TDataModule1;
 
 // What the caller asks for: the sale (MOVTO.CODIGO) and the company code as given
@@ -119,6 +120,9 @@ class TSat {
   sat::TPdvSAT* PdvSat1 = nullptr;
   ibpt::TPdvIBPTax* PdvIBPTax1 = nullptr;
   receipt::TPdvSATExtratoLayout* PdvSATExtrato1 = nullptr;
+
+  // The authority the sale's document goes to: the SAT device of the data module.
+  TAutoridade& Autoridade();
 
   // Sets the SAT component up from DudezeRuduz.ini and the current company row: model
   // (EConvertError when [Sat] Modelo is no whole number), library, log, identification,
@@ -234,6 +238,7 @@ class TSat {
   TConfiguracao config_;
   std::unique_ptr<TConnection> connection_;
   std::unique_ptr<TDataModule1> data_module_;  // freed before the connection
+  std::unique_ptr<TAutoridade> autoridade_;    // over the data module's SAT component
 };
 
 }  // namespace tarvik::model
