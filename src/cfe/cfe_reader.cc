@@ -7,6 +7,7 @@
 #include "base/exceptions.h"
 #include "base/number_parse.h"
 #include "base/text.h"
+#include "cfe/grupos.h"
 
 namespace tarvik::cfe {
 namespace {
@@ -43,6 +44,29 @@ void assign_unless_blank(std::string& current, std::string value) {
 }
 
 }  // namespace
+
+template <class G>
+void TCFeR::LerGrupo(int nivel, const TGrupo<G>& grupo, G& valores) {
+  if (Leitor.rExtrai(nivel, grupo.nome).empty()) return;
+  for (const TElemento<G>& e : grupo.elementos) {
+    const TCampo<G>& c = e.campo;
+    switch (c.tipo) {
+      case TCampo<G>::Tipo::kMoeda:
+        valores.*c.moeda = Currency::FromDouble(Leitor.rCampoDecimal(e.tag));
+        break;
+      case TCampo<G>::Tipo::kInteiro:
+        valores.*c.inteiro = Leitor.rCampoInt(e.tag);
+        break;
+      case TCampo<G>::Tipo::kTexto:
+        valores.*c.texto = Leitor.rCampoStr(e.tag);
+        break;
+      case TCampo<G>::Tipo::kCodigo:
+        c.codigo.ler(valores, c.codigo.numerico ? std::to_string(Leitor.rCampoInt(e.tag))
+                                                : Leitor.rCampoStr(e.tag));
+        break;
+    }
+  }
+}
 
 bool TCFeR::LerXml() {
   const std::string& text = Leitor.Arquivo();
@@ -153,13 +177,15 @@ void TCFeR::LerDet() {
     // The number runs from after "nItem=" and its opening quote to the next quote.
     std::string_view after = item.substr(kDet.size());
     size_t close = after.size() > 1 ? after.find(FAspas, 1) : std::string_view::npos;
-    std::string numero(close == std::string_view::npos ? std::string_view() : after.substr(1, close - 1));
+    std::string numero(close == std::string_view::npos ? std::string_view()
+                                                       : after.substr(1, close - 1));
     std::optional<int> nItem = base::ParseInt(numero);
     if (!nItem) throw base::EConvertError("\"" + numero + "\" não é um valor inteiro válido");
 
     // Every search of this item stays inside it.
     Leitor.DefinirJanela(item);
-    Leitor.rExtrai(1, "det nItem=" + std::string(1, FAspas) + numero + std::string(1, FAspas), "det");
+    Leitor.rExtrai(1, "det nItem=" + std::string(1, FAspas) + numero + std::string(1, FAspas),
+                   "det");
     LerItem(*nItem);
   }
   Leitor.RestaurarJanela();
@@ -199,94 +225,25 @@ void TCFeR::LerItem(int nItem) {
   TImposto& imposto = det.Imposto;
   Leitor.rExtrai(2, "imposto");
   imposto.vItem12741 = Currency::FromDouble(Leitor.rCampoDecimal("vItem12741"));
-  auto amount = [this](std::string_view tag) { return Currency::FromDouble(Leitor.rCampoDecimal(tag)); };
-
-  if (!Leitor.rExtrai(3, "ICMS").empty()) {
-    TICMS& icms = imposto.ICMS;
-    icms.orig = StrToOrig(ok, Leitor.rCampoStr("Orig"));
-    icms.CST = StrToCSTICMS(ok, Leitor.rCampoStr("CST"));
-    icms.CSOSN = StrToCSOSNIcms(ok, std::to_string(Leitor.rCampoInt("CSOSN")));
-    icms.pICMS = amount("pICMS");
-    icms.vICMS = amount("vICMS");
-  }
-  if (!Leitor.rExtrai(3, "PIS").empty()) {
-    TPIS& pis = imposto.PIS;
-    pis.CST = StrToCSTPIS(ok, Leitor.rCampoStr("CST"));
-    pis.vBC = amount("vBC");
-    pis.pPIS = amount("pPIS");
-    pis.vPIS = amount("vPIS");
-    pis.qBCProd = amount("qBCProd");
-    pis.vAliqProd = amount("vAliqProd");
-  }
-  if (!Leitor.rExtrai(3, "PISST").empty()) {
-    TPISST& st = imposto.PISST;
-    st.vBc = amount("vBC");
-    st.pPis = amount("pPIS");
-    st.qBCProd = amount("qBCProd");
-    st.vAliqProd = amount("vAliqProd");
-    st.vPIS = amount("vPIS");
-  }
-  if (!Leitor.rExtrai(3, "COFINS").empty()) {
-    TCOFINS& cofins = imposto.COFINS;
-    cofins.CST = StrToCSTCOFINS(ok, Leitor.rCampoStr("CST"));
-    cofins.vBC = amount("vBC");
-    cofins.pCOFINS = amount("pCOFINS");
-    cofins.qBCProd = amount("qBCProd");
-    cofins.vAliqProd = amount("vAliqProd");
-    cofins.vCOFINS = amount("vCOFINS");
-  }
-  if (!Leitor.rExtrai(3, "COFINSST").empty()) {
-    TCOFINSST& st = imposto.COFINSST;
-    st.vBC = amount("vBC");
-    st.pCOFINS = amount("pCOFINS");
-    st.qBCProd = amount("qBCProd");
-    st.vAliqProd = amount("vAliqProd");
-    st.vCOFINS = amount("vCOFINS");
-  }
-  if (!Leitor.rExtrai(3, "ISSQN").empty()) {
-    TISSQN& issqn = imposto.ISSQN;
-    issqn.vDeducISSQN = amount("vDeducISSQN");
-    issqn.vBC = amount("vBC");
-    issqn.vAliq = amount("vAliq");
-    issqn.vISSQN = amount("vISSQN");
-    issqn.cMunFG = Leitor.rCampoInt("cMunFG");
-    issqn.cListServ = Leitor.rCampoStr("cListServ");
-    issqn.cServTribMun = Leitor.rCampoStr("cServTribMun");
-    issqn.cNatOp = Leitor.rCampoInt("cNatOp");
-    issqn.indIncFisc = StrToindIncentivo(ok, std::to_string(Leitor.rCampoInt("indIncFisc")));
-  }
+  LerGrupo(3, kGrupoICMS, imposto.ICMS);
+  LerGrupo(3, kGrupoPIS, imposto.PIS);
+  LerGrupo(3, kGrupoPISST, imposto.PISST);
+  LerGrupo(3, kGrupoCOFINS, imposto.COFINS);
+  LerGrupo(3, kGrupoCOFINSST, imposto.COFINSST);
+  LerGrupo(3, kGrupoISSQN, imposto.ISSQN);
 }
 
 void TCFeR::LerTotal() {
   if (Leitor.rExtrai(1, "total").empty()) return;
   TTotal& t = CFe.Total;
-  auto amount = [this](std::string_view tag) { return Currency::FromDouble(Leitor.rCampoDecimal(tag)); };
+  auto amount = [this](std::string_view tag) {
+    return Currency::FromDouble(Leitor.rCampoDecimal(tag));
+  };
   t.vCFe = amount("vCFe");
   t.vCFeLei12741 = amount("vCFeLei12741");
-  if (!Leitor.rExtrai(2, "ICMSTot").empty()) {
-    TICMSTot& i = t.ICMSTot;
-    i.vICMS = amount("vICMS");
-    i.vProd = amount("vProd");
-    i.vDesc = amount("vDesc");
-    i.vPIS = amount("vPIS");
-    i.vCOFINS = amount("vCOFINS");
-    i.vPISST = amount("vPISST");
-    i.vCOFINSST = amount("vCOFINSST");
-    i.vOutro = amount("vOutro");
-  }
-  if (!Leitor.rExtrai(2, "ISSQNtot").empty()) {
-    TISSQNtot& s = t.ISSQNtot;
-    s.vBC = amount("vBC");
-    s.vISS = amount("vISS");
-    s.vPIS = amount("vPIS");
-    s.vCOFINS = amount("vCOFINS");
-    s.vPISST = amount("vPISST");
-    s.vCOFINSST = amount("vCOFINSST");
-  }
-  if (!Leitor.rExtrai(2, "DescAcrEntr").empty()) {
-    t.DescAcrEntr.vDescSubtot = amount("vDescSubtot");
-    t.DescAcrEntr.vAcresSubtot = amount("vAcresSubtot");
-  }
+  LerGrupo(2, kGrupoICMSTot, t.ICMSTot);
+  LerGrupo(2, kGrupoISSQNtot, t.ISSQNtot);
+  LerGrupo(2, kGrupoDescAcrEntr, t.DescAcrEntr);
 }
 
 void TCFeR::LerPagto() {

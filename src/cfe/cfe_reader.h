@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cfe/cfe.h"
+#include "cfe/descricao_grupo.h"
 #include "cfe/leitor.h"
 
 namespace tarvik::cfe {
@@ -33,6 +34,9 @@ class TCFeR {
   void LerInfAdic();
   void LerObsFiscoDocumento();
   void LerSignature();
+  // A group described as a table (grupos.h), at level `nivel`: every element of it.
+  template <class G>
+  void LerGrupo(int nivel, const TGrupo<G>& grupo, G& valores);
 
   char FAspas = '"';
 };
