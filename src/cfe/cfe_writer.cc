@@ -155,14 +155,14 @@ void TCFeW::GerarGrupo(const TGrupo<G>& grupo, const G& valores) {
 }
 
 TCFeW::TCFeW(TCFe& ACFe) : CFe(ACFe) {
-  Gerador.FIgnorarTagNivel = "|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|";
+  Gerador.IgnorarTagNivel = "|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|";
 }
 
 bool TCFeW::GerarXml(bool ApenasTagsAplicacao) {
   Gerador.ArquivoFormatoXML.clear();
   // About 1.3 kB per item plus the document's head and signature, grown once.
   Gerador.ArquivoFormatoXML.reserve(4096 + 1536 * static_cast<size_t>(CFe.Det.Count()));
-  FApenasTagsAplicacao = ApenasTagsAplicacao;
+  apenas_tags_aplicacao_ = ApenasTagsAplicacao;
 
   Gerador.wGrupo("CFe", "");
   std::string infCFe = "infCFe";

@@ -48,8 +48,8 @@ class TCFeW {
                      const char* id_texto);
   void GerarSignature();
 
-  bool full() const { return !FApenasTagsAplicacao; }
-  bool FApenasTagsAplicacao = false;
+  bool full() const { return !apenas_tags_aplicacao_; }
+  bool apenas_tags_aplicacao_ = false;
 };
 
 }  // namespace tarvik::cfe

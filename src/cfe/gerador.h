@@ -49,7 +49,7 @@ struct TGeradorOpcoes {
   bool IdentarXML = false;
   bool RetirarEspacos = true;
   bool RetirarAcentos = true;
-  int FNivelIdentacao = 0;
+  int NivelIdentacao = 0;
   int TamanhoIdentacao = 3;
   bool SuprimirDecimais = false;
   bool TagVaziaNoFormatoResumido = true;
@@ -65,8 +65,8 @@ class TGerador {
   std::string Prefixo;  // namespace prefix of every element name
   // "|item|item|" lists of group-name beginnings: never in the alert path / written
   // one level shallower.
-  std::string FIgnorarTagNivel;
-  std::string FIgnorarTagIdentacao;
+  std::string IgnorarTagNivel;
+  std::string IgnorarTagIdentacao;
 
   // Start tag (with attributes) or, when TAG begins with "/", end tag of a group. A
   // name ending in "/" writes a self-closing element.
@@ -88,7 +88,7 @@ class TGerador {
   // The content filter applied to field contents.
   std::string FiltrarTextoXML(std::string_view text) const;
 
-  const std::string& TagNivel() const { return FTagNivel; }
+  const std::string& TagNivel() const { return tag_nivel_; }
 
  private:
   void indent(int level);
@@ -101,9 +101,9 @@ class TGerador {
     bool Contem(const std::string& lista, std::string_view nome);
   };
 
-  std::string FTagNivel;
-  ListaDeNomes FListaNivel;
-  ListaDeNomes FListaIdentacao;
+  std::string tag_nivel_;
+  ListaDeNomes lista_nivel_;
+  ListaDeNomes lista_identacao_;
 };
 
 }  // namespace tarvik::cfe
