@@ -1,5 +1,7 @@
 #include "cfe/cfe_writer.h"
 
+#include <bit>
+
 #include "base/number_format.h"
 #include "base/text.h"
 #include "cfe/grupos.h"
@@ -113,24 +115,35 @@ struct TConteudo {
 template <class G>
 void gerar_elementos(TGerador& g, bool completo, const TGrupo<G>& grupo, const G& valores,
                      const TConteudo<G>& conteudo) {
-  bool quantidade = false;
-  if (conteudo.escolha != TEscolha::kNenhuma) {
-    quantidade = positive(soma(grupo, valores, conteudo.elementos, TQuando::kPorQuantidade));
-    if (conteudo.escolha == TEscolha::kUmaBaseComAlerta && quantidade &&
-        positive(soma(grupo, valores, conteudo.elementos, TQuando::kPorAliquota))) {
-      const TSubgrupo<G>& sub = *conteudo.subgrupo;
-      g.wAlerta(sub.id, sub.nome, sub.descricao,
-                "As TAG " + tags(grupo, conteudo.elementos, TQuando::kPorAliquota) +
-                    " não podem ser informadas em conjunto com as TAG " +
-                    tags(grupo, conteudo.elementos, TQuando::kPorQuantidade));
-    }
+  const bool escolhe = conteudo.escolha != TEscolha::kNenhuma;
+  const bool quantidade =
+      escolhe && positive(soma(grupo, valores, conteudo.elementos, TQuando::kPorQuantidade));
+  if (conteudo.escolha == TEscolha::kUmaBaseComAlerta && quantidade &&
+      positive(soma(grupo, valores, conteudo.elementos, TQuando::kPorAliquota))) {
+    const TSubgrupo<G>& sub = *conteudo.subgrupo;
+    g.wAlerta(sub.id, sub.nome, sub.descricao,
+              "As TAG " + tags(grupo, conteudo.elementos, TQuando::kPorAliquota) +
+                  " não podem ser informadas em conjunto com as TAG " +
+                  tags(grupo, conteudo.elementos, TQuando::kPorQuantidade));
   }
-  const TQuando outra_base = quantidade ? TQuando::kPorAliquota : TQuando::kPorQuantidade;
-  for (size_t i = 0; i < grupo.elementos.size(); ++i) {
+  auto omitido = [&](TQuando quando) {
+    switch (quando) {
+      case TQuando::kSempre:
+        return false;
+      case TQuando::kCompleto:
+        return !completo;
+      case TQuando::kPorAliquota:
+        return escolhe && quantidade;
+      case TQuando::kPorQuantidade:
+        return escolhe && !quantidade;
+    }
+    return false;
+  };
+  for (unsigned bits = conteudo.elementos; bits != 0; bits &= bits - 1) {
+    const size_t i = static_cast<size_t>(std::countr_zero(bits));
+    if (i >= grupo.elementos.size()) break;
     const TElemento<G>& e = grupo.elementos[i];
-    if (!escrito(conteudo.elementos, i)) continue;
-    if (e.quando == TQuando::kCompleto && !completo) continue;
-    if (conteudo.escolha != TEscolha::kNenhuma && e.quando == outra_base) continue;
+    if (omitido(e.quando)) continue;
     g.wCampo(e.tipo, e.id, e.tag, e.min, e.max, e.ocorrencias, valor_de(e.campo, valores),
              e.descricao);
     if (e.valido && !e.valido(valores)) g.wAlerta(e.id, e.tag, e.descricao, "Conteúdo inválido");
@@ -149,9 +162,9 @@ void TCFeW::GerarGrupo(const TGrupo<G>& grupo, const G& valores) {
   } else if (const TSubgrupo<G>* sub = selecionado(grupo, valores, CFe.Emit.cRegTrib)) {
     g.wGrupo(sub->nome, sub->id);
     gerar_elementos(g, full(), grupo, valores, TConteudo<G>{sub->elementos, sub->escolha, sub});
-    g.wGrupo("/" + std::string(sub->nome));
+    g.wFimGrupo(sub->nome);
   }
-  g.wGrupo("/" + std::string(grupo.nome));
+  g.wFimGrupo(grupo.nome);
 }
 
 TCFeW::TCFeW(TCFe& ACFe) : CFe(ACFe) {

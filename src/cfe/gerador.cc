@@ -220,15 +220,32 @@ void TGerador::line_end() {
 void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
   (void)ID;  // groups raise no alert of their own
   bool closing = TAG.starts_with('/');
-  std::string bare(closing ? TAG.substr(1) : TAG);
-  std::string name = closing ? "/" + Prefixo + bare : Prefixo + bare;
+  grupo(closing ? TAG.substr(1) : TAG, closing, Identar);
+}
+
+void TGerador::wFimGrupo(std::string_view TAG, bool Identar) { grupo(TAG, true, Identar); }
+
+void TGerador::grupo(std::string_view bare, bool closing, bool Identar) {
+  // The text between "<" and ">": an end tag's slash, the prefix, the name.
+  std::string name;
+  name.reserve(1 + Prefixo.size() + bare.size());
+  if (closing) name += '/';
+  name += Prefixo;
+  name += bare;
+  std::string_view prefixed = std::string_view(name).substr(closing ? 1 : 0);
 
   bool self_closing = bare.ends_with('/');
   if (!self_closing && !lista_nivel_.Contem(IgnorarTagNivel, bare)) {
     if (!closing) {
-      tag_nivel_ += "<" + Prefixo + bare + ">";
+      tag_nivel_ += '<';
+      tag_nivel_ += prefixed;
+      tag_nivel_ += '>';
     } else {
-      std::string open = "<" + Prefixo + bare + ">";
+      std::string open;
+      open.reserve(prefixed.size() + 2);
+      open += '<';
+      open += prefixed;
+      open += '>';
       if (tag_nivel_.ends_with(open)) {  // the usual case: the innermost group closes
         tag_nivel_.resize(tag_nivel_.size() - open.size());
       } else if (size_t at = tag_nivel_.find(open); at != std::string::npos) {

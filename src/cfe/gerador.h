@@ -71,6 +71,8 @@ class TGerador {
   // Start tag (with attributes) or, when TAG begins with "/", end tag of a group. A
   // name ending in "/" writes a self-closing element.
   void wGrupo(std::string_view TAG, std::string_view ID = "", bool Identar = true);
+  // The end tag of group TAG: wGrupo("/" + TAG).
+  void wFimGrupo(std::string_view TAG, bool Identar = true);
 
   // One field. ocorrencias: 1 required, 0 optional (left out when empty), negative:
   // nothing is written.
@@ -91,6 +93,7 @@ class TGerador {
   const std::string& TagNivel() const { return tag_nivel_; }
 
  private:
+  void grupo(std::string_view bare, bool closing, bool Identar);
   void indent(int level);
   void line_end();
 
