@@ -71,8 +71,8 @@ void TCFeR::LerGrupo(int nivel, const TGrupo<G>& grupo, G& valores) {
         valores.*c.texto = Scanner.rCampoStr(e.tag);
         break;
       case TCampo<G>::Tipo::kCodigo:
-        c.codigo.ler(valores, c.codigo.numerico ? std::to_string(Scanner.rCampoInt(e.tag))
-                                                : Scanner.rCampoStr(e.tag));
+        c.codificado.ler(valores, c.codificado.numerico ? std::to_string(Scanner.rCampoInt(e.tag))
+                                                        : Scanner.rCampoStr(e.tag));
         break;
     }
   }

@@ -78,7 +78,7 @@ TValor valor_de(const TCampo<G>& campo, const G& valores) {
     case TCampo<G>::Tipo::kCodigo:
       break;
   }
-  return campo.codigo.codigo(valores);
+  return campo.codificado.codigo(valores);
 }
 
 // The subgroup the values select under the issuer's regime, or none.

@@ -48,7 +48,8 @@ constexpr TCodificado<TGrupoDe<M>> Codificado(bool numerico = false) {
           numerico};
 }
 
-// The member of the model an element holds.
+// The member of the model an element holds. Built implicitly, so that a table row names
+// the member itself.
 template <class G>
 struct TCampo {
   enum class Tipo { kMoeda, kInteiro, kTexto, kCodigo };
@@ -56,13 +57,13 @@ struct TCampo {
   constexpr TCampo(base::Currency G::*m) : tipo(Tipo::kMoeda), moeda(m) {}
   constexpr TCampo(int G::*m) : tipo(Tipo::kInteiro), inteiro(m) {}
   constexpr TCampo(std::string G::*m) : tipo(Tipo::kTexto), texto(m) {}
-  constexpr TCampo(TCodificado<G> c) : tipo(Tipo::kCodigo), codigo(c) {}
+  constexpr TCampo(TCodificado<G> c) : tipo(Tipo::kCodigo), codificado(c) {}
 
   Tipo tipo;
   base::Currency G::*moeda = nullptr;
   int G::*inteiro = nullptr;
   std::string G::*texto = nullptr;
-  TCodificado<G> codigo = {};
+  TCodificado<G> codificado = {};
 };
 
 // When an element of the selected subgroup is written.
