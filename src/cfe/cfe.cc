@@ -1,6 +1,5 @@
 #include "cfe/cfe.h"
 
-
 #include "base/code_page.h"
 #include "base/file_util.h"
 #include "base/text.h"
@@ -14,15 +13,15 @@ constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8
 
 }  // namespace
 
-TDateTime Tide::dEmi() const { return base::DateOf(FDataHoraEmissao); }
-TDateTime Tide::hEmi() const { return base::TimeOf(FDataHoraEmissao); }
+TDateTime Tide::dEmi() const { return base::DateOf(data_hora_emissao_); }
+TDateTime Tide::hEmi() const { return base::TimeOf(data_hora_emissao_); }
 
 void Tide::SetdEmi(TDateTime value) {
-  FDataHoraEmissao = base::DateOf(value) + base::TimeOf(FDataHoraEmissao);
+  data_hora_emissao_ = base::DateOf(value) + base::TimeOf(data_hora_emissao_);
 }
 
 void Tide::SethEmi(TDateTime value) {
-  FDataHoraEmissao = base::DateOf(FDataHoraEmissao) + base::TimeOf(value);
+  data_hora_emissao_ = base::DateOf(data_hora_emissao_) + base::TimeOf(value);
 }
 
 void TMPCollection::Clear() {
@@ -55,8 +54,8 @@ void TCFe::Clear() {
 }
 
 void TCFe::ClearSessao() {
-  FXMLOriginal.clear();
-  FNomeArquivo.clear();
+  xml_original_.clear();
+  nome_arquivo_.clear();
   ide.cNF = 0;
   ide.nCFe = 0;
   ide.SetDataHoraEmissao(0);
@@ -82,15 +81,15 @@ std::string TCFe::GerarXML(bool ApenasTagsAplicacao) {
   writer.Opcoes.AjustarTagNro = AjustarTagNro;
   writer.GerarXml(ApenasTagsAplicacao);  // alerts are not consulted
   const std::string& text = writer.Gerador.ArquivoFormatoXML;
-  FXMLOriginal.clear();
-  FXMLOriginal.reserve(kDeclaracao.size() + text.size());
-  FXMLOriginal += kDeclaracao;
-  FXMLOriginal += base::IsAscii(text) ? text : base::ThroughAnsi(text);
-  return FXMLOriginal;
+  xml_original_.clear();
+  xml_original_.reserve(kDeclaracao.size() + text.size());
+  xml_original_ += kDeclaracao;
+  xml_original_ += base::IsAscii(text) ? text : base::ThroughAnsi(text);
+  return xml_original_;
 }
 
 std::string TCFe::GetAsXMLString() {
-  if (!FXMLOriginal.empty()) return FXMLOriginal;
+  if (!xml_original_.empty()) return xml_original_;
   return GerarXML(false);
 }
 
@@ -108,18 +107,18 @@ void TCFe::SetXMLString(const std::string& AValue) {
   }
   // A device's coupon clears the document before it is read; a failed read still
   // leaves XMLOriginal and NomeArquivo as they were.
-  std::string original = std::move(FXMLOriginal);  // replaced on success
-  std::string nome = FNomeArquivo;
+  std::string original = std::move(xml_original_);  // replaced on success
+  std::string nome = nome_arquivo_;
   try {
     TCFeR reader(*this);
-    reader.Leitor.SetArquivo(std::move(text));
+    reader.Scanner.SetArquivo(std::move(text));
     reader.LerXml();
   } catch (...) {
-    FXMLOriginal = std::move(original);
-    FNomeArquivo = std::move(nome);
+    xml_original_ = std::move(original);
+    nome_arquivo_ = std::move(nome);
     throw;
   }
-  FXMLOriginal = AValue;
+  xml_original_ = AValue;
 }
 
 bool TCFe::LoadFromFile(const std::string& AFileName) {
@@ -141,13 +140,13 @@ bool TCFe::LoadFromFile(const std::string& AFileName) {
   }
   if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') joined += "\r\n";
   SetXMLString(joined);
-  FNomeArquivo = AFileName;
+  nome_arquivo_ = AFileName;
   return true;
 }
 
 bool TCFe::SaveToFile(const std::string& AFileName) {
   base::WriteFileAtomic(AFileName, GetAsXMLString());
-  FNomeArquivo = AFileName;
+  nome_arquivo_ = AFileName;
   return true;
 }
 

@@ -53,11 +53,11 @@ class Tide {
   TDateTime hEmi() const;
   void SetdEmi(TDateTime value);
   void SethEmi(TDateTime value);
-  TDateTime DataHoraEmissao() const { return FDataHoraEmissao; }
-  void SetDataHoraEmissao(TDateTime value) { FDataHoraEmissao = value; }
+  TDateTime DataHoraEmissao() const { return data_hora_emissao_; }
+  void SetDataHoraEmissao(TDateTime value) { data_hora_emissao_ = value; }
 
  private:
-  TDateTime FDataHoraEmissao = 0;
+  TDateTime data_hora_emissao_ = 0;
 };
 
 class TenderEmit {
@@ -249,10 +249,10 @@ class TSignature {
   void Clear();
   // Writes the Signature group into Gerador(); true when no alert was collected.
   bool GerarXML();
-  TGerador& Gerador() { return *FGerador; }
+  TGerador& Gerador() { return *gerador_; }
 
  private:
-  std::unique_ptr<TGerador> FGerador;
+  std::unique_ptr<TGerador> gerador_;
 };
 
 class TCFe {
@@ -305,12 +305,12 @@ class TCFe {
   bool LoadFromFile(const std::string& AFileName);
   bool SaveToFile(const std::string& AFileName);
 
-  const std::string& XMLOriginal() const { return FXMLOriginal; }
-  const std::string& NomeArquivo() const { return FNomeArquivo; }
+  const std::string& XMLOriginal() const { return xml_original_; }
+  const std::string& NomeArquivo() const { return nome_arquivo_; }
 
  private:
-  std::string FXMLOriginal;
-  std::string FNomeArquivo;
+  std::string xml_original_;
+  std::string nome_arquivo_;
 };
 
 }  // namespace tarvik::cfe

@@ -7,6 +7,7 @@
 #include "base/exceptions.h"
 #include "base/number_parse.h"
 #include "base/text.h"
+#include "cfe/grupos.h"
 
 namespace tarvik::cfe {
 namespace {
@@ -42,11 +43,44 @@ void assign_unless_blank(std::string& current, std::string value) {
   if (!base::TrimView(value).empty()) current = std::move(value);
 }
 
+// The street address the issuer's and the delivery's groups share.
+template <class Endereco>
+void ler_endereco(TXmlScanner& scanner, Endereco& e) {
+  e.xLgr = scanner.rCampoStr("xLgr");
+  e.nro = scanner.rCampoStr("nro");
+  e.xCpl = scanner.rCampoStr("xCpl");
+  e.xBairro = scanner.rCampoStr("xBairro");
+  e.xMun = scanner.rCampoStr("xMun");
+}
+
 }  // namespace
 
+template <class G>
+void TCFeR::LerGrupo(int nivel, const TGrupo<G>& grupo, G& valores) {
+  if (Scanner.rExtrai(nivel, grupo.nome).empty()) return;
+  for (const TElemento<G>& e : grupo.elementos) {
+    const TCampo<G>& c = e.campo;
+    switch (c.tipo) {
+      case TCampo<G>::Tipo::kMoeda:
+        valores.*c.moeda = Currency::FromDouble(Scanner.rCampoDecimal(e.tag));
+        break;
+      case TCampo<G>::Tipo::kInteiro:
+        valores.*c.inteiro = Scanner.rCampoInt(e.tag);
+        break;
+      case TCampo<G>::Tipo::kTexto:
+        valores.*c.texto = Scanner.rCampoStr(e.tag);
+        break;
+      case TCampo<G>::Tipo::kCodigo:
+        c.codificado.ler(valores, c.codificado.numerico ? std::to_string(Scanner.rCampoInt(e.tag))
+                                                        : Scanner.rCampoStr(e.tag));
+        break;
+    }
+  }
+}
+
 bool TCFeR::LerXml() {
-  const std::string& text = Leitor.Arquivo();
-  FAspas = kAspasSimples.Em(text) != std::string::npos ? '\'' : '"';
+  const std::string& text = Scanner.Arquivo();
+  aspas_ = kAspasSimples.Em(text) != std::string::npos ? '\'' : '"';
   if (kNserieSAT.Em(text) != std::string::npos) CFe.Clear();
   LerInfCFe();
   LerIde();
@@ -63,81 +97,71 @@ bool TCFeR::LerXml() {
 }
 
 void TCFeR::LerInfCFe() {
-  if (Leitor.rExtrai(1, "infCFe").empty()) return;
+  if (Scanner.rExtrai(1, "infCFe").empty()) return;
   TInfCFe& inf = CFe.infCFe;
-  inf.ID = base::ReplaceAll(base::UpperCase(Leitor.rAtributo("Id")), "CFE", "");
-  if (auto versao = base::ParseDecimalLenient(Leitor.rAtributo("versao")))
+  inf.ID = base::ReplaceAll(base::UpperCase(Scanner.rAtributo("Id")), "CFE", "");
+  if (auto versao = base::ParseDecimalLenient(Scanner.rAtributo("versao")))
     inf.versao = Currency::FromDouble(*versao);
-  if (auto versaoSB = base::ParseInt(Leitor.rAtributo("versaoSB"))) inf.versaoSB = *versaoSB;
-  if (auto versao = base::ParseDecimalLenient(Leitor.rAtributo("versaoDadosEnt")))
+  if (auto versaoSB = base::ParseInt(Scanner.rAtributo("versaoSB"))) inf.versaoSB = *versaoSB;
+  if (auto versao = base::ParseDecimalLenient(Scanner.rAtributo("versaoDadosEnt")))
     inf.versaoDadosEnt = Currency::FromDouble(*versao);
 }
 
 void TCFeR::LerIde() {
-  if (Leitor.rExtrai(1, "ide").empty()) return;
+  if (Scanner.rExtrai(1, "ide").empty()) return;
   Tide& ide = CFe.ide;
-  ide.cUF = Leitor.rCampoInt("cUF");
-  ide.cNF = Leitor.rCampoInt("cNF");
-  ide.modelo = Leitor.rCampoInt("mod");
-  ide.nserieSAT = Leitor.rCampoInt("nserieSAT");
-  ide.nCFe = Leitor.rCampoInt("nCFe");
-  ide.SetdEmi(Leitor.rCampoDatCFe("dEmi"));
-  ide.SethEmi(Leitor.rCampoHorCFe("hEmi"));
-  ide.cDV = Leitor.rCampoInt("cDV");
+  ide.cUF = Scanner.rCampoInt("cUF");
+  ide.cNF = Scanner.rCampoInt("cNF");
+  ide.modelo = Scanner.rCampoInt("mod");
+  ide.nserieSAT = Scanner.rCampoInt("nserieSAT");
+  ide.nCFe = Scanner.rCampoInt("nCFe");
+  ide.SetdEmi(Scanner.rCampoDatCFe("dEmi"));
+  ide.SethEmi(Scanner.rCampoHorCFe("hEmi"));
+  ide.cDV = Scanner.rCampoInt("cDV");
   bool ok;
-  ide.tpAmb = StrToTpAmb(ok, Leitor.rCampoStr("tpAmb"));
-  ide.CNPJ = Leitor.rCampoEsp("CNPJ");
-  ide.signAC = Leitor.rCampoStr("signAC");
-  ide.assinaturaQRCODE = Leitor.rCampoStr("assinaturaQRCODE");
-  ide.numeroCaixa = Leitor.rCampoInt("numeroCaixa");
+  ide.tpAmb = StrToTpAmb(ok, Scanner.rCampoStr("tpAmb"));
+  ide.CNPJ = Scanner.rCampoEsp("CNPJ");
+  ide.signAC = Scanner.rCampoStr("signAC");
+  ide.assinaturaQRCODE = Scanner.rCampoStr("assinaturaQRCODE");
+  ide.numeroCaixa = Scanner.rCampoInt("numeroCaixa");
 }
 
 void TCFeR::LerEmit() {
-  if (Leitor.rExtrai(1, "emit").empty()) return;
+  if (Scanner.rExtrai(1, "emit").empty()) return;
   TEmit& emit = CFe.Emit;
-  assign_unless_blank(emit.CNPJ, Leitor.rCampoCNPJCPF());
-  assign_unless_blank(emit.xNome, Leitor.rCampoStr("xNome"));
-  assign_unless_blank(emit.xFant, Leitor.rCampoStr("xFant"));
-  assign_unless_blank(emit.IE, Leitor.rCampoStr("IE"));
-  assign_unless_blank(emit.IM, Leitor.rCampoStr("IM"));
+  assign_unless_blank(emit.CNPJ, Scanner.rCampoCNPJCPF());
+  assign_unless_blank(emit.xNome, Scanner.rCampoStr("xNome"));
+  assign_unless_blank(emit.xFant, Scanner.rCampoStr("xFant"));
+  assign_unless_blank(emit.IE, Scanner.rCampoStr("IE"));
+  assign_unless_blank(emit.IM, Scanner.rCampoStr("IM"));
   bool ok;
-  if (std::string code = Leitor.rCampoStr("cRegTrib"); !code.empty())
+  if (std::string code = Scanner.rCampoStr("cRegTrib"); !code.empty())
     emit.cRegTrib = StrToRegTrib(ok, code);
-  if (std::string code = Leitor.rCampoStr("cRegTribISSQN"); !code.empty())
+  if (std::string code = Scanner.rCampoStr("cRegTribISSQN"); !code.empty())
     emit.cRegTribISSQN = StrToRegTribISSQN(ok, code);
-  if (std::string code = Leitor.rCampoStr("indRatISSQN"); !code.empty())
+  if (std::string code = Scanner.rCampoStr("indRatISSQN"); !code.empty())
     emit.indRatISSQN = StrToindRatISSQN(ok, code);
 
-  if (Leitor.rExtrai(2, "enderEmit").empty()) return;
-  TenderEmit& e = emit.EnderEmit;
-  e.xLgr = Leitor.rCampoStr("xLgr");
-  e.nro = Leitor.rCampoStr("nro");
-  e.xCpl = Leitor.rCampoStr("xCpl");
-  e.xBairro = Leitor.rCampoStr("xBairro");
-  e.xMun = Leitor.rCampoStr("xMun");
-  e.CEP = Leitor.rCampoInt("CEP");
+  if (Scanner.rExtrai(2, "enderEmit").empty()) return;
+  ler_endereco(Scanner, emit.EnderEmit);
+  emit.EnderEmit.CEP = Scanner.rCampoInt("CEP");
 }
 
 void TCFeR::LerDest() {
-  if (Leitor.rExtrai(1, "dest").empty()) return;
-  CFe.Dest.CNPJCPF = Leitor.rCampoCNPJCPF();
-  CFe.Dest.xNome = Leitor.rCampoStr("xNome");
+  if (Scanner.rExtrai(1, "dest").empty()) return;
+  CFe.Dest.CNPJCPF = Scanner.rCampoCNPJCPF();
+  CFe.Dest.xNome = Scanner.rCampoStr("xNome");
 }
 
 void TCFeR::LerEntrega() {
-  if (Leitor.rExtrai(1, "entrega").empty()) return;
-  TEntrega& e = CFe.Entrega;
-  e.xLgr = Leitor.rCampoStr("xLgr");
-  e.nro = Leitor.rCampoStr("nro");
-  e.xCpl = Leitor.rCampoStr("xCpl");
-  e.xBairro = Leitor.rCampoStr("xBairro");
-  e.xMun = Leitor.rCampoStr("xMun");
-  e.UF = Leitor.rCampoStr("UF");
+  if (Scanner.rExtrai(1, "entrega").empty()) return;
+  ler_endereco(Scanner, CFe.Entrega);
+  CFe.Entrega.UF = Scanner.rCampoStr("UF");
 }
 
 void TCFeR::LerDet() {
   // Items are read only from the stretch between the first item and the totals.
-  std::string_view text = Leitor.Arquivo();
+  std::string_view text = Scanner.Arquivo();
   constexpr std::string_view kDet = "<det nItem=";
   size_t first = kDetInicio.Em(text);
   size_t total = kTotal.Em(text);
@@ -152,164 +176,97 @@ void TCFeR::LerDet() {
 
     // The number runs from after "nItem=" and its opening quote to the next quote.
     std::string_view after = item.substr(kDet.size());
-    size_t close = after.size() > 1 ? after.find(FAspas, 1) : std::string_view::npos;
-    std::string numero(close == std::string_view::npos ? std::string_view() : after.substr(1, close - 1));
+    size_t close = after.size() > 1 ? after.find(aspas_, 1) : std::string_view::npos;
+    std::string numero(close == std::string_view::npos ? std::string_view()
+                                                       : after.substr(1, close - 1));
     std::optional<int> nItem = base::ParseInt(numero);
     if (!nItem) throw base::EConvertError("\"" + numero + "\" não é um valor inteiro válido");
 
     // Every search of this item stays inside it.
-    Leitor.DefinirJanela(item);
-    Leitor.rExtrai(1, "det nItem=" + std::string(1, FAspas) + numero + std::string(1, FAspas), "det");
+    Scanner.DefinirJanela(item);
+    Scanner.rExtrai(1, "det nItem=" + std::string(1, aspas_) + numero + std::string(1, aspas_),
+                    "det");
     LerItem(*nItem);
   }
-  Leitor.RestaurarJanela();
+  Scanner.RestaurarJanela();
 }
 
 void TCFeR::LerItem(int nItem) {
   TDetCollectionItem& det = CFe.Det.New();
   det.nItem = nItem;
-  det.infAdProd = Leitor.rCampoStr("infAdProd");
+  det.infAdProd = Scanner.rCampoStr("infAdProd");
 
   bool ok;
   TProd& p = det.Prod;
-  Leitor.rExtrai(2, "prod");
-  p.cProd = Leitor.rCampoStr("cProd");
-  p.cEAN = Leitor.rCampoStr("cEAN");
-  p.xProd = Leitor.rCampoStr("xProd");
-  p.NCM = Leitor.rCampoStr("NCM");
-  if (CFe.infCFe.versao >= kVersao008) p.CEST = Leitor.rCampoStr("CEST");
-  p.CFOP = Leitor.rCampoEsp("CFOP");
-  p.uCom = Leitor.rCampoStr("uCom");
-  p.qCom = Currency::FromDouble(Leitor.rCampoDecimal("qCom"));
-  p.vUnCom = Leitor.rCampoDecimal("vUnCom");
-  p.vProd = Currency::FromDouble(Leitor.rCampoDecimal("vProd"));
-  p.indRegra = StrToindRegra(ok, Leitor.rCampoStr("indRegra"));
-  p.vDesc = Currency::FromDouble(Leitor.rCampoDecimal("vDesc"));
-  p.vOutro = Currency::FromDouble(Leitor.rCampoDecimal("vOutro"));
-  p.vItem = Currency::FromDouble(Leitor.rCampoDecimal("vItem"));
-  p.vRatDesc = Currency::FromDouble(Leitor.rCampoDecimal("vRatDesc"));
-  p.vRatAcr = Currency::FromDouble(Leitor.rCampoDecimal("vRatAcr"));
+  Scanner.rExtrai(2, "prod");
+  p.cProd = Scanner.rCampoStr("cProd");
+  p.cEAN = Scanner.rCampoStr("cEAN");
+  p.xProd = Scanner.rCampoStr("xProd");
+  p.NCM = Scanner.rCampoStr("NCM");
+  if (CFe.infCFe.versao >= kVersao008) p.CEST = Scanner.rCampoStr("CEST");
+  p.CFOP = Scanner.rCampoEsp("CFOP");
+  p.uCom = Scanner.rCampoStr("uCom");
+  p.qCom = Currency::FromDouble(Scanner.rCampoDecimal("qCom"));
+  p.vUnCom = Scanner.rCampoDecimal("vUnCom");
+  p.vProd = Currency::FromDouble(Scanner.rCampoDecimal("vProd"));
+  p.indRegra = StrToindRegra(ok, Scanner.rCampoStr("indRegra"));
+  p.vDesc = Currency::FromDouble(Scanner.rCampoDecimal("vDesc"));
+  p.vOutro = Currency::FromDouble(Scanner.rCampoDecimal("vOutro"));
+  p.vItem = Currency::FromDouble(Scanner.rCampoDecimal("vItem"));
+  p.vRatDesc = Currency::FromDouble(Scanner.rCampoDecimal("vRatDesc"));
+  p.vRatAcr = Currency::FromDouble(Scanner.rCampoDecimal("vRatAcr"));
   p.EhCombustivel = p.indRegra == irTruncamento;
-  for (int n = 1; !Leitor.rExtrai(3, "obsFiscoDet", "", n).empty(); ++n) {
+  for (int n = 1; !Scanner.rExtrai(3, "obsFiscoDet", "", n).empty(); ++n) {
     TobsFiscoDetCollectionItem& obs = p.obsFiscoDet.New();
-    obs.xCampoDet = Leitor.rAtributo("xCampoDet");
-    obs.xTextoDet = Leitor.rCampoStr("xTextoDet");
+    obs.xCampoDet = Scanner.rAtributo("xCampoDet");
+    obs.xTextoDet = Scanner.rCampoStr("xTextoDet");
   }
 
   TImposto& imposto = det.Imposto;
-  Leitor.rExtrai(2, "imposto");
-  imposto.vItem12741 = Currency::FromDouble(Leitor.rCampoDecimal("vItem12741"));
-  auto amount = [this](std::string_view tag) { return Currency::FromDouble(Leitor.rCampoDecimal(tag)); };
-
-  if (!Leitor.rExtrai(3, "ICMS").empty()) {
-    TICMS& icms = imposto.ICMS;
-    icms.orig = StrToOrig(ok, Leitor.rCampoStr("Orig"));
-    icms.CST = StrToCSTICMS(ok, Leitor.rCampoStr("CST"));
-    icms.CSOSN = StrToCSOSNIcms(ok, std::to_string(Leitor.rCampoInt("CSOSN")));
-    icms.pICMS = amount("pICMS");
-    icms.vICMS = amount("vICMS");
-  }
-  if (!Leitor.rExtrai(3, "PIS").empty()) {
-    TPIS& pis = imposto.PIS;
-    pis.CST = StrToCSTPIS(ok, Leitor.rCampoStr("CST"));
-    pis.vBC = amount("vBC");
-    pis.pPIS = amount("pPIS");
-    pis.vPIS = amount("vPIS");
-    pis.qBCProd = amount("qBCProd");
-    pis.vAliqProd = amount("vAliqProd");
-  }
-  if (!Leitor.rExtrai(3, "PISST").empty()) {
-    TPISST& st = imposto.PISST;
-    st.vBc = amount("vBC");
-    st.pPis = amount("pPIS");
-    st.qBCProd = amount("qBCProd");
-    st.vAliqProd = amount("vAliqProd");
-    st.vPIS = amount("vPIS");
-  }
-  if (!Leitor.rExtrai(3, "COFINS").empty()) {
-    TCOFINS& cofins = imposto.COFINS;
-    cofins.CST = StrToCSTCOFINS(ok, Leitor.rCampoStr("CST"));
-    cofins.vBC = amount("vBC");
-    cofins.pCOFINS = amount("pCOFINS");
-    cofins.qBCProd = amount("qBCProd");
-    cofins.vAliqProd = amount("vAliqProd");
-    cofins.vCOFINS = amount("vCOFINS");
-  }
-  if (!Leitor.rExtrai(3, "COFINSST").empty()) {
-    TCOFINSST& st = imposto.COFINSST;
-    st.vBC = amount("vBC");
-    st.pCOFINS = amount("pCOFINS");
-    st.qBCProd = amount("qBCProd");
-    st.vAliqProd = amount("vAliqProd");
-    st.vCOFINS = amount("vCOFINS");
-  }
-  if (!Leitor.rExtrai(3, "ISSQN").empty()) {
-    TISSQN& issqn = imposto.ISSQN;
-    issqn.vDeducISSQN = amount("vDeducISSQN");
-    issqn.vBC = amount("vBC");
-    issqn.vAliq = amount("vAliq");
-    issqn.vISSQN = amount("vISSQN");
-    issqn.cMunFG = Leitor.rCampoInt("cMunFG");
-    issqn.cListServ = Leitor.rCampoStr("cListServ");
-    issqn.cServTribMun = Leitor.rCampoStr("cServTribMun");
-    issqn.cNatOp = Leitor.rCampoInt("cNatOp");
-    issqn.indIncFisc = StrToindIncentivo(ok, std::to_string(Leitor.rCampoInt("indIncFisc")));
-  }
+  Scanner.rExtrai(2, "imposto");
+  imposto.vItem12741 = Currency::FromDouble(Scanner.rCampoDecimal("vItem12741"));
+  LerGrupo(3, kGrupoICMS, imposto.ICMS);
+  LerGrupo(3, kGrupoPIS, imposto.PIS);
+  LerGrupo(3, kGrupoPISST, imposto.PISST);
+  LerGrupo(3, kGrupoCOFINS, imposto.COFINS);
+  LerGrupo(3, kGrupoCOFINSST, imposto.COFINSST);
+  LerGrupo(3, kGrupoISSQN, imposto.ISSQN);
 }
 
 void TCFeR::LerTotal() {
-  if (Leitor.rExtrai(1, "total").empty()) return;
+  if (Scanner.rExtrai(1, "total").empty()) return;
   TTotal& t = CFe.Total;
-  auto amount = [this](std::string_view tag) { return Currency::FromDouble(Leitor.rCampoDecimal(tag)); };
+  auto amount = [this](std::string_view tag) {
+    return Currency::FromDouble(Scanner.rCampoDecimal(tag));
+  };
   t.vCFe = amount("vCFe");
   t.vCFeLei12741 = amount("vCFeLei12741");
-  if (!Leitor.rExtrai(2, "ICMSTot").empty()) {
-    TICMSTot& i = t.ICMSTot;
-    i.vICMS = amount("vICMS");
-    i.vProd = amount("vProd");
-    i.vDesc = amount("vDesc");
-    i.vPIS = amount("vPIS");
-    i.vCOFINS = amount("vCOFINS");
-    i.vPISST = amount("vPISST");
-    i.vCOFINSST = amount("vCOFINSST");
-    i.vOutro = amount("vOutro");
-  }
-  if (!Leitor.rExtrai(2, "ISSQNtot").empty()) {
-    TISSQNtot& s = t.ISSQNtot;
-    s.vBC = amount("vBC");
-    s.vISS = amount("vISS");
-    s.vPIS = amount("vPIS");
-    s.vCOFINS = amount("vCOFINS");
-    s.vPISST = amount("vPISST");
-    s.vCOFINSST = amount("vCOFINSST");
-  }
-  if (!Leitor.rExtrai(2, "DescAcrEntr").empty()) {
-    t.DescAcrEntr.vDescSubtot = amount("vDescSubtot");
-    t.DescAcrEntr.vAcresSubtot = amount("vAcresSubtot");
-  }
+  LerGrupo(2, kGrupoICMSTot, t.ICMSTot);
+  LerGrupo(2, kGrupoISSQNtot, t.ISSQNtot);
+  LerGrupo(2, kGrupoDescAcrEntr, t.DescAcrEntr);
 }
 
 void TCFeR::LerPagto() {
-  if (Leitor.rExtrai(1, "pgto").empty()) return;
-  CFe.Pagto.vTroco = Currency::FromDouble(Leitor.rCampoDecimal("vTroco"));
+  if (Scanner.rExtrai(1, "pgto").empty()) return;
+  CFe.Pagto.vTroco = Currency::FromDouble(Scanner.rCampoDecimal("vTroco"));
   bool ok;
-  for (int n = 1; !Leitor.rExtrai(2, "MP", "", n).empty(); ++n) {
+  for (int n = 1; !Scanner.rExtrai(2, "MP", "", n).empty(); ++n) {
     TMPCollectionItem& mp = CFe.Pagto.New();
-    mp.cMP = StrToCodigoMP(ok, Leitor.rCampoStr("cMP"));
-    mp.vMP = Currency::FromDouble(Leitor.rCampoDecimal("vMP"));
-    mp.cAdmC = Leitor.rCampoInt("cAdmC");
-    if (CFe.infCFe.versao >= kVersao009) mp.cAut = Leitor.rCampoStr("cAut");
+    mp.cMP = StrToCodigoMP(ok, Scanner.rCampoStr("cMP"));
+    mp.vMP = Currency::FromDouble(Scanner.rCampoDecimal("vMP"));
+    mp.cAdmC = Scanner.rCampoInt("cAdmC");
+    if (CFe.infCFe.versao >= kVersao009) mp.cAut = Scanner.rCampoStr("cAut");
   }
 }
 
 void TCFeR::LerInfAdic() {
-  if (Leitor.rExtrai(1, "infAdic").empty()) return;
-  CFe.InfAdic.infCpl = Leitor.rCampoStr("infCpl");
+  if (Scanner.rExtrai(1, "infAdic").empty()) return;
+  CFe.InfAdic.infCpl = Scanner.rCampoStr("infCpl");
   if (CFe.infCFe.versao > kVersao007) return;
-  for (int n = 1; !Leitor.rExtrai(2, "obsFisco", "", n).empty(); ++n) {
+  for (int n = 1; !Scanner.rExtrai(2, "obsFisco", "", n).empty(); ++n) {
     TobsFiscoCollectionItem& obs = CFe.InfAdic.obsFisco.New();
-    obs.xCampo = Leitor.rAtributo("xCampo");
-    obs.xTexto = Leitor.rCampoStr("xTexto");
+    obs.xCampo = Scanner.rAtributo("xCampo");
+    obs.xTexto = Scanner.rCampoStr("xTexto");
     TobsFiscoCollectionItem& copia = CFe.obsFisco.New();
     copia.xCampo = obs.xCampo;
     copia.xTexto = obs.xTexto;
@@ -318,20 +275,20 @@ void TCFeR::LerInfAdic() {
 
 void TCFeR::LerObsFiscoDocumento() {
   if (CFe.infCFe.versao < kVersao008) return;
-  for (int n = 1; !Leitor.rExtrai(1, "obsFisco", "", n).empty(); ++n) {
+  for (int n = 1; !Scanner.rExtrai(1, "obsFisco", "", n).empty(); ++n) {
     TobsFiscoCollectionItem& obs = CFe.obsFisco.New();
-    obs.xCampo = Leitor.rAtributo("xCampo");
-    obs.xTexto = Leitor.rCampoStr("xTexto");
+    obs.xCampo = Scanner.rAtributo("xCampo");
+    obs.xTexto = Scanner.rCampoStr("xTexto");
   }
 }
 
 void TCFeR::LerSignature() {
-  Leitor.GrupoArquivo();
+  Scanner.GrupoArquivo();
   TSignature& s = CFe.signature;
-  s.URI = Leitor.rAtributo("Reference URI=");
-  s.DigestValue = Leitor.rCampoStr("DigestValue");
-  s.SignatureValue = Leitor.rCampoStr("SignatureValue");
-  s.X509Certificate = Leitor.rCampoStr("X509Certificate");
+  s.URI = Scanner.rAtributo("Reference URI=");
+  s.DigestValue = Scanner.rCampoStr("DigestValue");
+  s.SignatureValue = Scanner.rCampoStr("SignatureValue");
+  s.X509Certificate = Scanner.rCampoStr("X509Certificate");
 }
 
 }  // namespace tarvik::cfe

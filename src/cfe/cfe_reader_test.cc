@@ -237,8 +237,8 @@ TEST(TCFeR, TextEncodings) {
   }
 }
 
-TEST(TLeitor, ScannerPrimitives) {
-  TLeitor leitor;
+TEST(TXmlScanner, ScannerPrimitives) {
+  TXmlScanner leitor;
   leitor.SetArquivo("<a><b x='1' y=\"2\"><c>um</c><C>dois</C></b><b><c>tres</c></b>"
                     "<d k=\"v\"><e>sem fim</a>");
   EXPECT_EQ(leitor.rExtrai(1, "a"), leitor.Arquivo().substr(0, leitor.Arquivo().size() - 4 + 4));
@@ -262,7 +262,7 @@ TEST(TLeitor, ScannerPrimitives) {
   EXPECT_EQ(std::get<std::string>(leitor.rCampo(tcStr, "w")), "x");
 }
 
-TEST(TLeitor, DateAndTimeKinds) {
+TEST(TXmlScanner, DateAndTimeKinds) {
   const base::TDateTime dia = base::EncodeDate(2024, 12, 28);
   const base::TDateTime hora = base::EncodeTime(8, 32, 57);
   struct Case {
@@ -296,7 +296,7 @@ TEST(TLeitor, DateAndTimeKinds) {
       {tcDatHorCFe, "20241228083257", dia + hora, false},
       {tcDatHorCFe, "2024122808325", 0, true},
   };
-  TLeitor leitor;
+  TXmlScanner leitor;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     leitor.SetArquivo(std::string("<g><d>") + c.content + "</d></g>");

@@ -1,7 +1,10 @@
 #include "cfe/cfe_writer.h"
 
+#include <bit>
+
 #include "base/number_format.h"
 #include "base/text.h"
+#include "cfe/grupos.h"
 #include "cfe/validacao.h"
 
 namespace tarvik::cfe {
@@ -17,11 +20,6 @@ std::string ajustar_nro(std::string_view nro, bool ajustar) {
 }
 
 bool positive(Currency value) { return value > Currency(); }
-
-template <class... T>
-bool any_positive(T... values) {
-  return (positive(values) || ...);
-}
 
 std::string quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
 
@@ -47,17 +45,137 @@ class EspacosPreservados {
   bool anterior_;
 };
 
+bool escrito(unsigned elementos, size_t linha) { return (elementos >> linha & 1u) != 0; }
+
+// The sum of the amounts among `elementos` (bits by row) written `quando`.
+template <class G>
+Currency soma(const TGrupo<G>& grupo, const G& valores, unsigned elementos, TQuando quando) {
+  Currency total;
+  for (size_t i = 0; i < grupo.elementos.size(); ++i) {
+    const TElemento<G>& e = grupo.elementos[i];
+    if (escrito(elementos, i) && e.quando == quando && e.campo.tipo == TCampo<G>::Tipo::kMoeda)
+      total = total + valores.*e.campo.moeda;
+  }
+  return total;
+}
+
+template <class G>
+bool algum_valor(const TGrupo<G>& grupo, const G& valores) {
+  for (const TElemento<G>& e : grupo.elementos)
+    if (e.campo.tipo == TCampo<G>::Tipo::kMoeda && positive(valores.*e.campo.moeda)) return true;
+  return false;
+}
+
+template <class G>
+TValor valor_de(const TCampo<G>& campo, const G& valores) {
+  switch (campo.tipo) {
+    case TCampo<G>::Tipo::kMoeda:
+      return valores.*campo.moeda;
+    case TCampo<G>::Tipo::kInteiro:
+      return valores.*campo.inteiro;
+    case TCampo<G>::Tipo::kTexto:
+      return valores.*campo.texto;
+    case TCampo<G>::Tipo::kCodigo:
+      break;
+  }
+  return campo.codificado.codigo(valores);
+}
+
+// The subgroup the values select under the issuer's regime, or none.
+template <class G>
+const TSubgrupo<G>* selecionado(const TGrupo<G>& grupo, const G& valores, TRegTrib regime) {
+  for (const TSubgrupo<G>& sub : grupo.subgrupos) {
+    const TSeletor<G>& s = sub.seletor;
+    if (s.regime && *s.regime != regime) continue;
+    if (sub.codigos.empty() || sub.codigos.Contem(s.ordinal(valores))) return &sub;
+  }
+  return nullptr;
+}
+
+// "<vBC> e <pPIS>": the tags among `elementos` written `quando`.
+template <class G>
+std::string tags(const TGrupo<G>& grupo, unsigned elementos, TQuando quando) {
+  std::string texto;
+  for (size_t i = 0; i < grupo.elementos.size(); ++i) {
+    if (!escrito(elementos, i) || grupo.elementos[i].quando != quando) continue;
+    if (!texto.empty()) texto += " e ";
+    texto += "<" + std::string(grupo.elementos[i].tag) + ">";
+  }
+  return texto;
+}
+
+// What goes inside a group or its selected subgroup.
+template <class G>
+struct TConteudo {
+  unsigned elementos;
+  TEscolha escolha;
+  const TSubgrupo<G>* subgrupo;  // named in the alert of kUmaBaseComAlerta
+};
+
+template <class G>
+void gerar_elementos(TGerador& g, bool completo, const TGrupo<G>& grupo, const G& valores,
+                     const TConteudo<G>& conteudo) {
+  const bool escolhe = conteudo.escolha != TEscolha::kNenhuma;
+  const bool quantidade =
+      escolhe && positive(soma(grupo, valores, conteudo.elementos, TQuando::kPorQuantidade));
+  if (conteudo.escolha == TEscolha::kUmaBaseComAlerta && quantidade &&
+      positive(soma(grupo, valores, conteudo.elementos, TQuando::kPorAliquota))) {
+    const TSubgrupo<G>& sub = *conteudo.subgrupo;
+    g.wAlerta(sub.id, sub.nome, sub.descricao,
+              "As TAG " + tags(grupo, conteudo.elementos, TQuando::kPorAliquota) +
+                  " não podem ser informadas em conjunto com as TAG " +
+                  tags(grupo, conteudo.elementos, TQuando::kPorQuantidade));
+  }
+  auto omitido = [&](TQuando quando) {
+    switch (quando) {
+      case TQuando::kSempre:
+        return false;
+      case TQuando::kCompleto:
+        return !completo;
+      case TQuando::kPorAliquota:
+        return escolhe && quantidade;
+      case TQuando::kPorQuantidade:
+        return escolhe && !quantidade;
+    }
+    return false;
+  };
+  for (unsigned bits = conteudo.elementos; bits != 0; bits &= bits - 1) {
+    const size_t i = static_cast<size_t>(std::countr_zero(bits));
+    if (i >= grupo.elementos.size()) break;
+    const TElemento<G>& e = grupo.elementos[i];
+    if (omitido(e.quando)) continue;
+    g.wCampo(e.tipo, e.id, e.tag, e.min, e.max, e.ocorrencias, valor_de(e.campo, valores),
+             e.descricao);
+    if (e.valido && !e.valido(valores)) g.wAlerta(e.id, e.tag, e.descricao, "Conteúdo inválido");
+  }
+}
+
 }  // namespace
 
+template <class G>
+void TCFeW::GerarGrupo(const TGrupo<G>& grupo, const G& valores) {
+  if (grupo.somente_com_valor && !algum_valor(grupo, valores)) return;
+  TGerador& g = Gerador;
+  g.wGrupo(grupo.nome, grupo.id);
+  if (grupo.subgrupos.empty()) {
+    gerar_elementos(g, full(), grupo, valores, TConteudo<G>{~0u, grupo.escolha, nullptr});
+  } else if (const TSubgrupo<G>* sub = selecionado(grupo, valores, CFe.Emit.cRegTrib)) {
+    g.wGrupo(sub->nome, sub->id);
+    gerar_elementos(g, full(), grupo, valores, TConteudo<G>{sub->elementos, sub->escolha, sub});
+    g.wFimGrupo(sub->nome);
+  }
+  g.wFimGrupo(grupo.nome);
+}
+
 TCFeW::TCFeW(TCFe& ACFe) : CFe(ACFe) {
-  Gerador.FIgnorarTagNivel = "|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|";
+  Gerador.IgnorarTagNivel = "|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|";
 }
 
 bool TCFeW::GerarXml(bool ApenasTagsAplicacao) {
   Gerador.ArquivoFormatoXML.clear();
   // About 1.3 kB per item plus the document's head and signature, grown once.
   Gerador.ArquivoFormatoXML.reserve(4096 + 1536 * static_cast<size_t>(CFe.Det.Count()));
-  FApenasTagsAplicacao = ApenasTagsAplicacao;
+  apenas_tags_aplicacao_ = ApenasTagsAplicacao;
 
   Gerador.wGrupo("CFe", "");
   std::string infCFe = "infCFe";
@@ -165,8 +283,8 @@ void TCFeW::GerarDest() {
 
 void TCFeW::GerarEntrega() {
   const TEntrega& e = CFe.Entrega;
-  if (e.xLgr.empty() && e.nro.empty() && e.xCpl.empty() && e.xBairro.empty() &&
-      e.xMun.empty() && e.UF.empty())
+  if (e.xLgr.empty() && e.nro.empty() && e.xCpl.empty() && e.xBairro.empty() && e.xMun.empty() &&
+      e.UF.empty())
     return;
   TGerador& g = Gerador;
   g.wGrupo("entrega", "G01");
@@ -215,7 +333,8 @@ void TCFeW::GerarProd(TDetCollectionItem& item) {
   g.wCampo(tcDe4, "I08", "qCom", 5, 15, 1, p.qCom, "Quantidade Comercial");
   g.wCampo(tipo_unitario, "I09", "vUnCom", 3, 15, 1, p.vUnCom, "Valor Unitário de Comercialização");
   if (full())
-    g.wCampo(tcDe2, "I10", "vProd", 3, 15, 1, p.vProd, "Valor Total Bruto dos Produtos ou Serviços");
+    g.wCampo(tcDe2, "I10", "vProd", 3, 15, 1, p.vProd,
+             "Valor Total Bruto dos Produtos ou Serviços");
   g.wCampo(tcStr, "I11", "indRegra", 1, 1, 1, indRegraToStr(p.indRegra),
            "Item do Pedido de Compra da DI – adição");
   g.wCampo(tcDe2, "I12", "vDesc", 3, 15, 0, p.vDesc, "Valor do desconto");
@@ -239,256 +358,14 @@ void TCFeW::GerarImposto(const TImposto& imposto) {
   g.wCampo(tcDe2, "M02", "vItem12741", 3, 15, 0, imposto.vItem12741,
            "Valor aproximado dos tributos do Produto ou serviço – Lei 12741/12");
   if (imposto.ISSQN.cNatOp <= 0)
-    GerarICMS(imposto.ICMS);
+    GerarGrupo(kGrupoICMS, imposto.ICMS);
   else
-    GerarISSQN(imposto.ISSQN);
-  GerarPIS(imposto.PIS);
-  GerarPISST(imposto.PISST);
-  GerarCOFINS(imposto.COFINS);
-  GerarCOFINSST(imposto.COFINSST);
+    GerarGrupo(kGrupoISSQN, imposto.ISSQN);
+  GerarGrupo(kGrupoPIS, imposto.PIS);
+  GerarGrupo(kGrupoPISST, imposto.PISST);
+  GerarGrupo(kGrupoCOFINS, imposto.COFINS);
+  GerarGrupo(kGrupoCOFINSST, imposto.COFINSST);
   g.wGrupo("/imposto");
-}
-
-void TCFeW::GerarICMS(const TICMS& icms) {
-  TGerador& g = Gerador;
-  auto orig = [&] { g.wCampo(tcStr, "N06", "Orig", 1, 1, 1, OrigToStr(icms.orig), "Origem da mercadoria"); };
-  auto cst = [&] {
-    g.wCampo(tcStr, "N07", "CST", 2, 2, 1, CSTICMSToStr(icms.CST), "Código da situação tributária");
-  };
-  auto csosn = [&] {
-    g.wCampo(tcStr, "N10", "CSOSN", 3, 3, 1, CSOSNIcmsToStr(icms.CSOSN),
-             "Código de Situação da Operação – Simples Nacional");
-  };
-  auto aliquota = [&] {
-    g.wCampo(tcDe2, "N08", "pICMS", 3, 5, 1, icms.pICMS, "Alíquota do imposto");
-    if (full()) g.wCampo(tcDe2, "N09", "vICMS", 3, 15, 1, icms.vICMS, "Valor do ICMS");
-  };
-
-  g.wGrupo("ICMS", "N01");
-  if (CFe.Emit.cRegTrib == RTRegimeNormal) {
-    switch (icms.CST) {
-      case cst00:
-      case cst20:
-      case cst90:
-        g.wGrupo("ICMS00", "N02");
-        orig();
-        cst();
-        aliquota();
-        g.wGrupo("/ICMS00");
-        break;
-      case cst40:
-      case cst41:
-      case cst50:
-      case cst60:
-        g.wGrupo("ICMS40", "N03");
-        orig();
-        cst();
-        g.wGrupo("/ICMS40");
-        break;
-      default:
-        break;
-    }
-  } else {
-    switch (icms.CSOSN) {
-      case csosn102:
-      case csosn300:
-      case csosn400:
-      case csosn500:
-        g.wGrupo("ICMSSN102", "N04");
-        orig();
-        csosn();
-        g.wGrupo("/ICMSSN102");
-        break;
-      case csosn900:
-        g.wGrupo("ICMSSN900", "N05");
-        orig();
-        csosn();
-        aliquota();
-        g.wGrupo("/ICMSSN900");
-        break;
-      default:
-        break;
-    }
-  }
-  g.wGrupo("/ICMS");
-}
-
-void TCFeW::GerarPIS(const TPIS& pis) {
-  TGerador& g = Gerador;
-  auto cst = [&] { g.wCampo(tcStr, "Q07", "CST", 2, 2, 1, CSTPISToStr(pis.CST), "Código da situação tributária"); };
-  auto vbc = [&] { g.wCampo(tcDe2, "Q08", "vBC", 3, 15, 1, pis.vBC, "Valor da BC do ICMS"); };
-  auto ppis = [&] { g.wCampo(tcDe4, "Q09", "pPIS", 5, 5, 1, pis.pPIS, "Alíquota do PIS (em percentual)"); };
-  auto qbc = [&](int min) { g.wCampo(tcDe4, "Q11", "qBCProd", min, 16, 1, pis.qBCProd, "BC da CIDE"); };
-  auto valiq = [&] {
-    g.wCampo(tcDe4, "Q12", "vAliqProd", 5, 15, 1, pis.vAliqProd, "Valor da alíquota (em reais)");
-  };
-  auto vpis = [&](int min) {
-    if (full()) g.wCampo(tcDe2, "Q10", "vPIS", min, 15, 1, pis.vPIS, "Valor do PIS");
-  };
-
-  g.wGrupo("PIS", "Q01");
-  switch (pis.CST) {
-    case pis01:
-    case pis02:
-    case pis05:
-      g.wGrupo("PISAliq", "Q02");
-      cst(), vbc(), ppis(), vpis(1);
-      g.wGrupo("/PISAliq");
-      break;
-    case pis03:
-      g.wGrupo("PISQtde", "Q03");
-      cst(), qbc(1), valiq(), vpis(3);
-      g.wGrupo("/PISQtde");
-      break;
-    case pis04:
-    case pis06:
-    case pis07:
-    case pis08:
-    case pis09:
-      g.wGrupo("PISNT", "Q04");
-      cst();
-      g.wGrupo("/PISNT");
-      break;
-    case pis49:
-      g.wGrupo("PISSN", "Q05");
-      cst();
-      g.wGrupo("/PISSN");
-      break;
-    default: {
-      g.wGrupo("PISOutr", "Q06");
-      bool quantidade = positive(pis.vAliqProd + pis.qBCProd);
-      if (positive(pis.pPIS + pis.vBC) && quantidade)
-        g.wAlerta("Q06", "PISOutr", "Grupo PIS outras operações",
-                  "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG "
-                  "<qBCProd> e <vAliqProd>");
-      cst();
-      if (quantidade)
-        qbc(5), valiq();
-      else
-        vbc(), ppis();
-      vpis(3);
-      g.wGrupo("/PISOutr");
-      break;
-    }
-  }
-  g.wGrupo("/PIS");
-}
-
-void TCFeW::GerarPISST(const TPISST& st) {
-  if (!any_positive(st.vBc, st.pPis, st.qBCProd, st.vAliqProd, st.vPIS)) return;
-  TGerador& g = Gerador;
-  g.wGrupo("PISST", "R01");
-  if (!positive(st.vAliqProd + st.qBCProd)) {
-    g.wCampo(tcDe2, "R02", "vBC", 3, 15, 0, st.vBc, "Valor da BC do ICMS");
-    g.wCampo(tcDe4, "R03", "pPIS", 5, 5, 0, st.pPis, "Alíquota do PIS (em percentual)");
-  } else {
-    g.wCampo(tcDe4, "R04", "qBCProd", 5, 16, 0, st.qBCProd, "BC da CIDE");
-    g.wCampo(tcDe4, "R05", "vAliqProd", 5, 15, 0, st.vAliqProd, "Valor da alíquota (em reais)");
-  }
-  if (full()) g.wCampo(tcDe2, "R06", "vPIS", 3, 15, 1, st.vPIS, "Valor do PIS");
-  g.wGrupo("/PISST");
-}
-
-void TCFeW::GerarCOFINS(const TCOFINS& cofins) {
-  TGerador& g = Gerador;
-  auto cst = [&] {
-    g.wCampo(tcStr, "S07", "CST", 2, 2, 1, CSTCOFINSToStr(cofins.CST), "Código da situação tributária");
-  };
-  auto vbc = [&] { g.wCampo(tcDe2, "S08", "vBC", 3, 15, 1, cofins.vBC, "Valor da BC do ICMS"); };
-  auto pcofins = [&] {
-    g.wCampo(tcDe4, "S09", "pCOFINS", 5, 5, 1, cofins.pCOFINS, "Alíquota da COFINS (em percentual)");
-  };
-  auto qbc = [&](int min) { g.wCampo(tcDe4, "S11", "qBCProd", min, 16, 1, cofins.qBCProd, "BC da CIDE"); };
-  auto valiq = [&] {
-    g.wCampo(tcDe4, "S12", "vAliqProd", 5, 15, 1, cofins.vAliqProd, "Valor da alíquota (em reais)");
-  };
-  auto vcofins = [&](int min) {
-    if (full()) g.wCampo(tcDe2, "S10", "vCOFINS", min, 15, 1, cofins.vCOFINS, "Valor do COFINS");
-  };
-
-  g.wGrupo("COFINS", "S01");
-  switch (cofins.CST) {
-    case cof01:
-    case cof02:
-    case cof05:
-      g.wGrupo("COFINSAliq", "S02");
-      cst(), vbc(), pcofins(), vcofins(1);
-      g.wGrupo("/COFINSAliq");
-      break;
-    case cof03:
-      g.wGrupo("COFINSQtde", "S03");
-      cst(), qbc(1), valiq(), vcofins(3);
-      g.wGrupo("/COFINSQtde");
-      break;
-    case cof04:
-    case cof06:
-    case cof07:
-    case cof08:
-    case cof09:
-      g.wGrupo("COFINSNT", "S04");
-      cst();
-      g.wGrupo("/COFINSNT");
-      break;
-    case cof49:
-      g.wGrupo("COFINSSN", "S05");
-      cst();
-      g.wGrupo("/COFINSSN");
-      break;
-    default: {
-      g.wGrupo("COFINSOutr", "S06");
-      bool quantidade = positive(cofins.vAliqProd + cofins.qBCProd);
-      if (positive(cofins.pCOFINS + cofins.vBC) && quantidade)
-        g.wAlerta("S06", "COFINSOutr", "Grupo COFINS outras operações",
-                  "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG "
-                  "<qBCProd> e <vAliqProd>");
-      cst();
-      if (quantidade)
-        qbc(5), valiq();
-      else
-        vbc(), pcofins();
-      vcofins(3);
-      g.wGrupo("/COFINSOutr");
-      break;
-    }
-  }
-  g.wGrupo("/COFINS");
-}
-
-void TCFeW::GerarCOFINSST(const TCOFINSST& st) {
-  if (!any_positive(st.vBC, st.pCOFINS, st.qBCProd, st.vAliqProd, st.vCOFINS)) return;
-  TGerador& g = Gerador;
-  g.wGrupo("COFINSST", "T01");
-  if (!positive(st.vAliqProd + st.qBCProd)) {
-    g.wCampo(tcDe2, "T02", "vBC", 3, 15, 0, st.vBC, "Valor da BC do ICMS");
-    g.wCampo(tcDe4, "T03", "pCOFINS", 5, 5, 0, st.pCOFINS, "Alíquota da COFINS (em percentual)");
-  } else {
-    g.wCampo(tcDe4, "T04", "qBCProd", 4, 16, 0, st.qBCProd, "BC da CIDE");
-    g.wCampo(tcDe4, "T05", "vAliqProd", 4, 15, 0, st.vAliqProd, "Valor da alíquota (em reais)");
-  }
-  if (full()) g.wCampo(tcDe2, "T06", "vCOFINS", 1, 15, 0, st.vCOFINS, "Valor do COFINS");
-  g.wGrupo("/COFINSST");
-}
-
-void TCFeW::GerarISSQN(const TISSQN& issqn) {
-  if (!any_positive(issqn.vDeducISSQN, issqn.vBC, issqn.vAliq, issqn.vISSQN)) return;
-  TGerador& g = Gerador;
-  g.wGrupo("ISSQN", "U01");
-  g.wCampo(tcDe2, "U02", "vDeducISSQN", 3, 15, 1, issqn.vDeducISSQN, "Valor das deduções para ISSQN");
-  if (full()) g.wCampo(tcDe2, "U03", "vBC", 3, 15, 1, issqn.vBC, "Valor da Base de Cálculo do ISSQN");
-  g.wCampo(tcDe2, "U04", "vAliq", 5, 5, 1, issqn.vAliq, "Alíquota");
-  if (full())
-    g.wCampo(tcDe2, "U05", "vISSQN", 3, 15, 1, issqn.vISSQN,
-             "Valor do Imposto sobre Serviço de Qualquer Natureza");
-  g.wCampo(tcInt, "U06", "cMunFG", 7, 7, 0, issqn.cMunFG, "Código do Município FG");
-  if (!ValidarMunicipio(issqn.cMunFG))
-    g.wAlerta("U06", "cMunFG", "Código do Município FG", "Conteúdo inválido");
-  g.wCampo(tcStr, "U07", "cListServ", 5, 5, 0, issqn.cListServ, "Lista Prestação de Serviços");
-  g.wCampo(tcStr, "U08", "cServTribMun", 20, 20, 0, issqn.cServTribMun,
-           "Codigo de tributação pelo ISSQN do municipio");
-  g.wCampo(tcInt, "U09", "cNatOp", 2, 2, 1, issqn.cNatOp, "Natureza da Operação de ISSQN");
-  g.wCampo(tcStr, "U10", "indIncFisc", 1, 1, 1, indIncentivoToStr(issqn.indIncFisc),
-           "Indicador de Incentivo Fiscal do ISSQN");
-  g.wGrupo("/ISSQN");
 }
 
 void TCFeW::GerarTotal() {
@@ -496,39 +373,11 @@ void TCFeW::GerarTotal() {
   TGerador& g = Gerador;
   g.wGrupo("total", "W01");
   if (full()) {
-    const TICMSTot& i = t.ICMSTot;
-    if (any_positive(i.vICMS, i.vProd, i.vDesc, i.vPIS, i.vCOFINS, i.vPISST, i.vCOFINSST, i.vOutro)) {
-      g.wGrupo("ICMSTot", "W02");
-      g.wCampo(tcDe2, "W03", "vICMS", 3, 15, 1, i.vICMS, "Valor do ICMS");
-      g.wCampo(tcDe2, "W04", "vProd", 3, 15, 1, i.vProd, "Valor Total Bruto dos Produtos ou Serviços");
-      g.wCampo(tcDe2, "W05", "vDesc", 3, 15, 1, i.vDesc, "Valor do desconto");
-      g.wCampo(tcDe2, "W06", "vPIS", 3, 15, 1, i.vPIS, "Valor do PIS");
-      g.wCampo(tcDe2, "W07", "vCOFINS", 3, 15, 1, i.vCOFINS, "Valor do COFINS");
-      g.wCampo(tcDe2, "W08", "vPISST", 3, 15, 1, i.vPISST, "Valor do PIS ST");
-      g.wCampo(tcDe2, "W09", "vCOFINSST", 3, 15, 1, i.vCOFINSST, "Valor do COFINS ST");
-      g.wCampo(tcDe2, "W10", "vOutro", 3, 15, 1, i.vOutro, "Outras Despesas Acessórias");
-      g.wGrupo("/ICMSTot");
-    }
+    GerarGrupo(kGrupoICMSTot, t.ICMSTot);
     g.wCampo(tcDe2, "W11", "vCFe", 3, 15, 1, t.vCFe, "Valor Total do CF-e");
-    const TISSQNtot& s = t.ISSQNtot;
-    if (any_positive(s.vBC, s.vISS, s.vPIS, s.vCOFINS, s.vPISST, s.vCOFINSST)) {
-      g.wGrupo("ISSQNtot", "W12");
-      g.wCampo(tcDe2, "W13", "vBC", 3, 15, 1, s.vBC, "Valor da BC do ICMS");
-      g.wCampo(tcDe2, "W14", "vISS", 3, 15, 1, s.vISS, "Valor do Imposto sobre Serviço");
-      g.wCampo(tcDe2, "W15", "vPIS", 3, 15, 1, s.vPIS, "Valor do PIS");
-      g.wCampo(tcDe2, "W16", "vCOFINS", 3, 15, 1, s.vCOFINS, "Valor do COFINS");
-      g.wCampo(tcDe2, "W17", "vPISST", 3, 15, 1, s.vPISST, "Valor do PIS ST");
-      g.wCampo(tcDe2, "W18", "vCOFINSST", 3, 15, 1, s.vCOFINSST, "Valor do COFINS ST");
-      g.wGrupo("/ISSQNtot");
-    }
+    GerarGrupo(kGrupoISSQNtot, t.ISSQNtot);
   }
-  const TDescAcrEntr& d = t.DescAcrEntr;
-  if (any_positive(d.vDescSubtot, d.vAcresSubtot)) {
-    g.wGrupo("DescAcrEntr", "W19");
-    g.wCampo(tcDe2, "W20", "vDescSubtot", 3, 15, 0, d.vDescSubtot, "Valor de Desconto sobre Subtotal");
-    g.wCampo(tcDe2, "W21", "vAcresSubtot", 3, 15, 0, d.vAcresSubtot, "Valor de Acréscimo sobre Subtotal");
-    g.wGrupo("/DescAcrEntr");
-  }
+  GerarGrupo(kGrupoDescAcrEntr, t.DescAcrEntr);
   g.wCampo(tcDe2, "W22", "vCFeLei12741", 3, 15, 1, t.vCFeLei12741,
            "Valor aproximado dos tributos do CFe-SAT – Lei 12741/12.");
   g.wGrupo("/total");
@@ -544,7 +393,8 @@ void TCFeW::GerarPagto() {
     g.wGrupo("MP", "WA02");
     g.wCampo(tcStr, "WA03", "cMP", 2, 2, 0, CodigoMPToStr(mp.cMP), "Código do Meio de Pagamento");
     g.wCampo(tcDe2, "WA04", "vMP", 3, 15, 1, mp.vMP, "Valor do Meio de Pagamento");
-    g.wCampo(tcInt, "WA05", "cAdmC", 3, 3, 0, mp.cAdmC, "Credenciadora de cartão de débito ou crédito");
+    g.wCampo(tcInt, "WA05", "cAdmC", 3, 3, 0, mp.cAdmC,
+             "Credenciadora de cartão de débito ou crédito");
     if (CFe.infCFe.versaoDadosEnt >= kVersao009)
       g.wCampo(tcStr, "WA07", "cAut", 1, 20, 0, mp.cAut, "Número da Autorização");
     g.wGrupo("/MP");
@@ -577,8 +427,10 @@ void TCFeW::GerarObsFisco(const TobsFiscoCollection& lista, const char* id_lista
   for (const TobsFiscoCollectionItem& obs : lista) {
     std::string campo = base::Trim(obs.xCampo);
     if (base::Utf8Length(campo) > 20)
-      g.wAlerta(id_item, "xCampo", "Identificação do Campo", "Tamanho maior que o máximo permitido");
-    if (campo.empty()) g.wAlerta(id_item, "xCampo", "Identificação do Campo", "Nenhum valor informado");
+      g.wAlerta(id_item, "xCampo", "Identificação do Campo",
+                "Tamanho maior que o máximo permitido");
+    if (campo.empty())
+      g.wAlerta(id_item, "xCampo", "Identificação do Campo", "Nenhum valor informado");
     g.wGrupo("obsFisco xCampo=" + quoted(campo), id_item);
     g.wCampo(tcStr, id_texto, "xTexto", 1, 60, 1, obs.xTexto, "Conteúdo do Campo");
     g.wGrupo("/obsFisco");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cfe/cfe.h"
+#include "cfe/descricao_grupo.h"
 #include "cfe/gerador.h"
 
 namespace tarvik::cfe {
@@ -37,21 +38,18 @@ class TCFeW {
   void GerarDet();
   void GerarProd(TDetCollectionItem& item);
   void GerarImposto(const TImposto& imposto);
-  void GerarICMS(const TICMS& icms);
-  void GerarPIS(const TPIS& pis);
-  void GerarPISST(const TPISST& pisst);
-  void GerarCOFINS(const TCOFINS& cofins);
-  void GerarCOFINSST(const TCOFINSST& cofinsst);
-  void GerarISSQN(const TISSQN& issqn);
+  // A group described as a table (grupos.h): the tax groups and the totals.
+  template <class G>
+  void GerarGrupo(const TGrupo<G>& grupo, const G& valores);
   void GerarTotal();
   void GerarPagto();
   void GerarInfAdic();
-  void GerarObsFisco(const TobsFiscoCollection& lista, const char* id_lista,
-                     const char* id_item, const char* id_texto);
+  void GerarObsFisco(const TobsFiscoCollection& lista, const char* id_lista, const char* id_item,
+                     const char* id_texto);
   void GerarSignature();
 
-  bool full() const { return !FApenasTagsAplicacao; }
-  bool FApenasTagsAplicacao = false;
+  bool full() const { return !apenas_tags_aplicacao_; }
+  bool apenas_tags_aplicacao_ = false;
 };
 
 }  // namespace tarvik::cfe

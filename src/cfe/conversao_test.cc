@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "base/text.h"
+
 namespace tarvik::cfe {
 namespace {
 
@@ -95,6 +99,54 @@ TEST(Conversao, PaymentDescriptions) {
   EXPECT_EQ(CodigoMPToDescricao(mpCartaodeCredito), "Cartão de Crédito");
   EXPECT_EQ(CodigoMPToDescricao(mpValeCombustivel), "Vale Combustível");
   EXPECT_EQ(CodigoMPToDescricao(mpOutros), "Outros");
+}
+
+// Every member of `E` up to `ultimo` is written by exactly one row, as Codigo gives it,
+// and every code read gives its row's member, in either letter case.
+template <class E>
+void ConfereTabela(E ultimo, const char* nome) {
+  SCOPED_TRACE(nome);
+  std::span<const TTextoEnum<E>> textos = Textos(E{});
+  for (int m = 0; m <= ultimo; ++m) {
+    const E valor = static_cast<E>(m);
+    int escritas = 0;
+    for (const TTextoEnum<E>& t : textos) {
+      if (t.valor != valor || t.uso == TUso::kLeitura) continue;
+      ++escritas;
+      EXPECT_EQ(Codigo(valor), t.codigo) << m;
+      EXPECT_EQ(Descricao(valor), t.descricao) << m;
+    }
+    EXPECT_EQ(escritas, 1) << m;
+  }
+  for (const TTextoEnum<E>& t : textos) {
+    EXPECT_GE(static_cast<int>(t.valor), 0);
+    EXPECT_LE(static_cast<int>(t.valor), static_cast<int>(ultimo));
+    if (t.uso == TUso::kEscrita) continue;
+    for (const std::string& codigo : {base::UpperCase(t.codigo), base::LowerCase(t.codigo)}) {
+      bool ok = false;
+      EXPECT_EQ(ValorDoCodigo<E>(ok, codigo), t.valor) << codigo;
+      EXPECT_TRUE(ok) << codigo;
+    }
+  }
+  bool ok = true;
+  EXPECT_EQ(ValorDoCodigo<E>(ok, "nenhum"), textos.front().valor);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Codigo(static_cast<E>(ultimo + 1)), "");
+}
+
+TEST(Conversao, EveryTableHasOneTextPerMemberAndItsCodesReadBack) {
+  ConfereTabela(taHomologacao, "TTipoAmbiente");
+  ConfereTabela(oeVazio, "TOrigemMercadoria");
+  ConfereTabela(cst61, "TCSTIcms");
+  ConfereTabela(csosn900, "TCSOSNIcms");
+  ConfereTabela(pis99, "TCstPis");
+  ConfereTabela(cof99, "TCstCofins");
+  ConfereTabela(RTRegimeNormal, "TRegTrib");
+  ConfereTabela(RTISSNenhum, "TRegTribISSQN");
+  ConfereTabela(irNao, "TindRatISSQN");
+  ConfereTabela(irTruncamento, "TindRegra");
+  ConfereTabela(iiNao, "TindIncentivo");
+  ConfereTabela(mpOutros, "TCodigoMP");
 }
 
 }  // namespace

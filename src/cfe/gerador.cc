@@ -18,25 +18,39 @@ using base::Trim;
 
 int decimals_of(TTipoCampo tipo) {
   switch (tipo) {
-    case tcDe1: return 1;
-    case tcDe2: return 2;
-    case tcDe3: return 3;
-    case tcDe4: return 4;
-    case tcDe5: return 5;
-    case tcDe6: return 6;
-    case tcDe7: return 7;
-    case tcDe8: return 8;
-    case tcDe10: return 10;
-    default: return -1;
+    case tcDe1:
+      return 1;
+    case tcDe2:
+      return 2;
+    case tcDe3:
+      return 3;
+    case tcDe4:
+      return 4;
+    case tcDe5:
+      return 5;
+    case tcDe6:
+      return 6;
+    case tcDe7:
+      return 7;
+    case tcDe8:
+      return 8;
+    case tcDe10:
+      return 10;
+    default:
+      return -1;
   }
 }
 
 std::string as_text(const TValor& valor) {
   switch (valor.tipo()) {
-    case TValor::Tipo::kTexto: return std::string(valor.texto());
-    case TValor::Tipo::kInteiro: return std::to_string(valor.inteiro());
-    case TValor::Tipo::kMoeda: return valor.moeda().ToFixed(4);
-    case TValor::Tipo::kReal: return base::FormatDecimal(valor.real(), 10);
+    case TValor::Tipo::kTexto:
+      return std::string(valor.texto());
+    case TValor::Tipo::kInteiro:
+      return std::to_string(valor.inteiro());
+    case TValor::Tipo::kMoeda:
+      return valor.moeda().ToFixed(4);
+    case TValor::Tipo::kReal:
+      return base::FormatDecimal(valor.real(), 10);
   }
   return {};
 }
@@ -44,7 +58,8 @@ std::string as_text(const TValor& valor) {
 // The integer text of a value; "0" when it is not an integer.
 std::string integer_text(const TValor& valor) {
   switch (valor.tipo()) {
-    case TValor::Tipo::kInteiro: return std::to_string(valor.inteiro());
+    case TValor::Tipo::kInteiro:
+      return std::to_string(valor.inteiro());
     case TValor::Tipo::kTexto: {
       auto parsed = base::ParseInt(valor.texto());
       return parsed ? std::to_string(*parsed) : "0";
@@ -84,15 +99,18 @@ std::string decimal_text(const TValor& valor, int decimals, bool& zero) {
 
 base::TDateTime date_value(const TValor& valor, std::string_view tag) {
   switch (valor.tipo()) {
-    case TValor::Tipo::kReal: return valor.real();
-    case TValor::Tipo::kInteiro: return static_cast<double>(valor.inteiro());
-    case TValor::Tipo::kMoeda: return valor.moeda().ToDouble();
+    case TValor::Tipo::kReal:
+      return valor.real();
+    case TValor::Tipo::kInteiro:
+      return static_cast<double>(valor.inteiro());
+    case TValor::Tipo::kMoeda:
+      return valor.moeda().ToDouble();
     case TValor::Tipo::kTexto:
       if (base::TrimView(valor.texto()).empty()) return 0;
       break;
   }
-  throw base::EConvertError("Tag <" + std::string(tag) + "> com data inválida: " +
-                            std::string(valor.texto()));
+  throw base::EConvertError("Tag <" + std::string(tag) +
+                            "> com data inválida: " + std::string(valor.texto()));
 }
 
 void append_padded_number(std::string& out, int value, int width) {
@@ -133,7 +151,8 @@ bool filter_keeps(std::string_view text, bool retirar_espacos) {
   char previous = 0;
   for (char c : text) {
     unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u > 126 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') return false;
+    if (u < 32 || u > 126 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')
+      return false;
     if (retirar_espacos && c == ' ' && previous == ' ') return false;
     previous = c;
   }
@@ -201,40 +220,57 @@ void TGerador::line_end() {
 void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
   (void)ID;  // groups raise no alert of their own
   bool closing = TAG.starts_with('/');
-  std::string bare(closing ? TAG.substr(1) : TAG);
-  std::string name = closing ? "/" + Prefixo + bare : Prefixo + bare;
+  grupo(closing ? TAG.substr(1) : TAG, closing, Identar);
+}
+
+void TGerador::wFimGrupo(std::string_view TAG, bool Identar) { grupo(TAG, true, Identar); }
+
+void TGerador::grupo(std::string_view bare, bool closing, bool Identar) {
+  // The text between "<" and ">": an end tag's slash, the prefix, the name.
+  std::string name;
+  name.reserve(1 + Prefixo.size() + bare.size());
+  if (closing) name += '/';
+  name += Prefixo;
+  name += bare;
+  std::string_view prefixed = std::string_view(name).substr(closing ? 1 : 0);
 
   bool self_closing = bare.ends_with('/');
-  if (!self_closing && !FListaNivel.Contem(FIgnorarTagNivel, bare)) {
+  if (!self_closing && !lista_nivel_.Contem(IgnorarTagNivel, bare)) {
     if (!closing) {
-      FTagNivel += "<" + Prefixo + bare + ">";
+      tag_nivel_ += '<';
+      tag_nivel_ += prefixed;
+      tag_nivel_ += '>';
     } else {
-      std::string open = "<" + Prefixo + bare + ">";
-      if (FTagNivel.ends_with(open)) {  // the usual case: the innermost group closes
-        FTagNivel.resize(FTagNivel.size() - open.size());
-      } else if (size_t at = FTagNivel.find(open); at != std::string::npos) {
-        FTagNivel.erase(at, open.size());
+      std::string open;
+      open.reserve(prefixed.size() + 2);
+      open += '<';
+      open += prefixed;
+      open += '>';
+      if (tag_nivel_.ends_with(open)) {  // the usual case: the innermost group closes
+        tag_nivel_.resize(tag_nivel_.size() - open.size());
+      } else if (size_t at = tag_nivel_.find(open); at != std::string::npos) {
+        tag_nivel_.erase(at, open.size());
       }
       if (name.starts_with("/det")) {
-        size_t det = FTagNivel.find("<det");
-        if (det != std::string::npos) FTagNivel.resize(det);
+        size_t det = tag_nivel_.find("<det");
+        if (det != std::string::npos) tag_nivel_.resize(det);
       }
     }
   }
 
-  if (closing && Identar) --Opcoes.FNivelIdentacao;
-  int level = Opcoes.FNivelIdentacao;
-  if (FListaIdentacao.Contem(FIgnorarTagIdentacao, name)) --level;
+  if (closing && Identar) --Opcoes.NivelIdentacao;
+  int level = Opcoes.NivelIdentacao;
+  if (lista_identacao_.Contem(IgnorarTagIdentacao, name)) --level;
   indent(level);
   ArquivoFormatoXML += '<';
   ArquivoFormatoXML += name;
   ArquivoFormatoXML += '>';
   line_end();
-  if (!closing && Identar) ++Opcoes.FNivelIdentacao;
+  if (!closing && Identar) ++Opcoes.NivelIdentacao;
 }
 
-void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min,
-                      int max, int ocorrencias, const TValor& valor, std::string_view Descricao,
+void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+                      int ocorrencias, const TValor& valor, std::string_view Descricao,
                       bool ParseTextoXML, std::string_view Atributo) {
   if (ocorrencias < 0) return;
   std::string_view id = base::TrimView(ID);
@@ -243,8 +279,8 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
   if (!Prefixo.empty()) tag = prefixed = Prefixo + std::string(tag);
   bool required = ocorrencias == 1;
 
-  std::string owned;          // the content when it had to be built
-  std::string_view content;   // the content, before the filter
+  std::string owned;         // the content when it had to be built
+  std::string_view content;  // the content, before the filter
   bool empty = false;
   std::string alerta;
   auto text_of = [&](bool trim) {
@@ -272,7 +308,8 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
     case tcInt:
       owned = integer_text(valor);
       empty = owned == "0" && !required;
-      if (static_cast<int>(owned.size()) < min) owned = base::PadLeft(owned, static_cast<size_t>(min), '0');
+      if (static_cast<int>(owned.size()) < min)
+        owned = base::PadLeft(owned, static_cast<size_t>(min), '0');
       content = owned;
       break;
     case tcDatCFe:
@@ -307,7 +344,8 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
       empty = zero && !required;
       ++min;
       ++max;
-      if (static_cast<int>(owned.size()) < min) owned = base::PadLeft(owned, static_cast<size_t>(min), '0');
+      if (static_cast<int>(owned.size()) < min)
+        owned = base::PadLeft(owned, static_cast<size_t>(min), '0');
       content = owned;
       break;
     }
@@ -317,7 +355,8 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
   if (required && empty && min > 0) alerta = "Nenhum valor informado";
   if (!empty && length < static_cast<size_t>(std::max(min, 0)))
     alerta = "Tamanho menor que o mínimo permitido";
-  if (length > static_cast<size_t>(std::max(max, 0))) alerta = "Tamanho maior que o máximo permitido";
+  if (length > static_cast<size_t>(std::max(max, 0)))
+    alerta = "Tamanho maior que o máximo permitido";
   if (!alerta.empty()) {
     if (alerta != "Nenhum valor informado" && !empty) alerta += " [" + as_text(valor) + "]";
     wAlerta(id, tag, Descricao, alerta);
@@ -325,7 +364,7 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
 
   std::string& out = ArquivoFormatoXML;
   if (required && empty) {
-    indent(Opcoes.FNivelIdentacao);
+    indent(Opcoes.NivelIdentacao);
     out += '<';
     out += tag;
     if (!Opcoes.IdentarXML && !Atributo.empty()) {
@@ -341,7 +380,7 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
     }
     line_end();
   } else if (!empty) {
-    indent(Opcoes.FNivelIdentacao);
+    indent(Opcoes.NivelIdentacao);
     out += '<';
     out += tag;
     if (!Atributo.empty()) {
@@ -360,8 +399,8 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
   }
 }
 
-void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2,
-                             std::string_view CNPJCPF, bool obrigatorio, bool PreencheZeros) {
+void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
+                             bool obrigatorio, bool PreencheZeros) {
   std::string digits = base::Somente_Numeros(base::TrimView(CNPJCPF));
   size_t n = digits.size();
   int ocorrencias = obrigatorio ? 1 : 0;
@@ -369,7 +408,8 @@ void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2,
     if ((obrigatorio || n > 0) && n != 14 && PreencheZeros)
       digits = n > 14 ? digits.substr(0, 14) : base::PadLeft(digits, 14, '0');
     wCampo(tcStr, ID1, "CNPJ", 0, 14, ocorrencias, digits);
-    if (!digits.empty() && !base::IsValidCnpj(digits)) wAlerta(ID1, "CNPJ", "CNPJ", "Conteúdo inválido");
+    if (!digits.empty() && !base::IsValidCnpj(digits))
+      wAlerta(ID1, "CNPJ", "CNPJ", "Conteúdo inválido");
   } else {
     if (PreencheZeros) digits = base::PadLeft(digits, 11, '0');
     wCampo(tcStr, ID2, "CPF", 0, 11, ocorrencias, digits);
@@ -380,7 +420,7 @@ void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2,
 void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
                        std::string_view Alerta) {
   if (base::TrimView(Alerta).empty()) return;
-  std::string line = base::ReplaceAll(Opcoes.FormatoAlerta, "%TAGNIVEL%", FTagNivel);
+  std::string line = base::ReplaceAll(Opcoes.FormatoAlerta, "%TAGNIVEL%", tag_nivel_);
   line = base::ReplaceAll(line, "%TAG%", TAG);
   line = base::ReplaceAll(line, "%ID%", ID);
   line = base::ReplaceAll(line, "%MSG%", Alerta);

@@ -49,7 +49,7 @@ struct TGeradorOpcoes {
   bool IdentarXML = false;
   bool RetirarEspacos = true;
   bool RetirarAcentos = true;
-  int FNivelIdentacao = 0;
+  int NivelIdentacao = 0;
   int TamanhoIdentacao = 3;
   bool SuprimirDecimais = false;
   bool TagVaziaNoFormatoResumido = true;
@@ -65,12 +65,14 @@ class TGerador {
   std::string Prefixo;  // namespace prefix of every element name
   // "|item|item|" lists of group-name beginnings: never in the alert path / written
   // one level shallower.
-  std::string FIgnorarTagNivel;
-  std::string FIgnorarTagIdentacao;
+  std::string IgnorarTagNivel;
+  std::string IgnorarTagIdentacao;
 
   // Start tag (with attributes) or, when TAG begins with "/", end tag of a group. A
   // name ending in "/" writes a self-closing element.
   void wGrupo(std::string_view TAG, std::string_view ID = "", bool Identar = true);
+  // The end tag of group TAG: wGrupo("/" + TAG).
+  void wFimGrupo(std::string_view TAG, bool Identar = true);
 
   // One field. ocorrencias: 1 required, 0 optional (left out when empty), negative:
   // nothing is written.
@@ -88,9 +90,10 @@ class TGerador {
   // The content filter applied to field contents.
   std::string FiltrarTextoXML(std::string_view text) const;
 
-  const std::string& TagNivel() const { return FTagNivel; }
+  const std::string& TagNivel() const { return tag_nivel_; }
 
  private:
+  void grupo(std::string_view bare, bool closing, bool Identar);
   void indent(int level);
   void line_end();
 
@@ -101,9 +104,9 @@ class TGerador {
     bool Contem(const std::string& lista, std::string_view nome);
   };
 
-  std::string FTagNivel;
-  ListaDeNomes FListaNivel;
-  ListaDeNomes FListaIdentacao;
+  std::string tag_nivel_;
+  ListaDeNomes lista_nivel_;
+  ListaDeNomes lista_identacao_;
 };
 
 }  // namespace tarvik::cfe

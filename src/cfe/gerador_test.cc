@@ -143,7 +143,7 @@ TEST(TGerador, CnpjAndCpfFields) {
 TEST(TGerador, GroupsPathAndIndentation) {
   TGerador g;
   g.Opcoes.IdentarXML = true;
-  g.FIgnorarTagNivel = "|infCFe versao|obsFisco|";
+  g.IgnorarTagNivel = "|infCFe versao|obsFisco|";
   g.wGrupo("CFe");
   g.wGrupo("infCFe versaoDadosEnt=\"0.07\"");
   g.wGrupo("det nItem=\"1\"");
@@ -163,7 +163,7 @@ TEST(TGerador, GroupsPathAndIndentation) {
             "         <prod>\r\n            <cProd>1</cProd>\r\n         </prod>\r\n"
             "      </det>\r\n      <obsFisco xCampo=\"a\">\r\n      </obsFisco>\r\n"
             "   </infCFe>\r\n</CFe>\r\n");
-  EXPECT_EQ(g.Opcoes.FNivelIdentacao, 0);
+  EXPECT_EQ(g.Opcoes.NivelIdentacao, 0);
 }
 
 TEST(TGerador, AlertTemplateAndBlankAlerts) {

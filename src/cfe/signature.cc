@@ -18,7 +18,7 @@ std::string algorithm(const char* element, const char* uri) {
 
 }  // namespace
 
-TSignature::TSignature() : FGerador(std::make_unique<TGerador>()) {}
+TSignature::TSignature() : gerador_(std::make_unique<TGerador>()) {}
 TSignature::~TSignature() = default;
 
 void TSignature::Assign(const TSignature& source) {
@@ -37,14 +37,14 @@ void TSignature::Clear() {
 
 bool TSignature::GerarXML() {
   // A fresh output, alert list and group path on every call; the options stay.
-  TGeradorOpcoes opcoes = FGerador->Opcoes;
-  *FGerador = TGerador();
-  TGerador& g = *FGerador;
+  TGeradorOpcoes opcoes = gerador_->Opcoes;
+  *gerador_ = TGerador();
+  TGerador& g = *gerador_;
   g.Opcoes = opcoes;
-  g.Opcoes.FNivelIdentacao = 0;
+  g.Opcoes.NivelIdentacao = 0;
   g.Opcoes.TagVaziaNoFormatoResumido = false;
-  g.FIgnorarTagIdentacao = std::string("|Reference URI|SignatureMethod|Transform Algorithm=\"") +
-                           kC14N + "\"|/Transforms|/Reference|";
+  g.IgnorarTagIdentacao = std::string("|Reference URI|SignatureMethod|Transform Algorithm=\"") +
+                          kC14N + "\"|/Transforms|/Reference|";
 
   g.wGrupo("Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"", "XS01");
   g.wGrupo("SignedInfo", "XS02");

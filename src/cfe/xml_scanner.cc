@@ -1,4 +1,4 @@
-#include "cfe/leitor.h"
+#include "cfe/xml_scanner.h"
 
 #include <algorithm>
 #include <climits>
@@ -185,31 +185,31 @@ class LeitorDataHora {
 
 }  // namespace
 
-void TLeitor::SetArquivo(std::string text) {
-  FArquivo = std::move(text);
-  FJanela = FArquivo;
-  FJanelaMarcaInicio = 0;
-  FJanelaMarcaFim = SIZE_MAX;
-  FMarcaPos.clear();
-  FMarcaHash.clear();
-  FMarcaTamanho.clear();
-  FBalde.clear();
-  FProxima.clear();
-  FIndexado = false;
-  FGrupo = FArquivo;
-  FNivel.fill(std::string_view());
-  FNivel[0] = FJanela;
-  FCursor = Cursor();
+void TXmlScanner::SetArquivo(std::string text) {
+  arquivo_ = std::move(text);
+  janela_ = arquivo_;
+  janela_marca_inicio_ = 0;
+  janela_marca_fim_ = SIZE_MAX;
+  marca_pos_.clear();
+  marca_hash_.clear();
+  marca_tamanho_.clear();
+  balde_.clear();
+  proxima_.clear();
+  indexado_ = false;
+  grupo_ = arquivo_;
+  nivel_.fill(std::string_view());
+  nivel_[0] = janela_;
+  cursor_ = Cursor();
 }
 
-void TLeitor::Indexar() {
-  FIndexado = true;
-  const char* base = FArquivo.data();
-  size_t size = FArquivo.size();
+void TXmlScanner::Indexar() {
+  indexado_ = true;
+  const char* base = arquivo_.data();
+  size_t size = arquivo_.size();
   size_t expected = size / 16;
-  FMarcaPos.reserve(expected);
-  FMarcaHash.reserve(expected);
-  FMarcaTamanho.reserve(expected);
+  marca_pos_.reserve(expected);
+  marca_hash_.reserve(expected);
+  marca_tamanho_.reserve(expected);
   for (size_t at = 0; at < size; ++at) {
     if (base[at] != '<') continue;
     size_t start = at + 1;
@@ -218,49 +218,52 @@ void TLeitor::Indexar() {
     size_t end = start;
     while (end < size && !ends_name(base[end])) ++end;
     std::string_view name(base + start, end - start);
-    FMarcaPos.push_back(static_cast<uint32_t>(at));
-    FMarcaHash.push_back(name_hash(name) ^ (fecha ? kFecha : 0u));
-    FMarcaTamanho.push_back(static_cast<uint32_t>(name.size()));
+    marca_pos_.push_back(static_cast<uint32_t>(at));
+    marca_hash_.push_back(name_hash(name) ^ (fecha ? kFecha : 0u));
+    marca_tamanho_.push_back(static_cast<uint32_t>(name.size()));
     at = end - 1;
   }
   size_t buckets = 64;
-  while (buckets < FMarcaPos.size()) buckets *= 2;
-  FBalde.assign(buckets, UINT32_MAX);
-  FProxima.assign(FMarcaPos.size(), UINT32_MAX);
-  for (size_t i = FMarcaPos.size(); i-- > 0;) {  // backwards, so chains run in text order
-    uint32_t& head = FBalde[FMarcaHash[i] & (buckets - 1)];
-    FProxima[i] = head;
+  while (buckets < marca_pos_.size()) buckets *= 2;
+  balde_.assign(buckets, UINT32_MAX);
+  proxima_.assign(marca_pos_.size(), UINT32_MAX);
+  for (size_t i = marca_pos_.size(); i-- > 0;) {  // backwards, so chains run in text order
+    uint32_t& head = balde_[marca_hash_[i] & (buckets - 1)];
+    proxima_[i] = head;
     head = static_cast<uint32_t>(i);
   }
 }
 
-void TLeitor::DefinirJanela(std::string_view janela) {
-  const char* base = FArquivo.data();
-  if (janela.data() < base || janela.data() + janela.size() > base + FArquivo.size()) return;
-  if (!FIndexado) Indexar();
-  FJanela = janela;
+void TXmlScanner::DefinirJanela(std::string_view janela) {
+  const char* base = arquivo_.data();
+  if (janela.data() < base || janela.data() + janela.size() > base + arquivo_.size()) return;
+  if (!indexado_) Indexar();
+  janela_ = janela;
   size_t first = static_cast<size_t>(janela.data() - base);
   // Windows move forward through the text: look from the previous one on.
-  size_t from = FJanelaMarcaFim == SIZE_MAX ? 0 : std::min(FJanelaMarcaInicio, FMarcaPos.size());
-  if (from < FMarcaPos.size() && FMarcaPos[from] > first) from = 0;
-  auto begin = FMarcaPos.begin() + static_cast<std::ptrdiff_t>(from);
-  FJanelaMarcaInicio = static_cast<size_t>(std::lower_bound(begin, FMarcaPos.end(), first) - FMarcaPos.begin());
-  FJanelaMarcaFim = static_cast<size_t>(
-      std::lower_bound(FMarcaPos.begin() + static_cast<std::ptrdiff_t>(FJanelaMarcaInicio),
-                       FMarcaPos.end(), first + janela.size()) - FMarcaPos.begin());
-  FJanelaBalde.fill(UINT32_MAX);
-  FJanelaProxima.assign(FJanelaMarcaFim - FJanelaMarcaInicio, UINT32_MAX);
-  for (size_t i = FJanelaMarcaFim; i-- > FJanelaMarcaInicio;) {
-    uint32_t& head = FJanelaBalde[FMarcaHash[i] % kBaldesJanela];
-    FJanelaProxima[i - FJanelaMarcaInicio] = head;
-    head = static_cast<uint32_t>(i - FJanelaMarcaInicio);
+  size_t from =
+      janela_marca_fim_ == SIZE_MAX ? 0 : std::min(janela_marca_inicio_, marca_pos_.size());
+  if (from < marca_pos_.size() && marca_pos_[from] > first) from = 0;
+  auto begin = marca_pos_.begin() + static_cast<std::ptrdiff_t>(from);
+  janela_marca_inicio_ =
+      static_cast<size_t>(std::lower_bound(begin, marca_pos_.end(), first) - marca_pos_.begin());
+  janela_marca_fim_ = static_cast<size_t>(
+      std::lower_bound(marca_pos_.begin() + static_cast<std::ptrdiff_t>(janela_marca_inicio_),
+                       marca_pos_.end(), first + janela.size()) -
+      marca_pos_.begin());
+  janela_balde_.fill(UINT32_MAX);
+  janela_proxima_.assign(janela_marca_fim_ - janela_marca_inicio_, UINT32_MAX);
+  for (size_t i = janela_marca_fim_; i-- > janela_marca_inicio_;) {
+    uint32_t& head = janela_balde_[marca_hash_[i] % kBaldesJanela];
+    janela_proxima_[i - janela_marca_inicio_] = head;
+    head = static_cast<uint32_t>(i - janela_marca_inicio_);
   }
 }
 
-void TLeitor::RestaurarJanela() {
-  FJanela = FArquivo;
-  FJanelaMarcaInicio = 0;
-  FJanelaMarcaFim = SIZE_MAX;
+void TXmlScanner::RestaurarJanela() {
+  janela_ = arquivo_;
+  janela_marca_inicio_ = 0;
+  janela_marca_fim_ = SIZE_MAX;
 }
 
 namespace {
@@ -294,33 +297,33 @@ size_t find_plain(std::string_view texto, std::string_view tag, bool sem_caixa) 
 
 }  // namespace
 
-size_t TLeitor::Procurar(std::string_view texto, std::string_view tag, bool sem_caixa) {
+size_t TXmlScanner::Procurar(std::string_view texto, std::string_view tag, bool sem_caixa) {
   size_t pos;
   ProcurarVarias(texto, {tag}, sem_caixa, &pos);
   return pos;
 }
 
 template <class Confere>
-size_t TLeitor::PrimeiraMarca(std::string_view texto, uint32_t hash, uint32_t tamanho_nome,
-                              size_t tamanho_tag, Confere confere) {
-  const char* base = FArquivo.data();
+size_t TXmlScanner::PrimeiraMarca(std::string_view texto, uint32_t hash, uint32_t tamanho_nome,
+                                  size_t tamanho_tag, Confere confere) {
+  const char* base = arquivo_.data();
   if (texto.size() < tamanho_tag) return npos;
-  if (!FIndexado) Indexar();
+  if (!indexado_) Indexar();
   size_t first = static_cast<size_t>(texto.data() - base);
   size_t limit = first + texto.size();  // the tag must end by here
-  bool in_window = FJanelaMarcaFim != SIZE_MAX && texto.data() >= FJanela.data() &&
-                   texto.data() + texto.size() <= FJanela.data() + FJanela.size();
-  auto low = FMarcaPos.begin();
-  auto high = FMarcaPos.end();
+  bool in_window = janela_marca_fim_ != SIZE_MAX && texto.data() >= janela_.data() &&
+                   texto.data() + texto.size() <= janela_.data() + janela_.size();
+  auto low = marca_pos_.begin();
+  auto high = marca_pos_.end();
   if (in_window) {
-    low += static_cast<std::ptrdiff_t>(FJanelaMarcaInicio);
-    high = FMarcaPos.begin() + static_cast<std::ptrdiff_t>(FJanelaMarcaFim);
+    low += static_cast<std::ptrdiff_t>(janela_marca_inicio_);
+    high = marca_pos_.begin() + static_cast<std::ptrdiff_t>(janela_marca_fim_);
   }
-  size_t i = static_cast<size_t>(std::lower_bound(low, high, first) - FMarcaPos.begin());
-  size_t stop = static_cast<size_t>(high - FMarcaPos.begin());
+  size_t i = static_cast<size_t>(std::lower_bound(low, high, first) - marca_pos_.begin());
+  size_t stop = static_cast<size_t>(high - marca_pos_.begin());
   auto accept = [&](size_t mark) {
-    return FMarcaHash[mark] == hash && FMarcaTamanho[mark] == tamanho_nome &&
-           FMarcaPos[mark] + tamanho_tag <= limit && confere(base + FMarcaPos[mark]);
+    return marca_hash_[mark] == hash && marca_tamanho_[mark] == tamanho_nome &&
+           marca_pos_[mark] + tamanho_tag <= limit && confere(base + marca_pos_[mark]);
   };
 
   // Near hits are found by looking at the next marks; far or absent ones through the
@@ -328,30 +331,33 @@ size_t TLeitor::PrimeiraMarca(std::string_view texto, uint32_t hash, uint32_t ta
   constexpr size_t kPerto = 64;
   if (!in_window) {
     size_t near_stop = std::min(stop, i + kPerto);
-    for (; i < near_stop && FMarcaPos[i] < limit; ++i)
-      if (accept(i)) return FMarcaPos[i] - first;
+    for (; i < near_stop && marca_pos_[i] < limit; ++i)
+      if (accept(i)) return marca_pos_[i] - first;
     if (i < near_stop) return npos;  // the text ended first
   }
   if (in_window) {
-    for (uint32_t rel = FJanelaBalde[hash % kBaldesJanela]; rel != UINT32_MAX; rel = FJanelaProxima[rel]) {
-      size_t mark = FJanelaMarcaInicio + rel;
-      if (mark >= stop || FMarcaPos[mark] >= limit) break;
-      if (mark >= i && accept(mark)) return FMarcaPos[mark] - first;
+    for (uint32_t rel = janela_balde_[hash % kBaldesJanela]; rel != UINT32_MAX;
+         rel = janela_proxima_[rel]) {
+      size_t mark = janela_marca_inicio_ + rel;
+      if (mark >= stop || marca_pos_[mark] >= limit) break;
+      if (mark >= i && accept(mark)) return marca_pos_[mark] - first;
     }
   } else {
-    for (uint32_t mark = FBalde[hash & (FBalde.size() - 1)]; mark != UINT32_MAX; mark = FProxima[mark]) {
-      if (mark >= stop || FMarcaPos[mark] >= limit) break;
-      if (mark >= i && accept(mark)) return FMarcaPos[mark] - first;
+    for (uint32_t mark = balde_[hash & (balde_.size() - 1)]; mark != UINT32_MAX;
+         mark = proxima_[mark]) {
+      if (mark >= stop || marca_pos_[mark] >= limit) break;
+      if (mark >= i && accept(mark)) return marca_pos_[mark] - first;
     }
   }
   return npos;
 }
 
-void TLeitor::ProcurarVarias(std::string_view texto, std::initializer_list<std::string_view> tags,
-                             bool sem_caixa, size_t* posicoes, bool alternativas) {
-  const char* base = FArquivo.data();
-  bool inside = texto.data() >= base && texto.data() + texto.size() <= base + FArquivo.size() &&
-                FArquivo.size() < UINT32_MAX;
+void TXmlScanner::ProcurarVarias(std::string_view texto,
+                                 std::initializer_list<std::string_view> tags, bool sem_caixa,
+                                 size_t* posicoes, bool alternativas) {
+  const char* base = arquivo_.data();
+  bool inside = texto.data() >= base && texto.data() + texto.size() <= base + arquivo_.size() &&
+                arquivo_.size() < UINT32_MAX;
   size_t k = 0;
   for (std::string_view tag : tags) {
     size_t& pos = posicoes[k++];
@@ -368,35 +374,35 @@ void TLeitor::ProcurarVarias(std::string_view texto, std::initializer_list<std::
   }
 }
 
-std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim,
-                                  int item) {
+std::string_view TXmlScanner::rExtrai(int nivel, std::string_view TagInicio,
+                                      std::string_view TagFim, int item) {
   if (nivel < 1 || nivel >= kNiveis) {
-    FGrupo = {};
+    grupo_ = {};
     return {};
   }
-  FNivel[0] = FJanela;
+  nivel_[0] = janela_;
   if (TagFim.empty()) TagFim = TagInicio;
   std::string fim = "</" + std::string(TagFim) + ">";
-  std::string_view search = FNivel[nivel - 1];
+  std::string_view search = nivel_[nivel - 1];
 
   // Cut after the first end tag (item - 1) times, resuming from the last call when it
   // read the previous item of the same parent.
   int skip = item - 1;
-  if (FCursor.nivel == nivel && FCursor.item == item - 1 && FCursor.parent == search.data() &&
-      FCursor.parent_size == search.size() && FCursor.tag_fim == fim) {
-    search = FCursor.resto;
+  if (cursor_.nivel == nivel && cursor_.item == item - 1 && cursor_.parent == search.data() &&
+      cursor_.parent_size == search.size() && cursor_.tag_fim == fim) {
+    search = cursor_.resto;
     skip = 1;
   }
   for (int i = 0; i < skip && !search.empty(); ++i) {
     size_t at = Procurar(search, fim, false);
     search = at == npos ? std::string_view() : search.substr(at + fim.size());
   }
-  FCursor.nivel = nivel;
-  FCursor.item = item;
-  FCursor.parent = FNivel[nivel - 1].data();
-  FCursor.parent_size = FNivel[nivel - 1].size();
-  FCursor.tag_fim = fim;
-  FCursor.resto = search;
+  cursor_.nivel = nivel;
+  cursor_.item = item;
+  cursor_.parent = nivel_[nivel - 1].data();
+  cursor_.parent_size = nivel_[nivel - 1].size();
+  cursor_.tag_fim = fim;
+  cursor_.resto = search;
 
   std::string fim_prefixo = "</" + std::string(TagFim) + ":";
   size_t ends[2];
@@ -415,24 +421,24 @@ std::string_view TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::st
   ProcurarVarias(search, {com_fim, com_espaco, com_prefixo}, false, starts, true);
   size_t start = starts[0] != npos ? starts[0] : starts[1] != npos ? starts[1] : starts[2];
   if (start == npos) {
-    FGrupo = {};
+    grupo_ = {};
     return {};
   }
   std::string_view grupo = search.substr(start);
   while (!grupo.empty() && static_cast<unsigned char>(grupo.back()) <= ' ') grupo.remove_suffix(1);
-  FGrupo = grupo;
-  FNivel[nivel] = grupo;
+  grupo_ = grupo;
+  nivel_[nivel] = grupo;
   return grupo;
 }
 
-std::string_view TLeitor::rConteudo(std::string_view TAG) {
+std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
   std::string_view name = base::TrimView(TAG);
   size_t end, start;
   size_t abre_size = name.size() + 2;  // "<NAME>"
   bool plain_name = !name.empty() && std::none_of(name.begin(), name.end(), ends_name);
-  const char* base = FArquivo.data();
-  if (plain_name && FGrupo.data() >= base && FGrupo.data() + FGrupo.size() <= base + FArquivo.size() &&
-      FArquivo.size() < UINT32_MAX) {
+  const char* base = arquivo_.data();
+  if (plain_name && grupo_.data() >= base &&
+      grupo_.data() + grupo_.size() <= base + arquivo_.size() && arquivo_.size() < UINT32_MAX) {
     // One hash for both tags (the end tag's is marked as closing), compared in place.
     uint32_t hash = name_hash(name);
     auto same_name = [&](const char* at) {
@@ -440,17 +446,17 @@ std::string_view TLeitor::rConteudo(std::string_view TAG) {
         if (upper(at[i]) != upper(name[i])) return false;
       return at[name.size()] == '>';
     };
-    end = PrimeiraMarca(FGrupo, hash ^ kFecha, static_cast<uint32_t>(name.size()), abre_size + 1,
+    end = PrimeiraMarca(grupo_, hash ^ kFecha, static_cast<uint32_t>(name.size()), abre_size + 1,
                         [&](const char* at) { return same_name(at + 2); });
     if (end == npos) return {};
-    start = PrimeiraMarca(FGrupo, hash, static_cast<uint32_t>(name.size()), abre_size,
+    start = PrimeiraMarca(grupo_, hash, static_cast<uint32_t>(name.size()), abre_size,
                           [&](const char* at) { return same_name(at + 1); });
   } else {
     std::string upper_name = base::UpperCase(name);
     std::string abre = "<" + upper_name + ">";
     std::string fecha = "</" + upper_name + ">";
     size_t found[2];
-    ProcurarVarias(FGrupo, {fecha, abre}, true, found);
+    ProcurarVarias(grupo_, {fecha, abre}, true, found);
     end = found[0];
     if (end == npos) return {};
     start = found[1];
@@ -461,15 +467,15 @@ std::string_view TLeitor::rConteudo(std::string_view TAG) {
     content = start + abre_size;
   } else {
     // A start tag with attributes: the content follows the last ">" before the end tag.
-    size_t gt = FGrupo.substr(0, end).rfind('>');
+    size_t gt = grupo_.substr(0, end).rfind('>');
     if (gt == npos) return {};
     content = gt + 1;
   }
   if (content > end) return {};
-  return base::TrimView(FGrupo.substr(content, end - content));
+  return base::TrimView(grupo_.substr(content, end - content));
 }
 
-std::string TLeitor::DesfazerEscape(std::string_view text) {
+std::string TXmlScanner::DesfazerEscape(std::string_view text) {
   std::string out(text);
   if (out.find("<![CDATA[") != std::string::npos) {
     out = base::ReplaceAll(out, "<![CDATA[", "");
@@ -485,11 +491,11 @@ std::string TLeitor::DesfazerEscape(std::string_view text) {
   return base::Trim(undo_hex_references(out));
 }
 
-std::string TLeitor::rCampoStr(std::string_view TAG) { return DesfazerEscape(rConteudo(TAG)); }
+std::string TXmlScanner::rCampoStr(std::string_view TAG) { return DesfazerEscape(rConteudo(TAG)); }
 
-std::string TLeitor::rCampoEsp(std::string_view TAG) { return std::string(rConteudo(TAG)); }
+std::string TXmlScanner::rCampoEsp(std::string_view TAG) { return std::string(rConteudo(TAG)); }
 
-int TLeitor::rCampoInt(std::string_view TAG) {
+int TXmlScanner::rCampoInt(std::string_view TAG) {
   long long value = 0;
   for (char c : rConteudo(TAG)) {
     if (c < '0' || c > '9') continue;
@@ -499,25 +505,25 @@ int TLeitor::rCampoInt(std::string_view TAG) {
   return static_cast<int>(value);
 }
 
-double TLeitor::rCampoDecimal(std::string_view TAG) {
+double TXmlScanner::rCampoDecimal(std::string_view TAG) {
   return base::StrToFloatDef(rConteudo(TAG), 0);
 }
 
-base::TDateTime TLeitor::rCampoDatCFe(std::string_view TAG) {
+base::TDateTime TXmlScanner::rCampoDatCFe(std::string_view TAG) {
   std::string_view text = rConteudo(TAG);
   if (text.empty()) return 0;
   return base::EncodeDate(digits_of(text, 0, 4, TAG), digits_of(text, 4, 2, TAG),
                           digits_of(text, 6, 2, TAG));
 }
 
-base::TDateTime TLeitor::rCampoHorCFe(std::string_view TAG) {
+base::TDateTime TXmlScanner::rCampoHorCFe(std::string_view TAG) {
   std::string_view text = rConteudo(TAG);
   if (text.empty()) return 0;
   return base::EncodeTime(digits_of(text, 0, 2, TAG), digits_of(text, 2, 2, TAG),
                           digits_of(text, 4, 2, TAG), 0);
 }
 
-base::TDateTime TLeitor::rCampoDataHora(TTipoCampo Tipo, std::string_view TAG) {
+base::TDateTime TXmlScanner::rCampoDataHora(TTipoCampo Tipo, std::string_view TAG) {
   std::string_view text = rConteudo(TAG);
   if (text.empty()) return 0;
   LeitorDataHora leitor(text, TAG);
@@ -549,17 +555,33 @@ base::TDateTime TLeitor::rCampoDataHora(TTipoCampo Tipo, std::string_view TAG) {
   return base::EncodeDateTime(date, time);
 }
 
-TLeitor::TValorLido TLeitor::rCampo(TTipoCampo Tipo, std::string_view TAG) {
+TXmlScanner::TValorLido TXmlScanner::rCampo(TTipoCampo Tipo, std::string_view TAG) {
   switch (Tipo) {
-    case tcStr: return rCampoStr(TAG);
-    case tcEsp: return rCampoEsp(TAG);
-    case tcInt: return rCampoInt(TAG);
-    case tcDe2: case tcDe3: case tcDe4: case tcDe5: case tcDe6:
-    case tcDe7: case tcDe8: case tcDe10:
+    case tcStr:
+      return rCampoStr(TAG);
+    case tcEsp:
+      return rCampoEsp(TAG);
+    case tcInt:
+      return rCampoInt(TAG);
+    case tcDe2:
+    case tcDe3:
+    case tcDe4:
+    case tcDe5:
+    case tcDe6:
+    case tcDe7:
+    case tcDe8:
+    case tcDe10:
       return rCampoDecimal(TAG);
-    case tcDatCFe: return rCampoDatCFe(TAG);
-    case tcHorCFe: return rCampoHorCFe(TAG);
-    case tcDat: case tcDatVcto: case tcDatBol: case tcHor: case tcDatHor: case tcDatHorCFe:
+    case tcDatCFe:
+      return rCampoDatCFe(TAG);
+    case tcHorCFe:
+      return rCampoHorCFe(TAG);
+    case tcDat:
+    case tcDatVcto:
+    case tcDatBol:
+    case tcHor:
+    case tcDatHor:
+    case tcDatHorCFe:
       return rCampoDataHora(Tipo, TAG);
     default: {
       std::string_view content = rConteudo(TAG);
@@ -569,35 +591,35 @@ TLeitor::TValorLido TLeitor::rCampo(TTipoCampo Tipo, std::string_view TAG) {
   }
 }
 
-std::string TLeitor::rCampoCNPJCPF() {
+std::string TXmlScanner::rCampoCNPJCPF() {
   std::string cnpj = rCampoStr("CNPJ");
   return cnpj.empty() ? rCampoStr("CPF") : cnpj;
 }
 
-std::string TLeitor::rAtributo(std::string_view Atributo, std::string_view Tag) const {
+std::string TXmlScanner::rAtributo(std::string_view Atributo, std::string_view Tag) const {
   std::string name = base::Trim(Atributo);
   if (name.empty()) return {};
   auto find_name = [&](size_t from) {
-    if (name.back() == '=') return FGrupo.find(name, from);
-    size_t at = FGrupo.find(name + "=", from);
-    return at != npos ? at : FGrupo.find(name + " ", from);
+    if (name.back() == '=') return grupo_.find(name, from);
+    size_t at = grupo_.find(name + "=", from);
+    return at != npos ? at : grupo_.find(name + " ", from);
   };
   size_t at = find_name(0);
   if (at == npos) return {};
   if (!Tag.empty()) {
-    size_t tag = FGrupo.find(Tag, at);
+    size_t tag = grupo_.find(Tag, at);
     if (tag != npos) {
       at = find_name(tag);
       if (at == npos) return {};
     }
   }
-  size_t equals = FGrupo.find('=', at + name.size() - (name.back() == '=' ? 1 : 0));
+  size_t equals = grupo_.find('=', at + name.size() - (name.back() == '=' ? 1 : 0));
   if (equals == npos) return {};
-  size_t open = FGrupo.find_first_of("\"'", equals + 1);
+  size_t open = grupo_.find_first_of("\"'", equals + 1);
   if (open == npos) return {};
-  size_t close = FGrupo.find(FGrupo[open], open + 1);
+  size_t close = grupo_.find(grupo_[open], open + 1);
   if (close == npos) return {};
-  return DesfazerEscape(FGrupo.substr(open + 1, close - open - 1));
+  return DesfazerEscape(grupo_.substr(open + 1, close - open - 1));
 }
 
 }  // namespace tarvik::cfe

@@ -1,5 +1,5 @@
-// TLeitor: the text scanner under the CF-e reader. Not an XML parser: it cuts groups
-// out of the text by searching for their start and end tags (names compared
+// TXmlScanner: the text scanner under the CF-e reader. Not an XML parser: it cuts
+// groups out of the text by searching for their start and end tags (names compared
 // exactly), finds fields inside the current group by their tags without regard to
 // letter case (the first occurrence wins, nested or not), reads attribute values in
 // double or single quotes, and undoes the writer's escaping.
@@ -18,10 +18,10 @@
 
 namespace tarvik::cfe {
 
-class TLeitor {
+class TXmlScanner {
  public:
   // The text being read (UTF-8). Setting it resets every level to it.
-  const std::string& Arquivo() const { return FArquivo; }
+  const std::string& Arquivo() const { return arquivo_; }
   void SetArquivo(std::string text);
 
   // Narrows level 0 to `janela`, a view of the text (an item being read), or widens
@@ -30,9 +30,9 @@ class TLeitor {
   void RestaurarJanela();
 
   // The current group: the text last cut out by rExtrai (or set by GrupoArquivo).
-  std::string_view Grupo() const { return FGrupo; }
+  std::string_view Grupo() const { return grupo_; }
   // Makes the whole text the current group.
-  void GrupoArquivo() { FGrupo = FArquivo; }
+  void GrupoArquivo() { grupo_ = arquivo_; }
 
   // The item-th group TagInicio inside the group of level nivel-1 (level 0 is the
   // whole text), made the current group and the group of level nivel. TagFim names
@@ -103,24 +103,24 @@ class TLeitor {
   size_t PrimeiraMarca(std::string_view texto, uint32_t hash, uint32_t tamanho_nome,
                        size_t tamanho_tag, Confere confere);
 
-  std::string FArquivo;
-  std::string_view FJanela;
-  std::vector<uint32_t> FMarcaPos;
-  std::vector<uint32_t> FMarcaHash;
-  std::vector<uint32_t> FMarcaTamanho;
+  std::string arquivo_;
+  std::string_view janela_;
+  std::vector<uint32_t> marca_pos_;
+  std::vector<uint32_t> marca_hash_;
+  std::vector<uint32_t> marca_tamanho_;
   // Marks chained by hash, in text order, for searches over long stretches.
-  std::vector<uint32_t> FBalde;
-  std::vector<uint32_t> FProxima;
-  bool FIndexado = false;
+  std::vector<uint32_t> balde_;
+  std::vector<uint32_t> proxima_;
+  bool indexado_ = false;
   // The marks inside the window, so that searches in an item stay among its own.
-  size_t FJanelaMarcaInicio = 0;
-  size_t FJanelaMarcaFim = SIZE_MAX;
-  // The window's marks chained by hash (indices relative to FJanelaMarcaInicio).
+  size_t janela_marca_inicio_ = 0;
+  size_t janela_marca_fim_ = SIZE_MAX;
+  // The window's marks chained by hash (indices relative to janela_marca_inicio_).
   static constexpr uint32_t kBaldesJanela = 256;
-  std::array<uint32_t, kBaldesJanela> FJanelaBalde{};
-  std::vector<uint32_t> FJanelaProxima;
-  std::string_view FGrupo;
-  std::array<std::string_view, kNiveis> FNivel{};
+  std::array<uint32_t, kBaldesJanela> janela_balde_{};
+  std::vector<uint32_t> janela_proxima_;
+  std::string_view grupo_;
+  std::array<std::string_view, kNiveis> nivel_{};
 
   // Where the last rExtrai stopped, so that reading items 1, 2, 3... of one parent
   // costs one pass over it.
@@ -131,7 +131,7 @@ class TLeitor {
     size_t parent_size = 0;
     std::string tag_fim;
     std::string_view resto;  // the search text after cutting item-1 groups
-  } FCursor;
+  } cursor_;
 };
 
 }  // namespace tarvik::cfe
