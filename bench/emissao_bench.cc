@@ -130,7 +130,9 @@ void BM_Emissao20Itens(benchmark::State& state) {
       fases[nome].push_back(std::chrono::duration<double, std::milli>(agora - marca).count());
       marca = agora;
     };
-    tarvik::model::TSat sat(loja.Pasta(), &sessoes);
+    tarvik::model::TAmbiente ambiente;
+    ambiente.Sessoes = &sessoes;
+    tarvik::model::TSat sat(loja.Pasta(), ambiente);
     if (state.range(0)) sat.Diario = &diario;
     fase("1_conexao");
     sat.CriarDataModule();

@@ -117,7 +117,7 @@ TAcaoVenda TSat::AcaoDaVenda() {
   const int32_t codmov = pedido_.Codmov;
   TSituacaoVenda situacao;
   if (Diario) {
-    RecuperarEmissoes(folder_, sessoes_, *Diario);
+    RecuperarEmissoes(folder_, ambiente_, *Diario);
     // What the device did with an earlier command for this sale must be known first.
     if (std::optional<journal::TEmissao> emissao = Diario->PendenteDaVenda(codmov)) {
       if (emissao->Estado == journal::EstadoEmissao::Emitida)
@@ -271,7 +271,7 @@ void TSat::EnviarEmailDaVenda(const cfe::TCFe& cupom) {
 
 void TSat::RegistrarCupom(const cfe::TCFe& cupom) {
   const int32_t codmov = pedido_.Codmov;
-  const base::TDateTime agora = base::Now();
+  const base::TDateTime agora = ambiente_.Agora();
   TDataSet update(DataModule1->IBD_Ludra);
   update.SetSQL({
       "UPDATE MOVTO SET SERIE = :SERIE, SAT_STATUS = :STATUS, SAT_NRO = :NRO,",

@@ -140,7 +140,7 @@ void TSat::EnviarEmailDevido(const journal::TEmissao& emissao, journal::TDiario&
 }
 
 journal::TRecuperacao RecuperarEmissoes(const std::filesystem::path& pasta,
-                                        db::TPoolSessoes* sessoes, journal::TDiario& diario) {
+                                        const TAmbiente& ambiente, journal::TDiario& diario) {
   journal::TRecuperacao resultado;
   std::vector<journal::TEmissao> pendentes;
   try {
@@ -152,7 +152,7 @@ journal::TRecuperacao RecuperarEmissoes(const std::filesystem::path& pasta,
   if (pendentes.empty()) return resultado;
   for (const journal::TEmissao& emissao : pendentes) {
     try {
-      TSat sat(pasta, sessoes);
+      TSat sat(pasta, ambiente);
       switch (sat.RecuperarEmissao(emissao, diario)) {
         case EstadoEmissao::Registrada:
           ++resultado.Registradas;
@@ -183,7 +183,7 @@ journal::TRecuperacao RecuperarEmissoes(const std::filesystem::path& pasta,
   return resultado;
 }
 
-void EnviarEmailsDevidos(const std::filesystem::path& pasta, db::TPoolSessoes* sessoes,
+void EnviarEmailsDevidos(const std::filesystem::path& pasta, const TAmbiente& ambiente,
                          journal::TDiario& diario, std::chrono::seconds intervalo) {
   std::vector<journal::TEmissao> devidos;
   try {
@@ -193,7 +193,7 @@ void EnviarEmailsDevidos(const std::filesystem::path& pasta, db::TPoolSessoes* s
   }
   for (const journal::TEmissao& emissao : devidos) {
     try {
-      TSat sat(pasta, sessoes);
+      TSat sat(pasta, ambiente);
       sat.EnviarEmailDevido(emissao, diario);
     } catch (const std::exception&) {
       // noted in the entry; tried again after `intervalo`

@@ -7,25 +7,23 @@
 #include <filesystem>
 
 #include "journal/diario.h"
-
-namespace tarvik::db {
-class TPoolSessoes;
-}
+#include "model/ambiente.h"
 
 namespace tarvik::model {
 
 // Settles every open entry of `diario`, each in its own request objects (database
-// session, data module and SAT component from the working folder `pasta`). The
+// session, data module and SAT component from the working folder `pasta`, in
+// `ambiente`). The
 // caller holds the device lock. Never raises: a failure is noted in its entry and in
 // the result, which also becomes the journal's last recovery when there was anything
 // to settle.
 journal::TRecuperacao RecuperarEmissoes(const std::filesystem::path& pasta,
-                                        db::TPoolSessoes* sessoes, journal::TDiario& diario);
+                                        const TAmbiente& ambiente, journal::TDiario& diario);
 
 // Sends the mails still owed for recorded coupons whose entry has not changed for
 // `intervalo` (a request may be sending it now) and that were issued within the last
 // day. Needs no device. Never raises: a failure is noted in its entry.
-void EnviarEmailsDevidos(const std::filesystem::path& pasta, db::TPoolSessoes* sessoes,
+void EnviarEmailsDevidos(const std::filesystem::path& pasta, const TAmbiente& ambiente,
                          journal::TDiario& diario, std::chrono::seconds intervalo);
 
 }  // namespace tarvik::model

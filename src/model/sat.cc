@@ -16,8 +16,10 @@
 #include "sat/pdv_sat.h"
 
 namespace tarvik::model {
-TSat::TSat(const std::filesystem::path& folder, db::TPoolSessoes* sessoes)
-    : folder_(folder), sessoes_(sessoes), connection_(Connect(config_, folder, sessoes)) {}
+TSat::TSat(const std::filesystem::path& folder, TAmbiente ambiente)
+    : folder_(folder),
+      ambiente_(std::move(ambiente)),
+      connection_(Connect(config_, folder, ambiente_.Sessoes)) {}
 
 TSat::~TSat() {
   autoridade_.reset();
@@ -30,7 +32,7 @@ TDataModule1& TSat::CriarDataModule() {
   data_module_.reset();
   data_module_ = std::make_unique<TDataModule1>(config_);
   TDataModule1& dm = *data_module_;
-  dm.IBD_Ludra.Pool = sessoes_;
+  dm.IBD_Ludra.Pool = ambiente_.Sessoes;
   DataModule1 = &dm;
   IBDS_Movto = &dm.IBDS_Movto;
   IBDS_Movit = &dm.IBDS_Movit;
@@ -55,7 +57,9 @@ void TSat::LiberarDataModule() {
 }
 
 TAutoridade& TSat::Autoridade() {
-  if (!autoridade_) autoridade_ = std::make_unique<TAutoridadeSat>(*PdvSat1);
+  if (!autoridade_)
+    autoridade_ = ambiente_.Autoridade ? ambiente_.Autoridade(*PdvSat1)
+                                       : std::make_unique<TAutoridadeSat>(*PdvSat1);
   return *autoridade_;
 }
 

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "base/currency.h"
+#include "model/ambiente.h"
 #include "model/connection.h"
 #include "model/decisao_emissao.h"
 
@@ -64,8 +65,8 @@ class TSat {
   // Reads `folder`/DudezeRuduz.ini and opens the database; raises when it cannot. The
   // folder is the working folder of the request: the SAT log "PdvSAT.log" and the
   // table "IBPTax/IBPTax.csv" are found there too.
-  // `sessoes`, when given, lends the database sessions (see db::TPoolSessoes).
-  explicit TSat(const std::filesystem::path& folder, db::TPoolSessoes* sessoes = nullptr);
+  // `ambiente` gives the clock, the database sessions and the device.
+  explicit TSat(const std::filesystem::path& folder, TAmbiente ambiente = {});
   ~TSat();
   TSat(const TSat&) = delete;
   TSat& operator=(const TSat&) = delete;
@@ -234,7 +235,7 @@ class TSat {
   TEntrega entrega_;
 
   std::filesystem::path folder_;
-  db::TPoolSessoes* sessoes_;
+  TAmbiente ambiente_;
   TConfiguracao config_;
   std::unique_ptr<TConnection> connection_;
   std::unique_ptr<TDataModule1> data_module_;  // freed before the connection

@@ -24,11 +24,18 @@ void report(const char* route, const std::string& message) {
   std::cerr << route << ": " << base::ReplaceAll(message, "\r", " ") << std::endl;
 }
 
+// The service's world: the pooled database sessions, the real clock and device.
+model::TAmbiente ambiente(const ServiceContext& context) {
+  model::TAmbiente ambiente;
+  ambiente.Sessoes = context.Sessoes.get();
+  return ambiente;
+}
+
 // The request's TSat, or nullptr after answering 500.
 std::unique_ptr<model::TSat> open_sat(const ServiceContext& context, const char* route,
                                       HttpResponse& response) {
   try {
-    return std::make_unique<model::TSat>(context.WorkingFolder, context.Sessoes.get());
+    return std::make_unique<model::TSat>(context.WorkingFolder, ambiente(context));
   } catch (const std::exception& error) {
     report(route, error.what());
   } catch (...) {
@@ -161,14 +168,14 @@ void RecuperarEmissoes(const ServiceContext& context) {
     journal::TRecuperacao recuperacao;
     {
       std::lock_guard<std::mutex> dispositivo(context.TravaSAT);
-      recuperacao = model::RecuperarEmissoes(context.WorkingFolder, context.Sessoes.get(), diario);
+      recuperacao = model::RecuperarEmissoes(context.WorkingFolder, ambiente(context), diario);
     }
     // A failure that repeats every round is written once.
     if (!recuperacao.Erro.empty() && recuperacao.Erro != erro_anterior)
       report("Recuperação do diário", recuperacao.Erro);
   }
   // Outside the device lock: the customers' mails still owed.
-  model::EnviarEmailsDevidos(context.WorkingFolder, context.Sessoes.get(), diario,
+  model::EnviarEmailsDevidos(context.WorkingFolder, ambiente(context), diario,
                              context.IntervaloEmail);
 }
 

@@ -9,8 +9,12 @@
 #include <optional>
 #include <regex>
 
+#include "base/date_time.h"
 #include "journal/diario.h"
+#include "model/autoridade.h"
+#include "model/data_module.h"
 #include "model/sat.h"
+#include "testutil/erp_database.h"
 #include "testutil/instalacao.h"
 #include "testutil/venda_fixture.h"
 #include "testutil/vendas_erp.h"
@@ -19,6 +23,27 @@ namespace tarvik::model::testing {
 namespace {
 
 using journal::EstadoEmissao;
+
+// The real device, with a count of the documents handed to it.
+class AutoridadeContada : public TAutoridade {
+ public:
+  AutoridadeContada(sat::TPdvSAT& sat, int& emitidas) : real_(sat), emitidas_(emitidas) {}
+  void Verificar() override { real_.Verificar(); }
+  TRespostaAutoridade Emitir(const std::string& documento, int sessao,
+                             const AoEmitir& ao_emitir) override {
+    ++emitidas_;
+    return real_.Emitir(documento, sessao, ao_emitir);
+  }
+  TRespostaAutoridade Consultar(int sessao, const AoEmitir& ao_emitir) override {
+    return real_.Consultar(sessao, ao_emitir);
+  }
+  void Carregar(const std::string& resposta) override { real_.Carregar(resposta); }
+  const cfe::TCFe* Documento() override { return real_.Documento(); }
+
+ private:
+  TAutoridadeSat real_;
+  int& emitidas_;
+};
 
 class EmissaoEmProcessoTest : public VendaFixture {
  protected:
@@ -35,7 +60,7 @@ class EmissaoEmProcessoTest : public VendaFixture {
 
   // The issue of sale `codmov` as a request runs it; its error text.
   std::string Emitir(int codmov) {
-    TSat emissao(dir.path());
+    TSat emissao(dir.path(), ambiente);
     emissao.Diario = diario.get();
     emissao.TravaSAT = &dispositivo;
     emissao.CriarDataModule();
@@ -63,6 +88,7 @@ class EmissaoEmProcessoTest : public VendaFixture {
 
   std::unique_ptr<journal::TDiario> diario;
   std::mutex dispositivo;
+  TAmbiente ambiente;
 };
 
 TEST_F(EmissaoEmProcessoTest, DeviceFaultsCostNoCouponAndGiveNoSecondOne) {
@@ -134,6 +160,32 @@ TEST_F(EmissaoEmProcessoTest, AnUnreadableCouponOutlivesTheDevicesHistoryOfSessi
   EXPECT_EQ(testutil::LerVenda(8201).SAT_STATUS, "");
   ASSERT_EQ(Entradas(8201).size(), 1u);
   EXPECT_EQ(Entradas(8201)[0].Estado, EstadoEmissao::Emitida);
+}
+
+TEST_F(EmissaoEmProcessoTest, TheRequestTakesItsClockAndItsDeviceFromItsEnvironment) {
+  const base::TDateTime natal = base::EncodeDate(2026, 12, 24) + base::EncodeTime(10, 30, 15);
+  int emitidas = 0;
+  ambiente.Agora = [&] { return natal; };
+  ambiente.Autoridade = [&](sat::TPdvSAT& sat) {
+    return std::make_unique<AutoridadeContada>(sat, emitidas);
+  };
+  testutil::CopiarVenda152(8401);
+  EXPECT_EQ(Emitir(8401), "");
+  EXPECT_EQ(emitidas, 1);
+  const testutil::LinhaVenda linha = testutil::LerVenda(8401);
+  EXPECT_EQ(linha.SAT_STATUS, "ENVIADA");
+  EXPECT_EQ(linha.NF_DATA, base::EncodeDate(2026, 12, 24));
+  EXPECT_EQ(base::FormatDateTime("hh:nn:ss", linha.NF_HORA), "10:30:15");
+
+  // Sent again, and with its row reset: nothing more reaches the device.
+  EXPECT_EQ(Emitir(8401), "");
+  std::unique_ptr<TDataModule1> erp = testutil::OpenErpModule();
+  testutil::ExecSql(*erp,
+                    "UPDATE MOVTO SET SAT_STATUS = NULL, SAT_CHAVE = NULL WHERE CODIGO = 8401");
+  erp->IBT_Ludra.Commit();
+  EXPECT_EQ(Emitir(8401), "");
+  EXPECT_EQ(testutil::LerVenda(8401).SAT_CHAVE, linha.SAT_CHAVE);
+  EXPECT_EQ(emitidas, 1);
 }
 
 }  // namespace
