@@ -155,7 +155,7 @@ void BM_Emissao20Itens(benchmark::State& state) {
     fase("4_envio_e_registro");
     fases["4a_chamada_do_sat"].push_back(chamada_ms);
     fases["4b_registro_e_commit"].push_back(fases["4_envio_e_registro"].back() - chamada_ms);
-    if (sat.IBDS_Movto->FieldByName("SAT_STATUS").AsString() != "ENVIADA")
+    if (sat.PdvSat1->Resposta().codigoDeRetorno() != 6000)
       return state.SkipWithError("the emulator refused the sale");
     sat.PdvSat1->DesInicializar();
     sat.DataModule1->IBT_Ludra.Commit();
