@@ -14,8 +14,8 @@
 #include "base/code_page.h"
 #include "cfe/cfe.h"
 #include "platform/dynamic_library.h"
+#include "sat/driver_processo.h"
 #include "sat/pdv_sat.h"
-#include "sat/pdv_sat_processo.h"
 #include "sat/venda_de_teste.h"
 
 namespace {

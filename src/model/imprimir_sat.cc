@@ -10,8 +10,8 @@
 #include "model/sat.h"
 #include "platform/executable_path.h"
 #include "receipt/pdv_sat_extrato_layout.h"
+#include "sat/cfe_canc.h"
 #include "sat/pdv_sat.h"
-#include "sat/pdv_sat_cfe_canc.h"
 
 namespace tarvik::model {
 namespace {

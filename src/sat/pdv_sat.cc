@@ -20,8 +20,8 @@
 #include "base/text.h"
 #include "cfe/cfe.h"
 #include "receipt/pdv_sat_extrato_class.h"
-#include "sat/pdv_sat_cfe_canc.h"
-#include "sat/pdv_sat_erro.h"
+#include "sat/cfe_canc.h"
+#include "sat/erro.h"
 
 namespace tarvik::sat {
 namespace {

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "base/date_time.h"
-#include "sat/pdv_sat_class.h"
-#include "sat/pdv_sat_config.h"
-#include "sat/pdv_sat_processo.h"
-#include "sat/pdv_sat_rede.h"
-#include "sat/pdv_sat_resposta.h"
-#include "sat/pdv_sat_status.h"
+#include "sat/config.h"
+#include "sat/driver.h"
+#include "sat/driver_processo.h"
+#include "sat/rede.h"
+#include "sat/resposta.h"
+#include "sat/status.h"
 
 namespace tarvik::cfe {
 class TCFe;

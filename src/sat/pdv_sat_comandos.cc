@@ -11,9 +11,9 @@
 #include "cfe/cfe.h"
 #include "cfe/validador_schema.h"
 #include "receipt/pdv_sat_extrato_class.h"
+#include "sat/cfe_canc.h"
+#include "sat/erro.h"
 #include "sat/pdv_sat.h"
-#include "sat/pdv_sat_cfe_canc.h"
-#include "sat/pdv_sat_erro.h"
 
 namespace tarvik::sat {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "sat/pdv_sat_class.h"
-#include "sat/pdv_sat_dinamico.h"
-#include "sat/pdv_sat_erro.h"
+#include "sat/driver.h"
+#include "sat/driver_dinamico.h"
+#include "sat/erro.h"
 #include "sat/sat_fixture.h"
 #include "testutil/paths.h"
 

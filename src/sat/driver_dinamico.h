@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/dynamic_library.h"
-#include "sat/pdv_sat_class.h"
+#include "sat/driver.h"
 
 namespace tarvik::sat {
 

@@ -1,6 +1,6 @@
-#include "sat/pdv_sat_processo_protocolo.h"
+#include "sat/protocolo_processo.h"
 
-#include "sat/pdv_sat_erro.h"
+#include "sat/erro.h"
 
 namespace tarvik::sat::processo {
 namespace {

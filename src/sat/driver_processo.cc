@@ -1,11 +1,11 @@
-#include "sat/pdv_sat_processo.h"
+#include "sat/driver_processo.h"
 
 #include <chrono>
 
 #include "platform/executable_path.h"
-#include "sat/pdv_sat_dinamico.h"
-#include "sat/pdv_sat_erro.h"
-#include "sat/pdv_sat_processo_protocolo.h"
+#include "sat/driver_dinamico.h"
+#include "sat/erro.h"
+#include "sat/protocolo_processo.h"
 
 namespace tarvik::sat {
 namespace {

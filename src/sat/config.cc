@@ -1,11 +1,11 @@
-#include "sat/pdv_sat_config.h"
+#include "sat/config.h"
 
 #include <filesystem>
 
 #include "base/text.h"
 #include "platform/executable_path.h"
+#include "sat/erro.h"
 #include "sat/pdv_sat.h"
-#include "sat/pdv_sat_erro.h"
 
 namespace tarvik::sat {
 namespace {

@@ -1,4 +1,4 @@
-#include "sat/pdv_sat_cfe_canc.h"
+#include "sat/cfe_canc.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,8 +1,8 @@
-#include "sat/pdv_sat_class.h"
+#include "sat/driver.h"
 
-#include "sat/pdv_sat_dinamico.h"
-#include "sat/pdv_sat_erro.h"
-#include "sat/pdv_sat_processo.h"
+#include "sat/driver_dinamico.h"
+#include "sat/driver_processo.h"
+#include "sat/erro.h"
 
 namespace tarvik::sat {
 

@@ -1,12 +1,12 @@
-#include "sat/pdv_sat_processo_servidor.h"
+#include "sat/servidor_processo.h"
 
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "sat/pdv_sat_dinamico.h"
-#include "sat/pdv_sat_erro.h"
-#include "sat/pdv_sat_processo_protocolo.h"
+#include "sat/driver_dinamico.h"
+#include "sat/erro.h"
+#include "sat/protocolo_processo.h"
 
 namespace tarvik::sat {
 namespace {

@@ -1,9 +1,9 @@
-#include "sat/pdv_sat_dinamico.h"
+#include "sat/driver_dinamico.h"
 
 #include <filesystem>
 #include <vector>
 
-#include "sat/pdv_sat_erro.h"
+#include "sat/erro.h"
 
 namespace tarvik::sat {
 namespace {

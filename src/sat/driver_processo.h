@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/child_process.h"
-#include "sat/pdv_sat_class.h"
+#include "sat/driver.h"
 
 namespace tarvik::sat {
 
