@@ -57,8 +57,6 @@ std::string DecodeCodePage(const std::string& bytes, unsigned code_page) {
 TPdvSAT::TPdvSAT()
     : cfe_(std::make_unique<cfe::TCFe>()),
       cfe_canc_(std::make_unique<TCFeCanc>()),
-      config_(this),
-      config_arquivos_(this),
       driver_(CriarDriverSAT(TPdvSATModelo::satNenhum)) {}
 
 TPdvSAT::~TPdvSAT() { SetExtrato(nullptr); }
@@ -302,11 +300,11 @@ void TPdvSAT::SalvarEnvio(const std::string& dados, const std::string& sufixo, c
 
 namespace {
 
-std::string NomeArq(TPdvSATConfigArquivos& arquivos, const std::string& pasta,
-                    const std::string& cnpj, base::TDateTime data, std::string nome,
-                    const std::string& prefixo, const std::string& chave, const std::string& sufixo,
+// `dir`, created when missing, + the name (`nome`, or `prefixo` + `chave`) + `sufixo` +
+// `extensao`.
+std::string NomeArq(const std::string& dir, std::string nome, const std::string& prefixo,
+                    const std::string& chave, const std::string& sufixo,
                     const std::string& extensao) {
-  std::string dir = arquivos.CalcPath(pasta, cnpj, data);
   std::filesystem::create_directories(dir);
   if (nome.empty()) nome = prefixo + chave;
   return dir + nome + sufixo + extensao;
@@ -314,15 +312,21 @@ std::string NomeArq(TPdvSATConfigArquivos& arquivos, const std::string& pasta,
 
 }  // namespace
 
+std::string TPdvSAT::CalcPath(const std::string& APath, const std::string& CNPJ,
+                              base::TDateTime Data) {
+  return config_arquivos_.CalcPath(APath, CNPJ, Data, config_.emit_CNPJ, GetNomeModeloCFe(),
+                                   OnCalcPath);
+}
+
 std::string TPdvSAT::CalcCFeNomeArq(const std::string& Pasta, const std::string& NomeArquivo,
                                     const std::string& Sufixo, const std::string& Extensao) {
-  return NomeArq(config_arquivos_, Pasta, cfe_->Emit.CNPJ, cfe_->ide.dEmi(), NomeArquivo,
+  return NomeArq(CalcPath(Pasta, cfe_->Emit.CNPJ, cfe_->ide.dEmi()), NomeArquivo,
                  config_arquivos_.PrefixoArqCFe, cfe_->infCFe.ID, Sufixo, Extensao);
 }
 
 std::string TPdvSAT::CalcCFeCancNomeArq(const std::string& Pasta, const std::string& NomeArquivo,
                                         const std::string& Sufixo, const std::string& Extensao) {
-  return NomeArq(config_arquivos_, Pasta, cfe_canc_->CNPJ(), 0, NomeArquivo,
+  return NomeArq(CalcPath(Pasta, cfe_canc_->CNPJ(), 0), NomeArquivo,
                  config_arquivos_.PrefixoArqCFeCanc, cfe_canc_->ID, Sufixo, Extensao);
 }
 

@@ -18,6 +18,7 @@
 
 #include "base/date_time.h"
 #include "sat/config.h"
+#include "sat/config_arquivos.h"
 #include "sat/driver.h"
 #include "sat/driver_processo.h"
 #include "sat/rede.h"
@@ -34,6 +35,7 @@ class TPdvSATExtratoClass;
 namespace tarvik::sat {
 
 class TCFeCanc;
+class TPdvSAT;
 
 // Events. Texts are UTF-8; `Chave` is 8-bit and passed to the library unchanged.
 using TNotifyEvent = std::function<void(TPdvSAT& Sender)>;
@@ -44,8 +46,6 @@ using TPdvGravarLog = std::function<void(const std::string& ALogLine, bool& Trat
 using TPdvSATEventoDados = std::function<void(const std::string& ADados, std::string& ARetorno)>;
 using TPdvSATEvento = std::function<void(std::string& ARetorno)>;
 using TPdvSATMensagem = std::function<void(int ACod, const std::string& AMensagem)>;
-using TPdvSATCalcPathEvent =
-    std::function<void(std::string& APath, const std::string& ACNPJ, base::TDateTime AData)>;
 
 class TPdvSAT {
  public:
@@ -170,6 +170,10 @@ class TPdvSAT {
                                  const std::string& Sufixo = "",
                                  const std::string& Extensao = ".xml");
   std::string GetNomeModeloCFe() const { return PrefixoCFe; }
+  // ConfigArquivos' folder for a file of issuer `CNPJ` (no digits: Config's emit_CNPJ)
+  // issued at `Data` (0: now) under `APath`, with this component's model name and
+  // OnCalcPath.
+  std::string CalcPath(const std::string& APath, const std::string& CNPJ, base::TDateTime Data);
 
   // Hands a line to OnGravarLog and appends it to ArqLOG.
   void DoLog(const std::string& ALogLine);
