@@ -1,15 +1,14 @@
 #include "sat/driver.h"
 
-#include "sat/driver_dinamico.h"
-#include "sat/driver_processo.h"
 #include "sat/erro.h"
 
 namespace tarvik::sat {
 
-std::string TPdvSATClass::ModeloStr() const { return "Não Definido"; }
+std::string TPdvSATClass::ModeloStr() const { return NomeModelo(TPdvSATModelo::satNenhum); }
 
 void TPdvSATClass::LoadDLLFunctions(const std::string&) {}
 void TPdvSATClass::UnLoadDLLFunctions() {}
+void TPdvSATClass::Configurar(const TPdvSATProcessoConfig&) {}
 
 void TPdvSATClass::ErroNaoImplementado(const char* procedure) const {
   throw EPdvSATErro("Procedure: " + std::string(procedure) +
@@ -28,12 +27,15 @@ std::string TPdvSATClass::AtivarSAT(int, int, const std::string&, const std::str
 std::string TPdvSATClass::AtualizarSoftwareSAT(int, const std::string&) {
   ErroNaoImplementado("AtualizarSoftwareSAT");
 }
-std::string TPdvSATClass::BloquearSAT(int, const std::string&) { ErroNaoImplementado("BloquearSAT"); }
+std::string TPdvSATClass::BloquearSAT(int, const std::string&) {
+  ErroNaoImplementado("BloquearSAT");
+}
 std::string TPdvSATClass::CancelarUltimaVenda(int, const std::string&, const std::string&,
                                               const std::string&) {
   ErroNaoImplementado("CancelarUltimaVenda");
 }
-std::string TPdvSATClass::ComunicarCertificadoICPBRASIL(int, const std::string&, const std::string&) {
+std::string TPdvSATClass::ComunicarCertificadoICPBRASIL(int, const std::string&,
+                                                        const std::string&) {
   ErroNaoImplementado("ComunicarCertificadoICPBRASIL");
 }
 std::string TPdvSATClass::ConfigurarInterfaceDeRede(int, const std::string&, const std::string&) {
@@ -55,27 +57,14 @@ std::string TPdvSATClass::DesbloquearSAT(int, const std::string&) {
 std::string TPdvSATClass::EnviarDadosVenda(int, const std::string&, const std::string&) {
   ErroNaoImplementado("EnviarDadosVenda");
 }
-std::string TPdvSATClass::ExtrairLogs(int, const std::string&) { ErroNaoImplementado("ExtrairLogs"); }
+std::string TPdvSATClass::ExtrairLogs(int, const std::string&) {
+  ErroNaoImplementado("ExtrairLogs");
+}
 std::string TPdvSATClass::TesteFimAFim(int, const std::string&, const std::string&) {
   ErroNaoImplementado("TesteFimAFim");
 }
 std::string TPdvSATClass::TrocarCodigoDeAtivacao(int, const std::string&, int, const std::string&) {
   ErroNaoImplementado("TrocarCodigoDeAtivacao");
-}
-
-std::unique_ptr<TPdvSATClass> CriarDriverSAT(TPdvSATModelo modelo,
-                                             const TPdvSATProcessoConfig* processo) {
-  bool dinamico = modelo == TPdvSATModelo::satDinamico_cdecl ||
-                  modelo == TPdvSATModelo::satDinamico_stdcall;
-  if (dinamico && processo) return std::make_unique<TPdvSATProcesso>(modelo, *processo);
-  switch (modelo) {
-    case TPdvSATModelo::satDinamico_cdecl:
-      return std::make_unique<TPdvSATDinamico_cdecl>();
-    case TPdvSATModelo::satDinamico_stdcall:
-      return std::make_unique<TPdvSATDinamico_stdcall>();
-    default:
-      return std::make_unique<TPdvSATClass>();
-  }
 }
 
 }  // namespace tarvik::sat

@@ -1,14 +1,15 @@
-// The driver behind TPdvSAT: one per device model. The base class drives no
-// device: every command raises. Descendants load the vendor library.
+// The driver behind TPdvSAT: one per device model. The base class drives no device:
+// every command raises. Descendants load the vendor library, in this process
+// (TPdvSATDinamico) or in a worker process (TPdvSATProcesso).
 #pragma once
 
-#include <memory>
 #include <string>
+
+#include "sat/modelo.h"
 
 namespace tarvik::sat {
 
-// The configuration's model number is the ordinal.
-enum class TPdvSATModelo { satNenhum, satDinamico_cdecl, satDinamico_stdcall, mfe_Integrador_XML };
+struct TPdvSATProcessoConfig;
 
 class TPdvSATClass {
  public:
@@ -22,6 +23,10 @@ class TPdvSATClass {
   // Loads the library at `nome_dll` and resolves the exports; releases them.
   virtual void LoadDLLFunctions(const std::string& nome_dll);
   virtual void UnLoadDLLFunctions();
+
+  // The worker's settings as they stand, handed over before every use of the driver;
+  // only the worker's driver keeps them.
+  virtual void Configurar(const TPdvSATProcessoConfig& processo);
 
   // The device commands. `s` is the session number, `cod` the activation code;
   // every text is 8-bit; the result is the library's answer, copied.
@@ -43,7 +48,8 @@ class TPdvSATClass {
   virtual std::string ConsultarStatusOperacional(int s, const std::string& cod);
   virtual std::string ConsultarUltimaSessaoFiscal(int s, const std::string& cod);
   virtual std::string DesbloquearSAT(int s, const std::string& cod);
-  virtual std::string EnviarDadosVenda(int s, const std::string& cod, const std::string& dadosVenda);
+  virtual std::string EnviarDadosVenda(int s, const std::string& cod,
+                                       const std::string& dadosVenda);
   virtual std::string ExtrairLogs(int s, const std::string& cod);
   virtual std::string TesteFimAFim(int s, const std::string& cod, const std::string& dadosVenda);
   virtual std::string TrocarCodigoDeAtivacao(int s, const std::string& codigoDeAtivacaoOuEmergencia,
@@ -53,13 +59,5 @@ class TPdvSATClass {
   // Raises the "not implemented for this model" error for `procedure`.
   [[noreturn]] void ErroNaoImplementado(const char* procedure) const;
 };
-
-struct TPdvSATProcessoConfig;
-
-// The driver of a model, loading the library into this process, or into a worker
-// process when `processo` is given (which must outlive the driver).
-// mfe_Integrador_XML has none in this system: it gives the base.
-std::unique_ptr<TPdvSATClass> CriarDriverSAT(TPdvSATModelo modelo,
-                                             const TPdvSATProcessoConfig* processo = nullptr);
 
 }  // namespace tarvik::sat

@@ -1,4 +1,5 @@
-// The drivers that load the SAT vendor library by path and call its 16 exports.
+// The driver that loads the SAT vendor library by path into this process and calls
+// its 16 exports.
 // On x86-64 Linux the cdecl and stdcall conventions are one and the same, so both
 // models bind the same exports the same way and differ only in their name.
 #pragma once
@@ -14,7 +15,10 @@ namespace tarvik::sat {
 
 class TPdvSATDinamico : public TPdvSATClass {
  public:
+  explicit TPdvSATDinamico(TPdvSATModelo modelo) : modelo_(modelo) {}
   ~TPdvSATDinamico() override;
+
+  std::string ModeloStr() const override { return NomeModelo(modelo_); }
 
   // Resolves every export in name order, ConsultarUltimaSessaoFiscal last; the
   // first failure raises and releases the library. A missing
@@ -62,19 +66,10 @@ class TPdvSATDinamico : public TPdvSATClass {
   template <typename... Args>
   std::string Call(Export e, Args... args) const;
 
+  const TPdvSATModelo modelo_;
   std::string nome_dll_;
   std::unique_ptr<platform::DynamicLibrary> library_;
   std::array<void*, kExportCount> entries_{};
-};
-
-class TPdvSATDinamico_cdecl : public TPdvSATDinamico {
- public:
-  std::string ModeloStr() const override { return "Emulador_SAT_Dinamico_cdecl"; }
-};
-
-class TPdvSATDinamico_stdcall : public TPdvSATDinamico {
- public:
-  std::string ModeloStr() const override { return "Emulador_SAT_Dinamico"; }
 };
 
 }  // namespace tarvik::sat

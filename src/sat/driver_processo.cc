@@ -1,8 +1,8 @@
 #include "sat/driver_processo.h"
 
 #include <chrono>
+#include <utility>
 
-#include "platform/executable_path.h"
 #include "sat/driver_dinamico.h"
 #include "sat/erro.h"
 #include "sat/protocolo_processo.h"
@@ -13,8 +13,6 @@ namespace {
 using Dinamico = TPdvSATDinamico;
 using platform::ChildProcess;
 
-constexpr char kProgramaPadrao[] = "tarvik-sat-worker";
-
 void Acrescentar(processo::Escritor& pedido, int valor) { pedido.Inteiro(valor); }
 void Acrescentar(processo::Escritor& pedido, const std::string& texto) { pedido.Texto(texto); }
 
@@ -24,13 +22,8 @@ ChildProcess::Deadline Prazo(int segundos) {
 
 }  // namespace
 
-std::filesystem::path TPdvSATProcessoConfig::ProgramaProcesso() const {
-  if (!Programa.empty()) return Programa;
-  return platform::ExecutablePath().parent_path() / kProgramaPadrao;
-}
-
-TPdvSATProcesso::TPdvSATProcesso(TPdvSATModelo modelo, const TPdvSATProcessoConfig& config)
-    : modelo_(modelo), config_(config), modelo_str_(CriarDriverSAT(modelo)->ModeloStr()) {}
+TPdvSATProcesso::TPdvSATProcesso(TPdvSATModelo modelo, TPdvSATProcessoConfig config)
+    : modelo_(modelo), config_(std::move(config)) {}
 
 TPdvSATProcesso::~TPdvSATProcesso() { UnLoadDLLFunctions(); }
 
@@ -145,8 +138,7 @@ std::string TPdvSATProcesso::ConfigurarInterfaceDeRede(int s, const std::string&
 }
 std::string TPdvSATProcesso::ConsultarNumeroSessao(int s, const std::string& cod,
                                                    int cNumeroDeSessao) {
-  return Chamar(Dinamico::kConsultarNumeroSessao, config_.LimiteComando(), s, cod,
-                cNumeroDeSessao);
+  return Chamar(Dinamico::kConsultarNumeroSessao, config_.LimiteComando(), s, cod, cNumeroDeSessao);
 }
 std::string TPdvSATProcesso::ConsultarSAT(int s) {
   return Chamar(Dinamico::kConsultarSAT, config_.LimiteComando(), s);

@@ -6,45 +6,29 @@
 // again.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/child_process.h"
+#include "sat/config_processo.h"
 #include "sat/driver.h"
 
 namespace tarvik::sat {
 
-// Settings of the worker. A limit of 0 or less stands for its default.
-struct TPdvSATProcessoConfig {
-  static constexpr int kTempoLimitePadrao = 30;
-  static constexpr int kTempoLimiteVendaPadrao = 120;
-
-  int TempoLimite = kTempoLimitePadrao;            // seconds, every call but the sale
-  int TempoLimiteVenda = kTempoLimiteVendaPadrao;  // seconds, EnviarDadosVenda
-  // The worker program; empty: tarvik-sat-worker beside the running executable.
-  std::string Programa;
-
-  int LimiteComando() const { return TempoLimite > 0 ? TempoLimite : kTempoLimitePadrao; }
-  int LimiteVenda() const {
-    return TempoLimiteVenda > 0 ? TempoLimiteVenda : kTempoLimiteVendaPadrao;
-  }
-  std::filesystem::path ProgramaProcesso() const;
-};
-
 class TPdvSATProcesso : public TPdvSATClass {
  public:
-  // `config` belongs to the owner and is read at every call.
-  TPdvSATProcesso(TPdvSATModelo modelo, const TPdvSATProcessoConfig& config);
+  TPdvSATProcesso(TPdvSATModelo modelo, TPdvSATProcessoConfig config);
   ~TPdvSATProcesso() override;
 
-  std::string ModeloStr() const override { return modelo_str_; }
+  std::string ModeloStr() const override { return NomeModelo(modelo_); }
 
   // Starts a worker that loads the library; its failure raises the worker's
   // error ("Arquivo não encontrado: ", "Erro ao carregar a função: ").
   void LoadDLLFunctions(const std::string& nome_dll) override;
   // Lets the worker release the library and end.
   void UnLoadDLLFunctions() override;
+  // The settings from the next call on.
+  void Configurar(const TPdvSATProcessoConfig& config) override { config_ = config; }
 
   std::string AssociarAssinatura(int s, const std::string& cod, const std::string& CNPJvalue,
                                  const std::string& assinaturaCNPJs) override;
@@ -63,7 +47,8 @@ class TPdvSATProcesso : public TPdvSATClass {
   std::string ConsultarStatusOperacional(int s, const std::string& cod) override;
   std::string ConsultarUltimaSessaoFiscal(int s, const std::string& cod) override;
   std::string DesbloquearSAT(int s, const std::string& cod) override;
-  std::string EnviarDadosVenda(int s, const std::string& cod, const std::string& dadosVenda) override;
+  std::string EnviarDadosVenda(int s, const std::string& cod,
+                               const std::string& dadosVenda) override;
   std::string ExtrairLogs(int s, const std::string& cod) override;
   std::string TesteFimAFim(int s, const std::string& cod, const std::string& dadosVenda) override;
   std::string TrocarCodigoDeAtivacao(int s, const std::string& codigoDeAtivacaoOuEmergencia,
@@ -81,8 +66,7 @@ class TPdvSATProcesso : public TPdvSATClass {
   [[noreturn]] void Abandonar(const std::string& mensagem);
 
   const TPdvSATModelo modelo_;
-  const TPdvSATProcessoConfig& config_;
-  const std::string modelo_str_;
+  TPdvSATProcessoConfig config_;
   std::string nome_dll_;
   bool carregado_ = false;  // between LoadDLLFunctions and UnLoadDLLFunctions
   std::unique_ptr<platform::ChildProcess> processo_;

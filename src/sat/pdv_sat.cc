@@ -22,6 +22,7 @@
 #include "receipt/pdv_sat_extrato_class.h"
 #include "sat/cfe_canc.h"
 #include "sat/erro.h"
+#include "sat/fabrica_driver.h"
 
 namespace tarvik::sat {
 namespace {
@@ -90,7 +91,9 @@ void TPdvSAT::SetProcessoSeparado(bool value) {
 
 void TPdvSAT::CriarDriver() {
   driver_.reset();  // releases the library before another driver loads it
-  driver_ = CriarDriverSAT(modelo_, processo_separado_ ? &config_processo_ : nullptr);
+  driver_ = CriarDriverSAT(modelo_, processo_separado_
+                                        ? std::optional<TPdvSATProcessoConfig>(config_processo_)
+                                        : std::nullopt);
 }
 
 void TPdvSAT::SetExtrato(receipt::TPdvSATExtratoClass* value) {
@@ -121,6 +124,7 @@ std::string TPdvSAT::signAC() const {
 void TPdvSAT::Inicializar() {
   if (inicializado_) return;
   if (modelo_ == TPdvSATModelo::satNenhum) throw EPdvSATErro("Modelo de SAT não definido");
+  driver_->Configurar(config_processo_);
   driver_->LoadDLLFunctions(nome_dll_);
   gerador_.seed(static_cast<std::mt19937::result_type>(
       std::chrono::system_clock::now().time_since_epoch().count()));
@@ -133,6 +137,7 @@ void TPdvSAT::Inicializar() {
 
 void TPdvSAT::DesInicializar() {
   if (!inicializado_) return;
+  driver_->Configurar(config_processo_);
   driver_->UnLoadDLLFunctions();
   DoLog("PdvSAT.DesInicializado");
   inicializado_ = false;
@@ -180,6 +185,7 @@ void TPdvSAT::IniciaComando() {
   if (aguardando_resposta_)
     throw EPdvSATErro("SAT ocupado!\r\nAguardando resposta da sessão " +
                       std::to_string(numero_sessao_));
+  driver_->Configurar(config_processo_);
   sessao_a_verificar_ = 0;
   numero_sessao_ = std::uniform_int_distribution<int>(0, 999998)(gerador_);
   if (OnGetNumeroSessao) OnGetNumeroSessao(numero_sessao_);

@@ -19,8 +19,8 @@
 #include "base/date_time.h"
 #include "sat/config.h"
 #include "sat/config_arquivos.h"
+#include "sat/config_processo.h"
 #include "sat/driver.h"
-#include "sat/driver_processo.h"
 #include "sat/rede.h"
 #include "sat/resposta.h"
 #include "sat/status.h"
@@ -80,8 +80,8 @@ class TPdvSAT {
   std::string ModeloStr() const { return driver_->ModeloStr(); }
 
   // True: the library runs in a supervised worker process (TPdvSATProcesso), with
-  // the time limits of ConfigProcesso; false (the default): in this process.
-  // Replaces the driver; refused while initialised.
+  // the settings of ConfigProcesso as they stand at each command; false (the
+  // default): in this process. Replaces the driver; refused while initialised.
   bool ProcessoSeparado() const { return processo_separado_; }
   void SetProcessoSeparado(bool value);
   TPdvSATProcessoConfig& ConfigProcesso() { return config_processo_; }

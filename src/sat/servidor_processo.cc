@@ -6,6 +6,7 @@
 
 #include "sat/driver_dinamico.h"
 #include "sat/erro.h"
+#include "sat/fabrica_driver.h"
 #include "sat/protocolo_processo.h"
 
 namespace tarvik::sat {

@@ -1,12 +1,12 @@
 // The vendor-library binding, against small test libraries loaded by path.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "sat/driver.h"
 #include "sat/driver_dinamico.h"
 #include "sat/erro.h"
+#include "sat/fabrica_driver.h"
 #include "sat/sat_fixture.h"
 #include "testutil/paths.h"
 
@@ -35,22 +35,23 @@ TEST_F(BindingTest, ModelsAndTheirNames) {
 TEST_F(BindingTest, BaseDriverRefusesEveryCommand) {
   auto driver = CriarDriverSAT(TPdvSATModelo::satNenhum);
   std::string message = ErroDe([&] { driver->ConsultarSAT(1); });
-  EXPECT_EQ(message.rfind("Procedure: ConsultarSAT \r\n não implementada para o SAT: Não Definido", 0),
-            0u)
+  EXPECT_EQ(
+      message.rfind("Procedure: ConsultarSAT \r\n não implementada para o SAT: Não Definido", 0),
+      0u)
       << message;
   EXPECT_NE(ErroDe([&] { driver->EnviarDadosVenda(1, "x", "<CFe/>"); }).find("EnviarDadosVenda"),
             std::string::npos);
 }
 
 TEST_F(BindingTest, MissingFileInAFolder) {
-  TPdvSATDinamico_cdecl driver;
+  TPdvSATDinamico driver(TPdvSATModelo::satDinamico_cdecl);
   testutil::TempDir dir;
   std::string path = (dir / "SAT.DLL").string();
   EXPECT_EQ(ErroDe([&] { driver.LoadDLLFunctions(path); }), "Arquivo não encontrado: " + path);
 }
 
 TEST_F(BindingTest, BareNameThatCannotLoadNamesTheFirstExport) {
-  TPdvSATDinamico_stdcall driver;
+  TPdvSATDinamico driver(TPdvSATModelo::satDinamico_stdcall);
   EXPECT_EQ(ErroDe([&] { driver.LoadDLLFunctions("libsat-que-nao-existe.so"); }),
             "Erro ao carregar a função: AssociarAssinatura na Biblioteca: "
             "libsat-que-nao-existe.so");
@@ -60,13 +61,13 @@ TEST_F(BindingTest, FileThatIsNoLibrary) {
   testutil::TempDir dir;
   std::string path = (dir / "SAT.DLL").string();
   testutil::write_file(path, "not a library");
-  TPdvSATDinamico_cdecl driver;
+  TPdvSATDinamico driver(TPdvSATModelo::satDinamico_cdecl);
   EXPECT_EQ(ErroDe([&] { driver.LoadDLLFunctions(path); }),
             "Erro ao carregar a função: AssociarAssinatura na Biblioteca: " + path);
 }
 
 TEST_F(BindingTest, MissingExportAbortsTheLoad) {
-  TPdvSATDinamico_cdecl driver;
+  TPdvSATDinamico driver(TPdvSATModelo::satDinamico_cdecl);
   EXPECT_EQ(ErroDe([&] { driver.LoadDLLFunctions(SAT_TESTE_SEM_VENDA_LIB); }),
             std::string("Erro ao carregar a função: EnviarDadosVenda na Biblioteca: ") +
                 SAT_TESTE_SEM_VENDA_LIB);
@@ -76,7 +77,7 @@ TEST_F(BindingTest, MissingExportAbortsTheLoad) {
 }
 
 TEST_F(BindingTest, MissingLastSessionQueryIsToleratedUntilCalled) {
-  TPdvSATDinamico_cdecl driver;
+  TPdvSATDinamico driver(TPdvSATModelo::satDinamico_cdecl);
   driver.LoadDLLFunctions(SAT_TESTE_SEM_ULTIMA_LIB);
   EXPECT_EQ(driver.ConsultarSAT(1), "123|08000|SAT em operação||");
   EXPECT_EQ(ErroDe([&] { driver.ConsultarUltimaSessaoFiscal(1, "cod"); }),
@@ -85,7 +86,7 @@ TEST_F(BindingTest, MissingLastSessionQueryIsToleratedUntilCalled) {
 }
 
 TEST_F(BindingTest, EveryExportIsCalledAndItsAnswerCopied) {
-  TPdvSATDinamico_cdecl driver;
+  TPdvSATDinamico driver(TPdvSATModelo::satDinamico_cdecl);
   driver.LoadDLLFunctions(SAT_TESTE_LIB);
   const std::string expected = "123|08000|SAT em operação||";
   std::string answers[] = {
@@ -115,7 +116,7 @@ TEST_F(BindingTest, EveryExportIsCalledAndItsAnswerCopied) {
 }
 
 TEST_F(BindingTest, UnloadClearsEveryEntry) {
-  TPdvSATDinamico_cdecl driver;
+  TPdvSATDinamico driver(TPdvSATModelo::satDinamico_cdecl);
   driver.LoadDLLFunctions(SAT_TESTE_LIB);
   driver.UnLoadDLLFunctions();
   EXPECT_EQ(ErroDe([&] { driver.ConsultarSAT(1); }),
