@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "sat/comando.h"
+
 namespace tarvik::sat {
 
 // A limit of 0 or less stands for its default.
@@ -19,6 +21,10 @@ struct TPdvSATProcessoConfig {
   int LimiteComando() const { return TempoLimite > 0 ? TempoLimite : kTempoLimitePadrao; }
   int LimiteVenda() const {
     return TempoLimiteVenda > 0 ? TempoLimiteVenda : kTempoLimiteVendaPadrao;
+  }
+  // Seconds a call of command `comando` may take.
+  int Limite(Comando comando) const {
+    return Descricao(comando).prazo == Prazo::TempoLimiteVenda ? LimiteVenda() : LimiteComando();
   }
   std::filesystem::path ProgramaProcesso() const;
 };

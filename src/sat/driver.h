@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "sat/comando.h"
 #include "sat/modelo.h"
 
 namespace tarvik::sat {
@@ -28,36 +29,46 @@ class TPdvSATClass {
   // only the worker's driver keeps them.
   virtual void Configurar(const TPdvSATProcessoConfig& processo);
 
-  // The device commands. `s` is the session number, `cod` the activation code;
-  // every text is 8-bit; the result is the library's answer, copied.
-  virtual std::string AssociarAssinatura(int s, const std::string& cod,
-                                         const std::string& CNPJvalue,
-                                         const std::string& assinaturaCNPJs);
-  virtual std::string AtivarSAT(int s, int subComando, const std::string& cod,
-                                const std::string& CNPJ, int cUF);
-  virtual std::string AtualizarSoftwareSAT(int s, const std::string& cod);
-  virtual std::string BloquearSAT(int s, const std::string& cod);
-  virtual std::string CancelarUltimaVenda(int s, const std::string& cod, const std::string& chave,
-                                          const std::string& dadosCancelamento);
-  virtual std::string ComunicarCertificadoICPBRASIL(int s, const std::string& cod,
-                                                    const std::string& certificado);
-  virtual std::string ConfigurarInterfaceDeRede(int s, const std::string& cod,
-                                                const std::string& dadosConfiguracao);
-  virtual std::string ConsultarNumeroSessao(int s, const std::string& cod, int cNumeroDeSessao);
-  virtual std::string ConsultarSAT(int s);
-  virtual std::string ConsultarStatusOperacional(int s, const std::string& cod);
-  virtual std::string ConsultarUltimaSessaoFiscal(int s, const std::string& cod);
-  virtual std::string DesbloquearSAT(int s, const std::string& cod);
-  virtual std::string EnviarDadosVenda(int s, const std::string& cod,
-                                       const std::string& dadosVenda);
-  virtual std::string ExtrairLogs(int s, const std::string& cod);
-  virtual std::string TesteFimAFim(int s, const std::string& cod, const std::string& dadosVenda);
-  virtual std::string TrocarCodigoDeAtivacao(int s, const std::string& codigoDeAtivacaoOuEmergencia,
-                                             int opcao, const std::string& novoCodigo);
+  // Calls `comando` with `argumentos`; the result is the library's answer, copied.
+  // Arguments that do not match the command's row (Combinam) raise.
+  std::string Executar(Comando comando, Argumentos argumentos);
 
- protected:
-  // Raises the "not implemented for this model" error for `procedure`.
-  [[noreturn]] void ErroNaoImplementado(const char* procedure) const;
+  // One method per command, named and typed after its row of the table: the session
+  // number, then the export's texts (8-bit) and integers in its order. For example
+  // EnviarDadosVenda(s, codigoDeAtivacao, dadosVenda).
+  // clang-format off
+#define TARVIK_SAT_METODO(nome, ...)                   \
+  template <typename... A>                             \
+    requires ArgumentosDe<Comando::nome, A...>         \
+  std::string nome(const A&... argumentos) {           \
+    return ChamarTipado<Comando::nome>(argumentos...); \
+  }
+  // clang-format on
+  TARVIK_SAT_COMANDOS(TARVIK_SAT_METODO)
+#undef TARVIK_SAT_METODO
+
+ private:
+  // Executar's call, with matching arguments. The base refuses every command.
+  virtual std::string Chamar(Comando comando, Argumentos argumentos);
+
+  template <Comando C, typename... A>
+  std::string ChamarTipado(const A&... argumentos) {
+    return ChamarComo(static_cast<typename Export<C>::Tipo*>(nullptr), C, argumentos...);
+  }
+  // The first argument only carries the export's parameter types, which the values
+  // are taken as.
+  template <typename... P, typename... A>
+  std::string ChamarComo(const char* (*)(P...), Comando comando, const A&... argumentos) {
+    const Argumento lista[] = {ComoArgumento<P>(argumentos)...};
+    return Chamar(comando, lista);
+  }
+  template <typename P, typename A>
+  static Argumento ComoArgumento(const A& valor) {
+    if constexpr (std::same_as<P, int>)
+      return Argumento(std::in_place_index<0>, static_cast<int32_t>(valor));
+    else
+      return Argumento(std::in_place_index<1>, std::string_view(valor));
+  }
 };
 
 }  // namespace tarvik::sat

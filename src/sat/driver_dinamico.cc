@@ -1,56 +1,88 @@
 #include "sat/driver_dinamico.h"
 
 #include <filesystem>
-#include <vector>
+#include <tuple>
+#include <utility>
 
 #include "sat/erro.h"
 
 namespace tarvik::sat {
 namespace {
 
-const char* const kExportNames[] = {
-    "AssociarAssinatura", "AtivarSAT", "AtualizarSoftwareSAT", "BloquearSAT",
-    "CancelarUltimaVenda", "ComunicarCertificadoICPBRASIL", "ConfigurarInterfaceDeRede",
-    "ConsultarNumeroSessao", "ConsultarSAT", "ConsultarStatusOperacional", "DesbloquearSAT",
-    "EnviarDadosVenda", "ExtrairLogs", "TesteFimAFim", "TrocarCodigoDeAtivacao",
-    "ConsultarUltimaSessaoFiscal"};
-static_assert(std::size(kExportNames) == TPdvSATDinamico::kExportCount);
+// What the library gets for parameter P: the integer, or a private NUL-terminated
+// copy of the text, which the library may write into.
+template <typename P>
+class Copia;
 
-// The library takes writable C strings; it gets a private copy of each text.
-class CText {
+template <>
+class Copia<int> {
  public:
-  explicit CText(const std::string& text) : bytes_(text.begin(), text.end()) { bytes_.push_back('\0'); }
-  char* get() { return bytes_.data(); }
+  explicit Copia(const Argumento& a) : valor_(std::get<int32_t>(a)) {}
+  int get() const { return valor_; }
 
  private:
-  std::vector<char> bytes_;
+  int valor_;
+};
+
+template <>
+class Copia<const char*> {
+ public:
+  explicit Copia(const Argumento& a) : texto_(std::get<std::string_view>(a)) {}
+  char* get() { return texto_.data(); }
+
+ private:
+  std::string texto_;
+};
+
+using Chamada = std::string (*)(void* entrada, Argumentos argumentos);
+
+// Calls an export of C type `const char*(P...)`. The answer is copied at once and
+// never freed here: the library owns it.
+template <typename Assinatura>
+struct ChamadaDe;
+
+template <typename... P>
+struct ChamadaDe<const char*(P...)> {
+  static std::string Chamar(void* entrada, Argumentos argumentos) {
+    auto funcao = reinterpret_cast<const char* (*)(P...)>(entrada);
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      std::tuple<Copia<P>...> copias(argumentos[I]...);
+      const char* resposta = funcao(std::get<I>(copias).get()...);
+      return resposta ? std::string(resposta) : std::string();
+    }
+    (std::index_sequence_for<P...>{});
+  }
+};
+
+constexpr Chamada kChamadas[] = {
+#define TARVIK_SAT_CHAMADA(nome, prazo, presenca, assinatura) &ChamadaDe<assinatura>::Chamar,
+    TARVIK_SAT_COMANDOS(TARVIK_SAT_CHAMADA)
+#undef TARVIK_SAT_CHAMADA
 };
 
 bool HasFolder(const std::string& path) { return path.find('/') != std::string::npos; }
 
 }  // namespace
 
-const char* TPdvSATDinamico::ExportName(Export e) { return kExportNames[e]; }
-
 TPdvSATDinamico::~TPdvSATDinamico() { UnLoadDLLFunctions(); }
 
-void* TPdvSATDinamico::FunctionDetectLibSAT(Export e) {
+void* TPdvSATDinamico::FunctionDetectLibSAT(Comando comando) {
   if (!library_) {
     if (HasFolder(nome_dll_) && !std::filesystem::exists(nome_dll_))
       throw EPdvSATErro("Arquivo não encontrado: " + nome_dll_);
     library_ = platform::DynamicLibrary::Open(nome_dll_, nullptr);
   }
-  return library_ ? library_->Symbol(kExportNames[e]) : nullptr;
+  return library_ ? library_->Symbol(Descricao(comando).nome) : nullptr;
 }
 
 void TPdvSATDinamico::LoadDLLFunctions(const std::string& nome_dll) {
   if (nome_dll != nome_dll_) UnLoadDLLFunctions();
   nome_dll_ = nome_dll;
   try {
-    for (int i = 0; i < kExportCount; ++i) {
-      auto e = static_cast<Export>(i);
-      if (!entries_[e]) entries_[e] = FunctionDetectLibSAT(e);
-      if (!entries_[e] && e != kConsultarUltimaSessaoFiscal) Entry(e);
+    for (size_t i = 0; i < kNumeroComandos; ++i) {
+      auto comando = static_cast<Comando>(i);
+      if (!entries_[i]) entries_[i] = FunctionDetectLibSAT(comando);
+      if (Descricao(comando).presenca == Presenca::Obrigatoria) Entry(comando);
     }
   } catch (...) {
     UnLoadDLLFunctions();
@@ -63,95 +95,17 @@ void TPdvSATDinamico::UnLoadDLLFunctions() {
   library_.reset();
 }
 
-void* TPdvSATDinamico::Entry(Export e) const {
-  if (!entries_[e])
-    throw EPdvSATErro("Erro ao carregar a função: " + std::string(kExportNames[e]) +
+void* TPdvSATDinamico::Entry(Comando comando) const {
+  void* entrada = entries_[static_cast<size_t>(comando)];
+  if (!entrada)
+    throw EPdvSATErro("Erro ao carregar a função: " + std::string(Descricao(comando).nome) +
                       " na Biblioteca: " + nome_dll_);
-  return entries_[e];
+  return entrada;
 }
 
-// Texts are handed over as private C strings; the answer is copied at once and
-// never freed here: the library owns it.
-template <typename... Args>
-std::string TPdvSATDinamico::Call(Export e, Args... args) const {
-  using Function = const char* (*)(Args...);
-  auto function = reinterpret_cast<Function>(Entry(e));
-  const char* answer = function(args...);
-  return answer ? std::string(answer) : std::string();
-}
-
-std::string TPdvSATDinamico::AssociarAssinatura(int s, const std::string& cod,
-                                                const std::string& CNPJvalue,
-                                                const std::string& assinaturaCNPJs) {
-  CText c(cod), v(CNPJvalue), a(assinaturaCNPJs);
-  return Call(kAssociarAssinatura, s, c.get(), v.get(), a.get());
-}
-std::string TPdvSATDinamico::AtivarSAT(int s, int subComando, const std::string& cod,
-                                       const std::string& CNPJ, int cUF) {
-  CText c(cod), n(CNPJ);
-  return Call(kAtivarSAT, s, subComando, c.get(), n.get(), cUF);
-}
-std::string TPdvSATDinamico::AtualizarSoftwareSAT(int s, const std::string& cod) {
-  CText c(cod);
-  return Call(kAtualizarSoftwareSAT, s, c.get());
-}
-std::string TPdvSATDinamico::BloquearSAT(int s, const std::string& cod) {
-  CText c(cod);
-  return Call(kBloquearSAT, s, c.get());
-}
-std::string TPdvSATDinamico::CancelarUltimaVenda(int s, const std::string& cod,
-                                                 const std::string& chave,
-                                                 const std::string& dadosCancelamento) {
-  CText c(cod), k(chave), d(dadosCancelamento);
-  return Call(kCancelarUltimaVenda, s, c.get(), k.get(), d.get());
-}
-std::string TPdvSATDinamico::ComunicarCertificadoICPBRASIL(int s, const std::string& cod,
-                                                           const std::string& certificado) {
-  CText c(cod), d(certificado);
-  return Call(kComunicarCertificadoICPBRASIL, s, c.get(), d.get());
-}
-std::string TPdvSATDinamico::ConfigurarInterfaceDeRede(int s, const std::string& cod,
-                                                       const std::string& dadosConfiguracao) {
-  CText c(cod), d(dadosConfiguracao);
-  return Call(kConfigurarInterfaceDeRede, s, c.get(), d.get());
-}
-std::string TPdvSATDinamico::ConsultarNumeroSessao(int s, const std::string& cod,
-                                                   int cNumeroDeSessao) {
-  CText c(cod);
-  return Call(kConsultarNumeroSessao, s, c.get(), cNumeroDeSessao);
-}
-std::string TPdvSATDinamico::ConsultarSAT(int s) { return Call(kConsultarSAT, s); }
-std::string TPdvSATDinamico::ConsultarStatusOperacional(int s, const std::string& cod) {
-  CText c(cod);
-  return Call(kConsultarStatusOperacional, s, c.get());
-}
-std::string TPdvSATDinamico::ConsultarUltimaSessaoFiscal(int s, const std::string& cod) {
-  CText c(cod);
-  return Call(kConsultarUltimaSessaoFiscal, s, c.get());
-}
-std::string TPdvSATDinamico::DesbloquearSAT(int s, const std::string& cod) {
-  CText c(cod);
-  return Call(kDesbloquearSAT, s, c.get());
-}
-std::string TPdvSATDinamico::EnviarDadosVenda(int s, const std::string& cod,
-                                              const std::string& dadosVenda) {
-  CText c(cod), d(dadosVenda);
-  return Call(kEnviarDadosVenda, s, c.get(), d.get());
-}
-std::string TPdvSATDinamico::ExtrairLogs(int s, const std::string& cod) {
-  CText c(cod);
-  return Call(kExtrairLogs, s, c.get());
-}
-std::string TPdvSATDinamico::TesteFimAFim(int s, const std::string& cod,
-                                          const std::string& dadosVenda) {
-  CText c(cod), d(dadosVenda);
-  return Call(kTesteFimAFim, s, c.get(), d.get());
-}
-std::string TPdvSATDinamico::TrocarCodigoDeAtivacao(int s,
-                                                    const std::string& codigoDeAtivacaoOuEmergencia,
-                                                    int opcao, const std::string& novoCodigo) {
-  CText c(codigoDeAtivacaoOuEmergencia), n(novoCodigo), confirmacao(novoCodigo);
-  return Call(kTrocarCodigoDeAtivacao, s, c.get(), opcao, n.get(), confirmacao.get());
+std::string TPdvSATDinamico::Chamar(Comando comando, Argumentos argumentos) {
+  void* entrada = Entry(comando);
+  return kChamadas[static_cast<size_t>(comando)](entrada, argumentos);
 }
 
 }  // namespace tarvik::sat

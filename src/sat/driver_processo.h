@@ -30,34 +30,9 @@ class TPdvSATProcesso : public TPdvSATClass {
   // The settings from the next call on.
   void Configurar(const TPdvSATProcessoConfig& config) override { config_ = config; }
 
-  std::string AssociarAssinatura(int s, const std::string& cod, const std::string& CNPJvalue,
-                                 const std::string& assinaturaCNPJs) override;
-  std::string AtivarSAT(int s, int subComando, const std::string& cod, const std::string& CNPJ,
-                        int cUF) override;
-  std::string AtualizarSoftwareSAT(int s, const std::string& cod) override;
-  std::string BloquearSAT(int s, const std::string& cod) override;
-  std::string CancelarUltimaVenda(int s, const std::string& cod, const std::string& chave,
-                                  const std::string& dadosCancelamento) override;
-  std::string ComunicarCertificadoICPBRASIL(int s, const std::string& cod,
-                                            const std::string& certificado) override;
-  std::string ConfigurarInterfaceDeRede(int s, const std::string& cod,
-                                        const std::string& dadosConfiguracao) override;
-  std::string ConsultarNumeroSessao(int s, const std::string& cod, int cNumeroDeSessao) override;
-  std::string ConsultarSAT(int s) override;
-  std::string ConsultarStatusOperacional(int s, const std::string& cod) override;
-  std::string ConsultarUltimaSessaoFiscal(int s, const std::string& cod) override;
-  std::string DesbloquearSAT(int s, const std::string& cod) override;
-  std::string EnviarDadosVenda(int s, const std::string& cod,
-                               const std::string& dadosVenda) override;
-  std::string ExtrairLogs(int s, const std::string& cod) override;
-  std::string TesteFimAFim(int s, const std::string& cod, const std::string& dadosVenda) override;
-  std::string TrocarCodigoDeAtivacao(int s, const std::string& codigoDeAtivacaoOuEmergencia,
-                                     int opcao, const std::string& novoCodigo) override;
-
  private:
-  // Calls export `e` in the worker with `args`, waiting at most `limite` seconds.
-  template <typename... Args>
-  std::string Chamar(int e, int limite, const Args&... args);
+  // Waits for the answer at most the limit of the command's row.
+  std::string Chamar(Comando comando, Argumentos argumentos) override;
   // Starts the worker and has it load the library.
   void IniciarProcesso();
   // Sends `pedido` and gives the answer of the reply; raises its error.

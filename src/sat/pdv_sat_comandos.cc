@@ -280,7 +280,9 @@ std::string TPdvSAT::TrocarCodigoDeAtivacao(const std::string& codigoDeAtivacaoO
   return ExecutarComando("", [&](std::string& retorno) {
     std::string codigo =
         codigoDeAtivacaoOuEmergencia.empty() ? codigoDeAtivacao() : codigoDeAtivacaoOuEmergencia;
-    retorno = driver_->TrocarCodigoDeAtivacao(numero_sessao_, codigo, opcao, novoCodigo);
+    // The library takes the new code twice: the second is its confirmation.
+    retorno =
+        driver_->TrocarCodigoDeAtivacao(numero_sessao_, codigo, opcao, novoCodigo, novoCodigo);
   });
 }
 

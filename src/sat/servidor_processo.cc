@@ -1,10 +1,10 @@
 #include "sat/servidor_processo.h"
 
+#include <array>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "sat/driver_dinamico.h"
 #include "sat/erro.h"
 #include "sat/fabrica_driver.h"
 #include "sat/protocolo_processo.h"
@@ -12,45 +12,13 @@
 namespace tarvik::sat {
 namespace {
 
-using D = TPdvSATDinamico;
-
-// Runs one export with the arguments of `p`, in the export's order.
-std::string Executar(TPdvSATClass& sat, int e, processo::Leitor& p) {
-  const int s = p.Inteiro();
-  if (e == D::kConsultarSAT) return sat.ConsultarSAT(s);
-  if (e == D::kAtivarSAT) {
-    int sub = p.Inteiro();
-    std::string cod = p.Texto(), cnpj = p.Texto();
-    return sat.AtivarSAT(s, sub, cod, cnpj, p.Inteiro());
-  }
-  if (e == D::kTrocarCodigoDeAtivacao) {
-    std::string cod = p.Texto();
-    int opcao = p.Inteiro();
-    return sat.TrocarCodigoDeAtivacao(s, cod, opcao, p.Texto());
-  }
-  const std::string cod = p.Texto();
-  switch (e) {
-    case D::kAssociarAssinatura: {
-      std::string cnpj = p.Texto();
-      return sat.AssociarAssinatura(s, cod, cnpj, p.Texto());
-    }
-    case D::kCancelarUltimaVenda: {
-      std::string chave = p.Texto();
-      return sat.CancelarUltimaVenda(s, cod, chave, p.Texto());
-    }
-    case D::kAtualizarSoftwareSAT: return sat.AtualizarSoftwareSAT(s, cod);
-    case D::kBloquearSAT: return sat.BloquearSAT(s, cod);
-    case D::kDesbloquearSAT: return sat.DesbloquearSAT(s, cod);
-    case D::kConsultarStatusOperacional: return sat.ConsultarStatusOperacional(s, cod);
-    case D::kConsultarUltimaSessaoFiscal: return sat.ConsultarUltimaSessaoFiscal(s, cod);
-    case D::kExtrairLogs: return sat.ExtrairLogs(s, cod);
-    case D::kComunicarCertificadoICPBRASIL: return sat.ComunicarCertificadoICPBRASIL(s, cod, p.Texto());
-    case D::kConfigurarInterfaceDeRede: return sat.ConfigurarInterfaceDeRede(s, cod, p.Texto());
-    case D::kEnviarDadosVenda: return sat.EnviarDadosVenda(s, cod, p.Texto());
-    case D::kTesteFimAFim: return sat.TesteFimAFim(s, cod, p.Texto());
-    case D::kConsultarNumeroSessao: return sat.ConsultarNumeroSessao(s, cod, p.Inteiro());
-    default: throw EPdvSATErro("Operação desconhecida no processo do SAT: " + std::to_string(e));
-  }
+// Runs the command that `pedido` names with the arguments it carries.
+std::string Executar(TPdvSATClass& sat, processo::Leitor& pedido) {
+  if (pedido.tipo() >= kNumeroComandos)
+    throw EPdvSATErro("Operação desconhecida no processo do SAT: " + std::to_string(pedido.tipo()));
+  auto comando = static_cast<Comando>(pedido.tipo());
+  std::array<Argumento, kMaximoArgumentos> valores;
+  return sat.Executar(comando, processo::LerArgumentos(comando, pedido, valores));
 }
 
 }  // namespace
@@ -79,7 +47,7 @@ int ServirProcessoSAT(platform::ParentChannel& canal) {
         sat->UnLoadDLLFunctions();
         fim = true;
       } else {
-        texto = Executar(*sat, pedido.tipo(), pedido);
+        texto = Executar(*sat, pedido);
       }
     } catch (const std::exception& e) {
       tipo = processo::kErro;

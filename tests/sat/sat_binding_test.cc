@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "sat/driver_dinamico.h"
 #include "sat/erro.h"
@@ -105,7 +107,7 @@ TEST_F(BindingTest, EveryExportIsCalledAndItsAnswerCopied) {
       driver.EnviarDadosVenda(1, "c", "d"),
       driver.ExtrairLogs(1, "c"),
       driver.TesteFimAFim(1, "c", "d"),
-      driver.TrocarCodigoDeAtivacao(1, "c", 1, "n"),
+      driver.TrocarCodigoDeAtivacao(1, "c", 1, "n", "n"),
   };
   for (const std::string& answer : answers) EXPECT_EQ(answer, expected);
 
@@ -113,6 +115,42 @@ TEST_F(BindingTest, EveryExportIsCalledAndItsAnswerCopied) {
   testutil::write_file(resposta, "outra");
   EXPECT_EQ(kept, expected);
   EXPECT_EQ(driver.ConsultarSAT(1), "outra");
+}
+
+// Every row of the command table reaches its export with its session number, in this
+// process and through the worker.
+TEST_F(BindingTest, EveryCommandReachesItsExportInBothDrivers) {
+  std::string registro = (respostas / "registro").string();
+  setenv("SAT_TESTE_REGISTRO", registro.c_str(), 1);
+  TPdvSATProcessoConfig processo;
+  processo.Programa = TARVIK_SAT_WORKER;
+  for (bool separado : {false, true}) {
+    SCOPED_TRACE(separado ? "Processo" : "Interno");
+    auto driver = CriarDriverSAT(TPdvSATModelo::satDinamico_cdecl,
+                                 separado ? std::optional(processo) : std::nullopt);
+    driver->LoadDLLFunctions(SAT_TESTE_LIB);
+    for (size_t i = 0; i < kNumeroComandos; ++i) {
+      const DescricaoComando& descricao = Descricao(static_cast<Comando>(i));
+      std::vector<Argumento> argumentos;
+      for (TipoArgumento tipo : descricao.argumentos) {
+        if (tipo == TipoArgumento::Inteiro)
+          argumentos.emplace_back(static_cast<int32_t>(700 + i));
+        else
+          argumentos.emplace_back(std::string_view("texto"));
+      }
+      EXPECT_EQ(driver->Executar(static_cast<Comando>(i), argumentos),
+                "123|08000|SAT em operação||");
+      // The export's name and the session number head what the library received.
+      std::string recebido = testutil::read_file(registro);
+      EXPECT_EQ(
+          recebido.rfind(std::string(descricao.nome) + "\n" + std::to_string(700 + i) + "\n", 0),
+          0u)
+          << recebido;
+    }
+    EXPECT_EQ(ErroDe([&] { driver->Executar(Comando::ConsultarSAT, {}); }),
+              "Argumentos inválidos para ConsultarSAT");
+  }
+  unsetenv("SAT_TESTE_REGISTRO");
 }
 
 TEST_F(BindingTest, UnloadClearsEveryEntry) {
