@@ -9,13 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "base/code_page.h"
 #include "cfe/cfe.h"
 #include "platform/dynamic_library.h"
+#include "sat/driver_processo.h"
+#include "sat/fabrica_driver.h"
 #include "sat/pdv_sat.h"
-#include "sat/pdv_sat_processo.h"
 #include "sat/venda_de_teste.h"
 
 namespace {
@@ -81,7 +83,7 @@ void BM_DriverConsultarSAT(benchmark::State& state) {
   emulador();
   TPdvSATProcessoConfig config = ConfigProcesso();
   auto driver = tarvik::sat::CriarDriverSAT(TPdvSATModelo::satDinamico_cdecl,
-                                            state.range(0) ? &config : nullptr);
+                                            state.range(0) ? std::optional(config) : std::nullopt);
   driver->LoadDLLFunctions(SAT_EMULADOR_LIB);
   int sessao = 0;
   for (auto _ : state) benchmark::DoNotOptimize(driver->ConsultarSAT(++sessao));
@@ -93,7 +95,7 @@ void BM_DriverEnviarDadosVenda(benchmark::State& state) {
   emulador();
   TPdvSATProcessoConfig config = ConfigProcesso();
   auto driver = tarvik::sat::CriarDriverSAT(TPdvSATModelo::satDinamico_cdecl,
-                                            state.range(1) ? &config : nullptr);
+                                            state.range(1) ? std::optional(config) : std::nullopt);
   driver->LoadDLLFunctions(SAT_EMULADOR_LIB);
   std::string venda = VendaDeTeste(static_cast<int>(state.range(0)));
   int sessao = 0;

@@ -11,11 +11,11 @@
 
 #include "base/exceptions.h"
 #include "cfe/cfe.h"
+#include "sat/erro.h"
 #include "sat/pdv_sat.h"
-#include "sat/pdv_sat_erro.h"
-#include "sat/pdv_sat_rede.h"
-#include "sat/pdv_sat_resposta.h"
-#include "sat/pdv_sat_status.h"
+#include "sat/rede.h"
+#include "sat/resposta.h"
+#include "sat/status.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvik::sat;

@@ -1,5 +1,5 @@
-// TSat::ImprimirSat and the receipt print shared with the issue: the coupon file that
-// the sale row records, printed through the SAT component's receipt component.
+// TSat::ImprimirSat and the receipt print shared with the issue: a coupon (the one in
+// hand, or the file the sale row records) printed through the receipt component.
 #include <exception>
 
 #include "base/text.h"
@@ -9,10 +9,11 @@
 #include "model/local_cupons.h"
 #include "model/sat.h"
 #include "receipt/pdv_sat_extrato_layout.h"
+#include "sat/erro.h"
 #include "sat/pdv_sat.h"
-#include "sat/pdv_sat_erro.h"
 
 namespace tarvik::model {
+
 std::filesystem::path TSat::ArquivoCupom() {
   return TLocalCupons(config_).Arquivo(IBDS_Movto->FieldByName("SAT_CAMINHO").AsString(),
                                        IBDS_Movto->FieldByName("SAT_CHAVE").AsString());

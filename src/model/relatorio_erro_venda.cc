@@ -2,8 +2,8 @@
 
 #include "base/text.h"
 #include "mail/pdv_mail.h"
-#include "sat/pdv_sat_codigos.h"
-#include "sat/pdv_sat_resposta.h"
+#include "sat/codigos.h"
+#include "sat/resposta.h"
 
 namespace tarvik::model {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "mail/pdv_mail.h"
 #include "base/ini_file.h"
-#include "sat/pdv_sat_resposta.h"
+#include "mail/pdv_mail.h"
+#include "sat/resposta.h"
 
 namespace tarvik::model {
 namespace {

@@ -18,8 +18,9 @@
 #include "cfe/cfe.h"
 #include "platform/code_page_decoder.h"
 #include "receipt/pdv_sat_extrato_class.h"
-#include "sat/pdv_sat_cfe_canc.h"
-#include "sat/pdv_sat_erro.h"
+#include "sat/cfe_canc.h"
+#include "sat/erro.h"
+#include "sat/fabrica_driver.h"
 
 namespace tarvik::sat {
 namespace {
@@ -42,56 +43,56 @@ std::string DecodeCodePage(const std::string& bytes, unsigned code_page) {
 }  // namespace
 
 TPdvSAT::TPdvSAT()
-    : fsCFe(std::make_unique<cfe::TCFe>()),
-      fsCFeCanc(std::make_unique<TCFeCanc>()),
-      fsConfig(this),
-      fsConfigArquivos(this),
-      fsSATClass(CriarDriverSAT(TPdvSATModelo::satNenhum)) {}
+    : cfe_(std::make_unique<cfe::TCFe>()),
+      cfe_canc_(std::make_unique<TCFeCanc>()),
+      driver_(CriarDriverSAT(TPdvSATModelo::satNenhum)) {}
 
 TPdvSAT::~TPdvSAT() { SetExtrato(nullptr); }
 
 void TPdvSAT::SetNomeDLL(const std::string& value) {
-  if (value == fsNomeDLL) return;
+  if (value == nome_dll_) return;
   std::string nome = base::Trim(value);
   // A path copied from a Windows installation separates its folders with backslashes.
   std::replace(nome.begin(), nome.end(), '\\', '/');
   if (nome.empty() || nome.back() == '/') nome += "SAT.DLL";
-  fsNomeDLL = nome;
+  nome_dll_ = nome;
 }
 
 void TPdvSAT::SetModelo(TPdvSATModelo value) {
-  if (value == fsModelo) return;
-  if (fsInicializado) throw EPdvSATErro("Não é possível mudar o Modelo com o SAT Inicializado");
+  if (value == modelo_) return;
+  if (inicializado_) throw EPdvSATErro("Não é possível mudar o Modelo com o SAT Inicializado");
   // No integrator component exists in this system.
   if (value == TPdvSATModelo::mfe_Integrador_XML)
     throw EPdvSATErro("Componente PdvIntegrador não atribuido a PdvSAT");
-  fsModelo = value;
+  modelo_ = value;
   CriarDriver();
 }
 
 void TPdvSAT::SetProcessoSeparado(bool value) {
-  if (value == fsProcessoSeparado) return;
-  if (fsInicializado)
+  if (value == processo_separado_) return;
+  if (inicializado_)
     throw EPdvSATErro("Não é possível mudar a execução do SAT com o SAT Inicializado");
-  fsProcessoSeparado = value;
+  processo_separado_ = value;
   CriarDriver();
 }
 
 void TPdvSAT::CriarDriver() {
-  fsSATClass.reset();  // releases the library before another driver loads it
-  fsSATClass = CriarDriverSAT(fsModelo, fsProcessoSeparado ? &fsConfigProcesso : nullptr);
+  driver_.reset();  // releases the library before another driver loads it
+  driver_ = CriarDriverSAT(modelo_, processo_separado_
+                                        ? std::optional<TPdvSATProcessoConfig>(config_processo_)
+                                        : std::nullopt);
 }
 
 void TPdvSAT::SetExtrato(receipt::TPdvSATExtratoClass* value) {
-  if (value == fsExtrato) return;
-  if (fsExtrato) {
-    fsExtrato->CFeAtual = nullptr;
-    fsExtrato->AoLiberar = nullptr;
+  if (value == extrato_) return;
+  if (extrato_) {
+    extrato_->CFeAtual = nullptr;
+    extrato_->AoLiberar = nullptr;
   }
-  fsExtrato = value;
-  if (fsExtrato) {
-    fsExtrato->CFeAtual = fsCFe.get();
-    fsExtrato->AoLiberar = [this] { fsExtrato = nullptr; };
+  extrato_ = value;
+  if (extrato_) {
+    extrato_->CFeAtual = cfe_.get();
+    extrato_->AoLiberar = [this] { extrato_ = nullptr; };
   }
 }
 
@@ -108,48 +109,50 @@ std::string TPdvSAT::signAC() const {
 }
 
 void TPdvSAT::Inicializar() {
-  if (fsInicializado) return;
-  if (fsModelo == TPdvSATModelo::satNenhum) throw EPdvSATErro("Modelo de SAT não definido");
-  fsSATClass->LoadDLLFunctions(fsNomeDLL);
-  fsGerador.seed(static_cast<std::mt19937::result_type>(
+  if (inicializado_) return;
+  if (modelo_ == TPdvSATModelo::satNenhum) throw EPdvSATErro("Modelo de SAT não definido");
+  driver_->Configurar(config_processo_);
+  driver_->LoadDLLFunctions(nome_dll_);
+  gerador_.seed(static_cast<std::mt19937::result_type>(
       std::chrono::system_clock::now().time_since_epoch().count()));
   DoLog("PdvSAT.Inicializado");
-  fsInicializado = true;
-  fsAguardandoResposta = false;
+  inicializado_ = true;
+  aguardando_resposta_ = false;
   PrefixoCFe = "CFe";
-  if (fsConfig.infCFe_versaoDadosEnt <= 0) fsConfig.infCFe_versaoDadosEnt = VerificarVersaoSAT(0);
+  if (config_.infCFe_versaoDadosEnt <= 0) config_.infCFe_versaoDadosEnt = VerificarVersaoSAT(0);
 }
 
 void TPdvSAT::DesInicializar() {
-  if (!fsInicializado) return;
-  fsSATClass->UnLoadDLLFunctions();
+  if (!inicializado_) return;
+  driver_->Configurar(config_processo_);
+  driver_->UnLoadDLLFunctions();
   DoLog("PdvSAT.DesInicializado");
-  fsInicializado = false;
-  fsStatus.Clear();
-  fsResposta.Clear();
-  fsRede.Clear();
+  inicializado_ = false;
+  status_.Clear();
+  resposta_.Clear();
+  rede_.Clear();
 }
 
 void TPdvSAT::InicializaCFe(cfe::TCFe* cfe) {
-  cfe::TCFe& c = cfe ? *cfe : *fsCFe;
+  cfe::TCFe& c = cfe ? *cfe : *cfe_;
   c.Clear();
-  c.ide.CNPJ = fsConfig.ide_CNPJ;
-  c.ide.tpAmb = fsConfig.ide_tpAmb;
-  c.ide.numeroCaixa = fsConfig.ide_numeroCaixa;
+  c.ide.CNPJ = config_.ide_CNPJ;
+  c.ide.tpAmb = config_.ide_tpAmb;
+  c.ide.numeroCaixa = config_.ide_numeroCaixa;
   c.ide.signAC = signAC();
   c.ide.modelo = 59;
-  c.Emit.CNPJ = fsConfig.emit_CNPJ;
-  c.Emit.IE = fsConfig.emit_IE;
-  c.Emit.IM = fsConfig.emit_IM;
-  c.Emit.cRegTrib = fsConfig.emit_cRegTrib;
-  c.Emit.cRegTribISSQN = fsConfig.emit_cRegTribISSQN;
-  c.Emit.indRatISSQN = fsConfig.emit_indRatISSQN;
-  c.infCFe.versaoDadosEnt = base::Currency::FromDouble(fsConfig.infCFe_versaoDadosEnt);
+  c.Emit.CNPJ = config_.emit_CNPJ;
+  c.Emit.IE = config_.emit_IE;
+  c.Emit.IM = config_.emit_IM;
+  c.Emit.cRegTrib = config_.emit_cRegTrib;
+  c.Emit.cRegTribISSQN = config_.emit_cRegTribISSQN;
+  c.Emit.indRatISSQN = config_.emit_indRatISSQN;
+  c.infCFe.versaoDadosEnt = base::Currency::FromDouble(config_.infCFe_versaoDadosEnt);
 }
 
 void TPdvSAT::SetAguardandoResposta(bool value) {
-  if (value == fsAguardandoResposta) return;
-  fsAguardandoResposta = value;
+  if (value == aguardando_resposta_) return;
+  aguardando_resposta_ = value;
   if (OnAguardandoRespostaChange) OnAguardandoRespostaChange(*this);
 }
 
@@ -165,46 +168,47 @@ void TPdvSAT::DoLog(const std::string& ALogLine) {
 // --- The command frame
 
 void TPdvSAT::IniciaComando() {
-  if (!fsInicializado) throw EPdvSATErro("PdvSAT não foi inicializado corretamente");
-  if (fsAguardandoResposta)
+  if (!inicializado_) throw EPdvSATErro("PdvSAT não foi inicializado corretamente");
+  if (aguardando_resposta_)
     throw EPdvSATErro("SAT ocupado!\r\nAguardando resposta da sessão " +
-                      std::to_string(fsnumeroSessao));
-  fsSessaoAVerificar = 0;
-  fsnumeroSessao = std::uniform_int_distribution<int>(0, 999998)(fsGerador);
-  if (OnGetNumeroSessao) OnGetNumeroSessao(fsnumeroSessao);
-  fsRespostaComando.clear();
-  std::string line = "NumeroSessao: " + std::to_string(fsnumeroSessao);
-  if (!fsComandoLog.empty()) line += " - Comando: " + fsComandoLog;
+                      std::to_string(numero_sessao_));
+  driver_->Configurar(config_processo_);
+  sessao_a_verificar_ = 0;
+  numero_sessao_ = std::uniform_int_distribution<int>(0, 999998)(gerador_);
+  if (OnGetNumeroSessao) OnGetNumeroSessao(numero_sessao_);
+  resposta_comando_.clear();
+  std::string line = "NumeroSessao: " + std::to_string(numero_sessao_);
+  if (!comando_log_.empty()) line += " - Comando: " + comando_log_;
   DoLog(line);
   SetAguardandoResposta(true);
 }
 
 std::string TPdvSAT::DecodificarResposta(const std::string& bytes) const {
-  if (fsConfig.PaginaDeCodigo == 0) return base::AnsiToUtf8(bytes);
-  return base::ThroughAnsi(DecodeCodePage(bytes, fsConfig.PaginaDeCodigo));
+  if (config_.PaginaDeCodigo == 0) return base::AnsiToUtf8(bytes);
+  return base::ThroughAnsi(DecodeCodePage(bytes, config_.PaginaDeCodigo));
 }
 
 std::string TPdvSAT::FinalizaComando(const std::string& retorno) {
   std::string texto = DecodificarResposta(retorno);
-  fsRespostaComando = texto;
+  resposta_comando_ = texto;
   SetAguardandoResposta(false);
-  fsComandoLog.clear();
-  std::string line = "NumeroSessao: " + std::to_string(fsnumeroSessao);
+  comando_log_.clear();
+  std::string line = "NumeroSessao: " + std::to_string(numero_sessao_);
   if (!texto.empty()) line += " - Resposta:" + texto;
   DoLog(line);
-  fsResposta.SetRetornoStr(texto);
+  resposta_.SetRetornoStr(texto);
   if (!VerificarSessao()) return texto;
-  fsErrosSessaoCount = 0;
-  if (OnMensagemSEFAZ && (fsResposta.codigoSEFAZ() > 0 || !fsResposta.mensagemSEFAZ().empty()))
-    OnMensagemSEFAZ(fsResposta.codigoSEFAZ(), fsResposta.mensagemSEFAZ());
+  erros_sessao_ = 0;
+  if (OnMensagemSEFAZ && (resposta_.codigoSEFAZ() > 0 || !resposta_.mensagemSEFAZ().empty()))
+    OnMensagemSEFAZ(resposta_.codigoSEFAZ(), resposta_.mensagemSEFAZ());
   return texto;
 }
 
 bool TPdvSAT::VerificarSessao() {
-  const int r = fsResposta.numeroSessao(), s = fsnumeroSessao, v = fsSessaoAVerificar;
+  const int r = resposta_.numeroSessao(), s = numero_sessao_, v = sessao_a_verificar_;
   if (r == s) {
-    if (fsResposta.codigoDeRetorno() == 11003 && v > 0 && fsErrosSessaoCount > 0) {
-      fsErrosSessaoCount = 0;
+    if (resposta_.codigoDeRetorno() == 11003 && v > 0 && erros_sessao_ > 0) {
+      erros_sessao_ = 0;
       throw EPdvSATErro("ERRO: SAT nao respondeu a sessao [" + std::to_string(v) + "]");
     }
     return true;
@@ -218,17 +222,17 @@ bool TPdvSAT::VerificarSessao() {
                      "], diferente da enviada [" + std::to_string(s) + "].";
   DoLog("   " + erro);
   if (!ValidarNumeroSessaoResposta) return true;
-  if (++fsErrosSessaoCount > NumeroTentativasValidarSessao) {
-    fsErrosSessaoCount = 0;  // the next command starts its own count
+  if (++erros_sessao_ > NumeroTentativasValidarSessao) {
+    erros_sessao_ = 0;  // the next command starts its own count
     throw EPdvSATErro(erro);
   }
   int consultar = v == 0 ? s : v;
   DoLog("   Consultando Sessao [" + std::to_string(consultar) +
-        "], tentativa: " + std::to_string(fsErrosSessaoCount));
+        "], tentativa: " + std::to_string(erros_sessao_));
   try {
     ConsultarNumeroSessao(consultar);
   } catch (...) {
-    fsErrosSessaoCount = 0;
+    erros_sessao_ = 0;
     throw;
   }
   return false;
@@ -237,61 +241,63 @@ bool TPdvSAT::VerificarSessao() {
 // --- Returned coupons and files
 
 std::string TPdvSAT::CampoBase64(size_t campo) const {
-  const auto& fields = fsResposta.RetornoLst();
+  const auto& fields = resposta_.RetornoLst();
   if (campo >= fields.size())
     throw std::out_of_range("List index out of bounds (" + std::to_string(campo) + ")");
   std::optional<std::string> bytes = base::Base64Decode(fields[campo]);
-  if (!bytes) throw EPdvSATErro("Conteúdo Base64 inválido na resposta do SAT (campo " +
-                                std::to_string(campo) + ")");
+  if (!bytes)
+    throw EPdvSATErro("Conteúdo Base64 inválido na resposta do SAT (campo " +
+                      std::to_string(campo) + ")");
   return *bytes;
 }
 
 void TPdvSAT::DecodificarCFeRetornado() {
-  const int codigo = fsResposta.codigoDeRetorno();
+  const int codigo = resposta_.codigoDeRetorno();
   if (codigo != 6000 && codigo != 7000) return;
   std::string xml = CampoBase64(6);
   size_t open = xml.find("<?");
   if (open == std::string::npos || xml.find("?>", open + 2) == std::string::npos)
     xml = kDeclaracaoXML + xml;
   if (codigo == 6000) {
-    fsCFe->SetXMLString(xml);
+    cfe_->SetXMLString(xml);
     // The reader is lenient; a "coupon" without its key is no coupon to record.
-    if (fsCFe->infCFe.ID.empty())
+    if (cfe_->infCFe.ID.empty())
       throw EPdvSATErro("CF-e retornado pelo SAT sem chave de acesso (infCFe Id)");
-    if (fsConfigArquivos.SalvarCFe)
-      SalvarCFe(CalcCFeNomeArq(fsConfigArquivos.PastaCFeVenda()), "  Gravando XML Venda recebido: ");
+    if (config_arquivos_.SalvarCFe)
+      SalvarCFe(CalcCFeNomeArq(config_arquivos_.PastaCFeVenda()),
+                "  Gravando XML Venda recebido: ");
   } else {
-    fsCFeCanc->SetXMLString(xml);
-    if (fsConfigArquivos.SalvarCFeCanc) {
-      std::string path = CalcCFeCancNomeArq(fsConfigArquivos.PastaCFeCancelamento());
-      fsCFeCanc->SaveToFile(path);
+    cfe_canc_->SetXMLString(xml);
+    if (config_arquivos_.SalvarCFeCanc) {
+      std::string path = CalcCFeCancNomeArq(config_arquivos_.PastaCFeCancelamento());
+      cfe_canc_->SaveToFile(path);
       DoLog("  Gravando XML Cancelamento recebido: " + path);
     }
   }
 }
 
 void TPdvSAT::SalvarCFe(const std::string& path, const char* log) {
-  fsCFe->SaveToFile(path);
+  cfe_->SaveToFile(path);
   DoLog(log + path);
 }
 
 void TPdvSAT::SalvarEnvio(const std::string& dados, const std::string& sufixo, const char* log) {
   char sessao[16];
-  std::snprintf(sessao, sizeof sessao, "%06d", fsnumeroSessao);
-  std::string nome = fsConfigArquivos.PrefixoArqCFe +
+  std::snprintf(sessao, sizeof sessao, "%06d", numero_sessao_);
+  std::string nome = config_arquivos_.PrefixoArqCFe +
                      base::FormatDateTime("yyyymmddhhnnss", base::Now()) + "-" + sessao;
-  std::string path = CalcCFeNomeArq(fsConfigArquivos.PastaEnvio(), nome, sufixo, ".xml");
+  std::string path = CalcCFeNomeArq(config_arquivos_.PastaEnvio(), nome, sufixo, ".xml");
   if (!(dados.empty() && std::filesystem::exists(path))) base::WriteFileAtomic(path, dados);
   DoLog(log + path);
 }
 
 namespace {
 
-std::string NomeArq(TPdvSATConfigArquivos& arquivos, const std::string& pasta,
-                    const std::string& cnpj, base::TDateTime data, std::string nome,
-                    const std::string& prefixo, const std::string& chave,
-                    const std::string& sufixo, const std::string& extensao) {
-  std::string dir = arquivos.CalcPath(pasta, cnpj, data);
+// `dir`, created when missing, + the name (`nome`, or `prefixo` + `chave`) + `sufixo` +
+// `extensao`.
+std::string NomeArq(const std::string& dir, std::string nome, const std::string& prefixo,
+                    const std::string& chave, const std::string& sufixo,
+                    const std::string& extensao) {
   std::filesystem::create_directories(dir);
   if (nome.empty()) nome = prefixo + chave;
   return dir + nome + sufixo + extensao;
@@ -299,16 +305,22 @@ std::string NomeArq(TPdvSATConfigArquivos& arquivos, const std::string& pasta,
 
 }  // namespace
 
+std::string TPdvSAT::CalcPath(const std::string& APath, const std::string& CNPJ,
+                              base::TDateTime Data) {
+  return config_arquivos_.CalcPath(APath, CNPJ, Data, config_.emit_CNPJ, GetNomeModeloCFe(),
+                                   OnCalcPath);
+}
+
 std::string TPdvSAT::CalcCFeNomeArq(const std::string& Pasta, const std::string& NomeArquivo,
                                     const std::string& Sufixo, const std::string& Extensao) {
-  return NomeArq(fsConfigArquivos, Pasta, fsCFe->Emit.CNPJ, fsCFe->ide.dEmi(), NomeArquivo,
-                 fsConfigArquivos.PrefixoArqCFe, fsCFe->infCFe.ID, Sufixo, Extensao);
+  return NomeArq(CalcPath(Pasta, cfe_->Emit.CNPJ, cfe_->ide.dEmi()), NomeArquivo,
+                 config_arquivos_.PrefixoArqCFe, cfe_->infCFe.ID, Sufixo, Extensao);
 }
 
 std::string TPdvSAT::CalcCFeCancNomeArq(const std::string& Pasta, const std::string& NomeArquivo,
                                         const std::string& Sufixo, const std::string& Extensao) {
-  return NomeArq(fsConfigArquivos, Pasta, fsCFeCanc->CNPJ(), 0, NomeArquivo,
-                 fsConfigArquivos.PrefixoArqCFeCanc, fsCFeCanc->ID, Sufixo, Extensao);
+  return NomeArq(CalcPath(Pasta, cfe_canc_->CNPJ(), 0), NomeArquivo,
+                 config_arquivos_.PrefixoArqCFeCanc, cfe_canc_->ID, Sufixo, Extensao);
 }
 
 }  // namespace tarvik::sat

@@ -17,12 +17,13 @@
 #include <vector>
 
 #include "base/date_time.h"
-#include "sat/pdv_sat_class.h"
-#include "sat/pdv_sat_config.h"
-#include "sat/pdv_sat_processo.h"
-#include "sat/pdv_sat_rede.h"
-#include "sat/pdv_sat_resposta.h"
-#include "sat/pdv_sat_status.h"
+#include "sat/config.h"
+#include "sat/config_arquivos.h"
+#include "sat/config_processo.h"
+#include "sat/driver.h"
+#include "sat/rede.h"
+#include "sat/resposta.h"
+#include "sat/status.h"
 
 namespace tarvik::cfe {
 class TCFe;
@@ -34,6 +35,7 @@ class TPdvSATExtratoClass;
 namespace tarvik::sat {
 
 class TCFeCanc;
+class TPdvSAT;
 
 // Events. Texts are UTF-8; `Chave` is 8-bit and passed to the library unchanged.
 using TNotifyEvent = std::function<void(TPdvSAT& Sender)>;
@@ -44,8 +46,6 @@ using TPdvGravarLog = std::function<void(const std::string& ALogLine, bool& Trat
 using TPdvSATEventoDados = std::function<void(const std::string& ADados, std::string& ARetorno)>;
 using TPdvSATEvento = std::function<void(std::string& ARetorno)>;
 using TPdvSATMensagem = std::function<void(int ACod, const std::string& AMensagem)>;
-using TPdvSATCalcPathEvent =
-    std::function<void(std::string& APath, const std::string& ACNPJ, base::TDateTime AData)>;
 
 class TPdvSAT {
  public:
@@ -55,13 +55,13 @@ class TPdvSAT {
   TPdvSAT& operator=(const TPdvSAT&) = delete;
 
   // --- Owned parts
-  cfe::TCFe& CFe() { return *fsCFe; }
-  TCFeCanc& CFeCanc() { return *fsCFeCanc; }
-  TPdvSATConfig& Config() { return fsConfig; }
-  TPdvSATConfigArquivos& ConfigArquivos() { return fsConfigArquivos; }
-  const TPdvSATResposta& Resposta() const { return fsResposta; }
-  const TPdvSATStatus& Status() const { return fsStatus; }
-  TPdvSATRede& Rede() { return fsRede; }
+  cfe::TCFe& CFe() { return *cfe_; }
+  TCFeCanc& CFeCanc() { return *cfe_canc_; }
+  TPdvSATConfig& Config() { return config_; }
+  TPdvSATConfigArquivos& ConfigArquivos() { return config_arquivos_; }
+  const TPdvSATResposta& Resposta() const { return resposta_; }
+  const TPdvSATStatus& Status() const { return status_; }
+  TPdvSATRede& Rede() { return rede_; }
 
   // --- Settings
   std::string ArqLOG;  // log file; empty: no file log
@@ -69,32 +69,32 @@ class TPdvSAT {
   bool ValidarNumeroSessaoResposta = false;
   int NumeroTentativasValidarSessao = 1;
 
-  const std::string& NomeDLL() const { return fsNomeDLL; }
+  const std::string& NomeDLL() const { return nome_dll_; }
   // Stored trimmed, every backslash taken as "/" (paths copied from Windows); a value without a
   // file name part gets "SAT.DLL" appended.
   void SetNomeDLL(const std::string& value);
 
-  TPdvSATModelo Modelo() const { return fsModelo; }
+  TPdvSATModelo Modelo() const { return modelo_; }
   // Replaces the driver; refused while initialised.
   void SetModelo(TPdvSATModelo value);
-  std::string ModeloStr() const { return fsSATClass->ModeloStr(); }
+  std::string ModeloStr() const { return driver_->ModeloStr(); }
 
   // True: the library runs in a supervised worker process (TPdvSATProcesso), with
-  // the time limits of ConfigProcesso; false (the default): in this process.
-  // Replaces the driver; refused while initialised.
-  bool ProcessoSeparado() const { return fsProcessoSeparado; }
+  // the settings of ConfigProcesso as they stand at each command; false (the
+  // default): in this process. Replaces the driver; refused while initialised.
+  bool ProcessoSeparado() const { return processo_separado_; }
   void SetProcessoSeparado(bool value);
-  TPdvSATProcessoConfig& ConfigProcesso() { return fsConfigProcesso; }
+  TPdvSATProcessoConfig& ConfigProcesso() { return config_processo_; }
 
   // The links are not owned. Setting Extrato links the receipt back to this component.
-  receipt::TPdvSATExtratoClass* Extrato() const { return fsExtrato; }
+  receipt::TPdvSATExtratoClass* Extrato() const { return extrato_; }
   void SetExtrato(receipt::TPdvSATExtratoClass* value);
 
   // --- State
-  int numeroSessao() const { return fsnumeroSessao; }
-  bool AguardandoResposta() const { return fsAguardandoResposta; }
-  const std::string& RespostaComando() const { return fsRespostaComando; }
-  bool Inicializado() const { return fsInicializado; }
+  int numeroSessao() const { return numero_sessao_; }
+  bool AguardandoResposta() const { return aguardando_resposta_; }
+  const std::string& RespostaComando() const { return resposta_comando_; }
+  bool Inicializado() const { return inicializado_; }
   void SetInicializado(bool value) { value ? Inicializar() : DesInicializar(); }
   // What the events give now; empty without a handler.
   std::string codigoDeAtivacao() const;
@@ -170,6 +170,10 @@ class TPdvSAT {
                                  const std::string& Sufixo = "",
                                  const std::string& Extensao = ".xml");
   std::string GetNomeModeloCFe() const { return PrefixoCFe; }
+  // ConfigArquivos' folder for a file of issuer `CNPJ` (no digits: Config's emit_CNPJ)
+  // issued at `Data` (0: now) under `APath`, with this component's model name and
+  // OnCalcPath.
+  std::string CalcPath(const std::string& APath, const std::string& CNPJ, base::TDateTime Data);
 
   // Hands a line to OnGravarLog and appends it to ArqLOG.
   void DoLog(const std::string& ALogLine);
@@ -198,28 +202,28 @@ class TPdvSAT {
   void SalvarCFe(const std::string& path, const char* log);
   void SalvarEnvio(const std::string& dados, const std::string& sufixo, const char* log);
 
-  std::unique_ptr<cfe::TCFe> fsCFe;
-  std::unique_ptr<TCFeCanc> fsCFeCanc;
-  TPdvSATConfig fsConfig;
-  TPdvSATConfigArquivos fsConfigArquivos;
-  TPdvSATResposta fsResposta;
-  TPdvSATStatus fsStatus;
-  TPdvSATRede fsRede;
-  TPdvSATProcessoConfig fsConfigProcesso;
-  std::unique_ptr<TPdvSATClass> fsSATClass;
-  receipt::TPdvSATExtratoClass* fsExtrato = nullptr;
+  std::unique_ptr<cfe::TCFe> cfe_;
+  std::unique_ptr<TCFeCanc> cfe_canc_;
+  TPdvSATConfig config_;
+  TPdvSATConfigArquivos config_arquivos_;
+  TPdvSATResposta resposta_;
+  TPdvSATStatus status_;
+  TPdvSATRede rede_;
+  TPdvSATProcessoConfig config_processo_;
+  std::unique_ptr<TPdvSATClass> driver_;
+  receipt::TPdvSATExtratoClass* extrato_ = nullptr;
 
-  std::string fsNomeDLL;
-  TPdvSATModelo fsModelo = TPdvSATModelo::satNenhum;
-  bool fsProcessoSeparado = false;
-  int fsnumeroSessao = 0;
-  bool fsAguardandoResposta = false;
-  bool fsInicializado = false;
-  std::string fsRespostaComando;
-  std::string fsComandoLog;
-  int fsErrosSessaoCount = 0;
-  int fsSessaoAVerificar = 0;
-  std::mt19937 fsGerador;
+  std::string nome_dll_;
+  TPdvSATModelo modelo_ = TPdvSATModelo::satNenhum;
+  bool processo_separado_ = false;
+  int numero_sessao_ = 0;
+  bool aguardando_resposta_ = false;
+  bool inicializado_ = false;
+  std::string resposta_comando_;
+  std::string comando_log_;
+  int erros_sessao_ = 0;
+  int sessao_a_verificar_ = 0;
+  std::mt19937 gerador_;
 };
 
 }  // namespace tarvik::sat

@@ -11,9 +11,9 @@
 #include "cfe/cfe.h"
 #include "cfe/validador_schema.h"
 #include "receipt/pdv_sat_extrato_class.h"
+#include "sat/cfe_canc.h"
+#include "sat/erro.h"
 #include "sat/pdv_sat.h"
-#include "sat/pdv_sat_cfe_canc.h"
-#include "sat/pdv_sat_erro.h"
 
 namespace tarvik::sat {
 namespace {
@@ -36,9 +36,9 @@ void ExigirDados(const std::string& dados) {
 template <typename Call>
 std::string TPdvSAT::ExecutarComando(const std::string& descricao, Call&& call,
                                      int sessao_a_verificar) {
-  fsComandoLog = descricao;
+  comando_log_ = descricao;
   IniciaComando();
-  fsSessaoAVerificar = sessao_a_verificar;
+  sessao_a_verificar_ = sessao_a_verificar;
   std::string retorno;
   std::exception_ptr erro;
   try {
@@ -57,7 +57,7 @@ std::string TPdvSAT::ExecutarComando(const std::string& descricao, Call&& call,
 std::string TPdvSAT::ConsultarSAT() {
   return ExecutarComando("ConsultarSAT", [&](std::string& retorno) {
     if (OnConsultarSAT) OnConsultarSAT(retorno);
-    if (retorno.empty()) retorno = fsSATClass->ConsultarSAT(fsnumeroSessao);
+    if (retorno.empty()) retorno = driver_->ConsultarSAT(numero_sessao_);
   });
 }
 
@@ -65,9 +65,9 @@ std::string TPdvSAT::ConsultarStatusOperacional() {
   std::string texto = ExecutarComando("ConsultarStatusOperacional", [&](std::string& retorno) {
     if (OnConsultaStatusOperacional) OnConsultaStatusOperacional(retorno);
     if (retorno.empty())
-      retorno = fsSATClass->ConsultarStatusOperacional(fsnumeroSessao, codigoDeAtivacao());
+      retorno = driver_->ConsultarStatusOperacional(numero_sessao_, codigoDeAtivacao());
   });
-  if (fsResposta.codigoDeRetorno() == 10000) LerStatus(fsResposta, fsStatus, fsRede);
+  if (resposta_.codigoDeRetorno() == 10000) LerStatus(resposta_, status_, rede_);
   return texto;
 }
 
@@ -78,21 +78,21 @@ std::string TPdvSAT::EnviarDadosVenda(const std::string& dadosVenda) {
   if (!DeclaraUtf8(dados)) dados = kDeclaracaoXML + base::AnsiToUtf8(dados);
 
   std::string texto = ExecutarComando(descricao, [&](std::string& retorno) {
-    if (fsConfigArquivos.SalvarEnvio) SalvarEnvio(dados, "-env", "  Gravando XML Venda enviado: ");
+    if (config_arquivos_.SalvarEnvio) SalvarEnvio(dados, "-env", "  Gravando XML Venda enviado: ");
     DoLog("  Inicio do Envio");
     auto inicio = std::chrono::steady_clock::now();
     if (OnEnviarDadosVenda) OnEnviarDadosVenda(base::AnsiToUtf8(dados), retorno);
     if (retorno.empty())
-      retorno = fsSATClass->EnviarDadosVenda(fsnumeroSessao, codigoDeAtivacao(), dados);
+      retorno = driver_->EnviarDadosVenda(numero_sessao_, codigoDeAtivacao(), dados);
     std::chrono::duration<double> tempo = std::chrono::steady_clock::now() - inicio;
     DoLog("  Tempo de Processamento: " + base::FormatBR(tempo.count(), 3, false) + " segundos");
   });
   if (OnRespostaVenda) OnRespostaVenda(*this);
-  if (fsResposta.codigoDeRetorno() == 6000) DecodificarCFeRetornado();
+  if (resposta_.codigoDeRetorno() == 6000) DecodificarCFeRetornado();
   return texto;
 }
 
-std::string TPdvSAT::EnviarDadosVenda() { return EnviarDadosVenda(fsCFe->GerarXML(true)); }
+std::string TPdvSAT::EnviarDadosVenda() { return EnviarDadosVenda(cfe_->GerarXML(true)); }
 
 std::string TPdvSAT::ConsultarNumeroSessao(int cNumeroDeSessao) {
   std::string numero = std::to_string(cNumeroDeSessao);
@@ -101,8 +101,8 @@ std::string TPdvSAT::ConsultarNumeroSessao(int cNumeroDeSessao) {
       [&](std::string& retorno) {
         if (OnConsultarNumeroSessao) OnConsultarNumeroSessao(numero, retorno);
         if (retorno.empty())
-          retorno = fsSATClass->ConsultarNumeroSessao(fsnumeroSessao, codigoDeAtivacao(),
-                                                      cNumeroDeSessao);
+          retorno =
+              driver_->ConsultarNumeroSessao(numero_sessao_, codigoDeAtivacao(), cNumeroDeSessao);
       },
       cNumeroDeSessao);
   if (OnRespostaVenda) OnRespostaVenda(*this);
@@ -111,8 +111,8 @@ std::string TPdvSAT::ConsultarNumeroSessao(int cNumeroDeSessao) {
 }
 
 void TPdvSAT::CarregarResposta(const std::string& texto) {
-  fsRespostaComando = texto;
-  fsResposta.SetRetornoStr(texto);
+  resposta_comando_ = texto;
+  resposta_.SetRetornoStr(texto);
   DecodificarCFeRetornado();
 }
 
@@ -122,7 +122,7 @@ std::string TPdvSAT::ConsultarUltimaSessaoFiscal() {
       [&](std::string& retorno) {
         if (OnConsultarUltimaSessaoFiscal) OnConsultarUltimaSessaoFiscal(retorno);
         if (retorno.empty())
-          retorno = fsSATClass->ConsultarUltimaSessaoFiscal(fsnumeroSessao, codigoDeAtivacao());
+          retorno = driver_->ConsultarUltimaSessaoFiscal(numero_sessao_, codigoDeAtivacao());
       },
       -1);
   DecodificarCFeRetornado();
@@ -132,9 +132,9 @@ std::string TPdvSAT::ConsultarUltimaSessaoFiscal() {
 void TPdvSAT::ExtrairLogs(std::stringstream& AStream) {
   ExecutarComando("ExtrairLogs", [&](std::string& retorno) {
     if (OnExtrairLogs) OnExtrairLogs(retorno);
-    if (retorno.empty()) retorno = fsSATClass->ExtrairLogs(fsnumeroSessao, codigoDeAtivacao());
+    if (retorno.empty()) retorno = driver_->ExtrairLogs(numero_sessao_, codigoDeAtivacao());
   });
-  if (fsResposta.RetornoLst().size() >= 6 && fsResposta.codigoDeRetorno() == 15000) {
+  if (resposta_.RetornoLst().size() >= 6 && resposta_.codigoDeRetorno() == 15000) {
     AStream.str(CampoBase64(5));
     AStream.clear();
     AStream.seekp(0, std::ios::end);
@@ -169,14 +169,14 @@ void TPdvSAT::ExtrairLogs(const std::string& NomeArquivo) {
 std::string TPdvSAT::TesteFimAFim(const std::string& dadosVenda) {
   std::string texto = ExecutarComando(
       "TesteFimAFim(" + base::AnsiToUtf8(dadosVenda) + " )", [&](std::string& retorno) {
-        if (fsConfigArquivos.SalvarEnvio)
+        if (config_arquivos_.SalvarEnvio)
           SalvarEnvio(dadosVenda, "-teste-env", "  Gravando XML TesteFimAFim enviado: ");
-        retorno = fsSATClass->TesteFimAFim(fsnumeroSessao, codigoDeAtivacao(), dadosVenda);
+        retorno = driver_->TesteFimAFim(numero_sessao_, codigoDeAtivacao(), dadosVenda);
       });
-  if (fsResposta.codigoDeRetorno() == 9000) {
-    fsCFe->SetXMLString(CampoBase64(5));
-    if (fsConfigArquivos.SalvarCFe)
-      SalvarCFe(CalcCFeNomeArq(fsConfigArquivos.PastaCFeVenda(), "", "-teste", ".xml"),
+  if (resposta_.codigoDeRetorno() == 9000) {
+    cfe_->SetXMLString(CampoBase64(5));
+    if (config_arquivos_.SalvarCFe)
+      SalvarCFe(CalcCFeNomeArq(config_arquivos_.PastaCFeVenda(), "", "-teste", ".xml"),
                 "  Gravando XML TesteFimAFim recebido: ");
   }
   return texto;
@@ -184,9 +184,9 @@ std::string TPdvSAT::TesteFimAFim(const std::string& dadosVenda) {
 
 double TPdvSAT::VerificarVersaoSAT(double VersaoLayout) {
   ConsultarStatusOperacional();
-  if (fsResposta.codigoDeRetorno() != 10000)
+  if (resposta_.codigoDeRetorno() != 10000)
     throw EPdvSATErro("VerificarVersaoSAT: Erro ao ConsultarStatusOperacional");
-  double versao = base::StrToFloatDef(fsStatus.VER_LAYOUT, -1);
+  double versao = base::StrToFloatDef(status_.VER_LAYOUT, -1);
   if (versao <= 0) throw EPdvSATErro("VerificarVersaoSAT: Falha ao ler versão do SAT");
   if (VersaoLayout > 0 && versao < VersaoLayout)
     throw EPdvSATErro("VerificarVersaoSAT: SAT não suporta a versão [" +
@@ -196,19 +196,19 @@ double TPdvSAT::VerificarVersaoSAT(double VersaoLayout) {
 
 bool TPdvSAT::ValidarDadosVenda(const std::string& dadosVenda, std::string& msgErro) {
   msgErro.clear();
-  if (fsConfig.ArqSchema.empty()) throw EPdvSATErro("Config.ArqSchema não informado");
+  if (config_.ArqSchema.empty()) throw EPdvSATErro("Config.ArqSchema não informado");
   std::string dados = base::Trim(dadosVenda);
   ExigirDados(dados);
-  cfe::ResultadoValidacao resultado = cfe::ValidarSchema(dados, fsConfig.ArqSchema);
+  cfe::ResultadoValidacao resultado = cfe::ValidarSchema(dados, config_.ArqSchema);
   for (const std::string& mensagem : resultado.mensagens)
     msgErro += (msgErro.empty() ? "" : "\n") + mensagem;
   return resultado.valido;
 }
 
 void TPdvSAT::ImprimirExtrato() {
-  if (!fsExtrato) throw EPdvSATErro("Nenhum componente \"PdvSATExtrato\" associado");
-  if (fsCFe->infCFe.ID.empty()) throw EPdvSATErro("Nenhum CFe carregado na memória");
-  fsExtrato->ImprimirExtrato(fsCFe.get());
+  if (!extrato_) throw EPdvSATErro("Nenhum componente \"PdvSATExtrato\" associado");
+  if (cfe_->infCFe.ID.empty()) throw EPdvSATErro("Nenhum CFe carregado na memória");
+  extrato_->ImprimirExtrato(cfe_.get());
 }
 
 // --- Commands outside the issue workflow: the library's answer, parsed.
@@ -216,37 +216,37 @@ void TPdvSAT::ImprimirExtrato() {
 std::string TPdvSAT::AssociarAssinatura(const std::string& CNPJvalue,
                                         const std::string& assinaturaCNPJs) {
   return ExecutarComando("", [&](std::string& retorno) {
-    retorno = fsSATClass->AssociarAssinatura(fsnumeroSessao, codigoDeAtivacao(),
-                                             base::Somente_Numeros(CNPJvalue), assinaturaCNPJs);
+    retorno = driver_->AssociarAssinatura(numero_sessao_, codigoDeAtivacao(),
+                                          base::Somente_Numeros(CNPJvalue), assinaturaCNPJs);
   });
 }
 
 std::string TPdvSAT::AtivarSAT(int subComando, const std::string& CNPJ, int cUF) {
   return ExecutarComando("", [&](std::string& retorno) {
-    retorno = fsSATClass->AtivarSAT(fsnumeroSessao, subComando, codigoDeAtivacao(), CNPJ, cUF);
+    retorno = driver_->AtivarSAT(numero_sessao_, subComando, codigoDeAtivacao(), CNPJ, cUF);
   });
 }
 
 std::string TPdvSAT::AtualizarSoftwareSAT() {
   return ExecutarComando("", [&](std::string& retorno) {
-    retorno = fsSATClass->AtualizarSoftwareSAT(fsnumeroSessao, codigoDeAtivacao());
+    retorno = driver_->AtualizarSoftwareSAT(numero_sessao_, codigoDeAtivacao());
   });
 }
 
 std::string TPdvSAT::BloquearSAT() {
   return ExecutarComando("", [&](std::string& retorno) {
-    retorno = fsSATClass->BloquearSAT(fsnumeroSessao, codigoDeAtivacao());
+    retorno = driver_->BloquearSAT(numero_sessao_, codigoDeAtivacao());
   });
 }
 
 std::string TPdvSAT::DesbloquearSAT() {
   return ExecutarComando("", [&](std::string& retorno) {
-    retorno = fsSATClass->DesbloquearSAT(fsnumeroSessao, codigoDeAtivacao());
+    retorno = driver_->DesbloquearSAT(numero_sessao_, codigoDeAtivacao());
   });
 }
 
 std::string TPdvSAT::CancelarUltimaVenda() {
-  return CancelarUltimaVenda("CFe" + fsCFe->infCFe.ID, TCFeCanc::DadosCancelamento(*fsCFe));
+  return CancelarUltimaVenda("CFe" + cfe_->infCFe.ID, TCFeCanc::DadosCancelamento(*cfe_));
 }
 
 std::string TPdvSAT::CancelarUltimaVenda(const std::string& chave,
@@ -254,24 +254,24 @@ std::string TPdvSAT::CancelarUltimaVenda(const std::string& chave,
   std::string texto = ExecutarComando("", [&](std::string& retorno) {
     if (OnCancelarUltimaVenda) OnCancelarUltimaVenda(base::AnsiToUtf8(dadosCancelamento), retorno);
     if (retorno.empty())
-      retorno = fsSATClass->CancelarUltimaVenda(fsnumeroSessao, codigoDeAtivacao(), chave,
-                                                dadosCancelamento);
+      retorno = driver_->CancelarUltimaVenda(numero_sessao_, codigoDeAtivacao(), chave,
+                                             dadosCancelamento);
   });
-  if (fsResposta.codigoDeRetorno() == 7000) DecodificarCFeRetornado();
+  if (resposta_.codigoDeRetorno() == 7000) DecodificarCFeRetornado();
   return texto;
 }
 
 std::string TPdvSAT::ComunicarCertificadoICPBRASIL(const std::string& certificado) {
   return ExecutarComando("", [&](std::string& retorno) {
     retorno =
-        fsSATClass->ComunicarCertificadoICPBRASIL(fsnumeroSessao, codigoDeAtivacao(), certificado);
+        driver_->ComunicarCertificadoICPBRASIL(numero_sessao_, codigoDeAtivacao(), certificado);
   });
 }
 
 std::string TPdvSAT::ConfigurarInterfaceDeRede(const std::string& dadosConfiguracao) {
-  std::string dados = dadosConfiguracao.empty() ? fsRede.AsXMLString() : dadosConfiguracao;
+  std::string dados = dadosConfiguracao.empty() ? rede_.AsXMLString() : dadosConfiguracao;
   return ExecutarComando("", [&](std::string& retorno) {
-    retorno = fsSATClass->ConfigurarInterfaceDeRede(fsnumeroSessao, codigoDeAtivacao(), dados);
+    retorno = driver_->ConfigurarInterfaceDeRede(numero_sessao_, codigoDeAtivacao(), dados);
   });
 }
 
@@ -280,7 +280,9 @@ std::string TPdvSAT::TrocarCodigoDeAtivacao(const std::string& codigoDeAtivacaoO
   return ExecutarComando("", [&](std::string& retorno) {
     std::string codigo =
         codigoDeAtivacaoOuEmergencia.empty() ? codigoDeAtivacao() : codigoDeAtivacaoOuEmergencia;
-    retorno = fsSATClass->TrocarCodigoDeAtivacao(fsnumeroSessao, codigo, opcao, novoCodigo);
+    // The library takes the new code twice: the second is its confirmation.
+    retorno =
+        driver_->TrocarCodigoDeAtivacao(numero_sessao_, codigo, opcao, novoCodigo, novoCodigo);
   });
 }
 

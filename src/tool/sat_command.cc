@@ -9,8 +9,8 @@
 #include "base/number_parse.h"
 #include "base/text.h"
 #include "cfe/cfe.h"
+#include "sat/codigos.h"
 #include "sat/pdv_sat.h"
-#include "sat/pdv_sat_codigos.h"
 #include "tool/command.h"
 
 namespace tarvik::tool {

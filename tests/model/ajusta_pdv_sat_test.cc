@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "base/exceptions.h"
+#include "sat/erro.h"
 #include "testutil/venda_fixture.h"
-#include "sat/pdv_sat_erro.h"
 
 namespace tarvik::model::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include "mail/pdv_mail.h"
 #include "model/relatorio_erro_venda.h"
 #include "receipt/pdv_sat_extrato_layout.h"
-#include "sat/pdv_sat_resposta.h"
+#include "sat/resposta.h"
 #include "testutil/receipt_probe.h"
 #include "testutil/smtp.h"
 

@@ -4,7 +4,7 @@
 #include "base/exceptions.h"
 #include "cfe/cfe.h"
 #include "cfe/validador_schema.h"
-#include "sat/pdv_sat_erro.h"
+#include "sat/erro.h"
 #include "testutil/paths.h"
 #include "testutil/venda_fixture.h"
 

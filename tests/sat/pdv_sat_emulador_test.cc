@@ -11,7 +11,7 @@
 #include "base/date_time.h"
 #include "cfe/cfe.h"
 #include "receipt/pdv_sat_extrato_class.h"
-#include "sat/pdv_sat_cfe_canc.h"
+#include "sat/cfe_canc.h"
 #include "sat/emulador_fixture.h"
 
 namespace tarvik::sat::testing {

@@ -1,12 +1,14 @@
 // The vendor-library binding, against small test libraries loaded by path.
-#include <cstdlib>
-#include <string>
-
 #include <gtest/gtest.h>
 
-#include "sat/pdv_sat_class.h"
-#include "sat/pdv_sat_dinamico.h"
-#include "sat/pdv_sat_erro.h"
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sat/driver_dinamico.h"
+#include "sat/erro.h"
+#include "sat/fabrica_driver.h"
 #include "sat/sat_fixture.h"
 #include "testutil/paths.h"
 
@@ -35,22 +37,23 @@ TEST_F(BindingTest, ModelsAndTheirNames) {
 TEST_F(BindingTest, BaseDriverRefusesEveryCommand) {
   auto driver = CriarDriverSAT(TPdvSATModelo::satNenhum);
   std::string message = ErroDe([&] { driver->ConsultarSAT(1); });
-  EXPECT_EQ(message.rfind("Procedure: ConsultarSAT \r\n não implementada para o SAT: Não Definido", 0),
-            0u)
+  EXPECT_EQ(
+      message.rfind("Procedure: ConsultarSAT \r\n não implementada para o SAT: Não Definido", 0),
+      0u)
       << message;
   EXPECT_NE(ErroDe([&] { driver->EnviarDadosVenda(1, "x", "<CFe/>"); }).find("EnviarDadosVenda"),
             std::string::npos);
 }
 
 TEST_F(BindingTest, MissingFileInAFolder) {
-  TPdvSATDinamico_cdecl driver;
+  TPdvSATDinamico driver(TPdvSATModelo::satDinamico_cdecl);
   testutil::TempDir dir;
   std::string path = (dir / "SAT.DLL").string();
   EXPECT_EQ(ErroDe([&] { driver.LoadDLLFunctions(path); }), "Arquivo não encontrado: " + path);
 }
 
 TEST_F(BindingTest, BareNameThatCannotLoadNamesTheFirstExport) {
-  TPdvSATDinamico_stdcall driver;
+  TPdvSATDinamico driver(TPdvSATModelo::satDinamico_stdcall);
   EXPECT_EQ(ErroDe([&] { driver.LoadDLLFunctions("libsat-que-nao-existe.so"); }),
             "Erro ao carregar a função: AssociarAssinatura na Biblioteca: "
             "libsat-que-nao-existe.so");
@@ -60,13 +63,13 @@ TEST_F(BindingTest, FileThatIsNoLibrary) {
   testutil::TempDir dir;
   std::string path = (dir / "SAT.DLL").string();
   testutil::write_file(path, "not a library");
-  TPdvSATDinamico_cdecl driver;
+  TPdvSATDinamico driver(TPdvSATModelo::satDinamico_cdecl);
   EXPECT_EQ(ErroDe([&] { driver.LoadDLLFunctions(path); }),
             "Erro ao carregar a função: AssociarAssinatura na Biblioteca: " + path);
 }
 
 TEST_F(BindingTest, MissingExportAbortsTheLoad) {
-  TPdvSATDinamico_cdecl driver;
+  TPdvSATDinamico driver(TPdvSATModelo::satDinamico_cdecl);
   EXPECT_EQ(ErroDe([&] { driver.LoadDLLFunctions(SAT_TESTE_SEM_VENDA_LIB); }),
             std::string("Erro ao carregar a função: EnviarDadosVenda na Biblioteca: ") +
                 SAT_TESTE_SEM_VENDA_LIB);
@@ -76,7 +79,7 @@ TEST_F(BindingTest, MissingExportAbortsTheLoad) {
 }
 
 TEST_F(BindingTest, MissingLastSessionQueryIsToleratedUntilCalled) {
-  TPdvSATDinamico_cdecl driver;
+  TPdvSATDinamico driver(TPdvSATModelo::satDinamico_cdecl);
   driver.LoadDLLFunctions(SAT_TESTE_SEM_ULTIMA_LIB);
   EXPECT_EQ(driver.ConsultarSAT(1), "123|08000|SAT em operação||");
   EXPECT_EQ(ErroDe([&] { driver.ConsultarUltimaSessaoFiscal(1, "cod"); }),
@@ -85,7 +88,7 @@ TEST_F(BindingTest, MissingLastSessionQueryIsToleratedUntilCalled) {
 }
 
 TEST_F(BindingTest, EveryExportIsCalledAndItsAnswerCopied) {
-  TPdvSATDinamico_cdecl driver;
+  TPdvSATDinamico driver(TPdvSATModelo::satDinamico_cdecl);
   driver.LoadDLLFunctions(SAT_TESTE_LIB);
   const std::string expected = "123|08000|SAT em operação||";
   std::string answers[] = {
@@ -104,7 +107,7 @@ TEST_F(BindingTest, EveryExportIsCalledAndItsAnswerCopied) {
       driver.EnviarDadosVenda(1, "c", "d"),
       driver.ExtrairLogs(1, "c"),
       driver.TesteFimAFim(1, "c", "d"),
-      driver.TrocarCodigoDeAtivacao(1, "c", 1, "n"),
+      driver.TrocarCodigoDeAtivacao(1, "c", 1, "n", "n"),
   };
   for (const std::string& answer : answers) EXPECT_EQ(answer, expected);
 
@@ -114,8 +117,44 @@ TEST_F(BindingTest, EveryExportIsCalledAndItsAnswerCopied) {
   EXPECT_EQ(driver.ConsultarSAT(1), "outra");
 }
 
+// Every row of the command table reaches its export with its session number, in this
+// process and through the worker.
+TEST_F(BindingTest, EveryCommandReachesItsExportInBothDrivers) {
+  std::string registro = (respostas / "registro").string();
+  setenv("SAT_TESTE_REGISTRO", registro.c_str(), 1);
+  TPdvSATProcessoConfig processo;
+  processo.Programa = TARVIK_SAT_WORKER;
+  for (bool separado : {false, true}) {
+    SCOPED_TRACE(separado ? "Processo" : "Interno");
+    auto driver = CriarDriverSAT(TPdvSATModelo::satDinamico_cdecl,
+                                 separado ? std::optional(processo) : std::nullopt);
+    driver->LoadDLLFunctions(SAT_TESTE_LIB);
+    for (size_t i = 0; i < kNumeroComandos; ++i) {
+      const DescricaoComando& descricao = Descricao(static_cast<Comando>(i));
+      std::vector<Argumento> argumentos;
+      for (TipoArgumento tipo : descricao.argumentos) {
+        if (tipo == TipoArgumento::Inteiro)
+          argumentos.emplace_back(static_cast<int32_t>(700 + i));
+        else
+          argumentos.emplace_back(std::string_view("texto"));
+      }
+      EXPECT_EQ(driver->Executar(static_cast<Comando>(i), argumentos),
+                "123|08000|SAT em operação||");
+      // The export's name and the session number head what the library received.
+      std::string recebido = testutil::read_file(registro);
+      EXPECT_EQ(
+          recebido.rfind(std::string(descricao.nome) + "\n" + std::to_string(700 + i) + "\n", 0),
+          0u)
+          << recebido;
+    }
+    EXPECT_EQ(ErroDe([&] { driver->Executar(Comando::ConsultarSAT, {}); }),
+              "Argumentos inválidos para ConsultarSAT");
+  }
+  unsetenv("SAT_TESTE_REGISTRO");
+}
+
 TEST_F(BindingTest, UnloadClearsEveryEntry) {
-  TPdvSATDinamico_cdecl driver;
+  TPdvSATDinamico driver(TPdvSATModelo::satDinamico_cdecl);
   driver.LoadDLLFunctions(SAT_TESTE_LIB);
   driver.UnLoadDLLFunctions();
   EXPECT_EQ(ErroDe([&] { driver.ConsultarSAT(1); }),

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sat/erro.h"
 #include "sat/pdv_sat.h"
-#include "sat/pdv_sat_erro.h"
 #include "testutil/paths.h"
 
 namespace tarvik::sat::testing {

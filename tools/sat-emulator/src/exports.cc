@@ -9,11 +9,13 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #include "answer.h"
 #include "crypto.h"
 #include "device.h"
 #include "local_time.h"
+#include "sat/comandos.h"
 #include "settings.h"
 #include "state_folder.h"
 
@@ -151,8 +153,9 @@ std::string RunCommand(const std::string& command, int family, int session,
     answer = UnknownErrorAnswer(session, family, "Falha ao gravar o estado do emulador.");
     note = "estado não gravado em " + settings.state_dir;
   }
-  state->AppendLog(FormatLocalTime(now, "%Y%m%d%H%M%S") + "|" + std::to_string(session) + "|" + command + "|" +
-                   std::to_string(ReturnCode(answer)) + (note.empty() ? "" : "|" + note));
+  state->AppendLog(FormatLocalTime(now, "%Y%m%d%H%M%S") + "|" + std::to_string(session) + "|" +
+                   command + "|" + std::to_string(ReturnCode(answer)) +
+                   (note.empty() ? "" : "|" + note));
   state.reset();  // a hung call leaves the device free, as its killed process would
   if (hang) {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
@@ -278,3 +281,10 @@ SAT_EXPORT const char* TrocarCodigoDeAtivacao(int numeroSessao,
                                     Str(confNovoCodigo));
   });
 }
+
+// Every command of the service's table is exported above, with the table's C type.
+#define SATEMU_CONFERE(nome, prazo, presenca, assinatura)     \
+  static_assert(std::is_same_v<decltype(::nome), assinatura>, \
+                #nome ": the export differs from the command table");
+TARVIK_SAT_COMANDOS(SATEMU_CONFERE)
+#undef SATEMU_CONFERE

@@ -1,6 +1,6 @@
-#include "sat/pdv_sat_rede.h"
+#include "sat/rede.h"
 
-#include "sat/pdv_sat_enum_text.h"
+#include "sat/enum_text.h"
 
 namespace tarvik::sat {
 namespace {

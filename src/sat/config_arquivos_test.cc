@@ -1,44 +1,13 @@
-#include "sat/pdv_sat_config.h"
+#include "sat/config_arquivos.h"
 
 #include <gtest/gtest.h>
 
 #include "base/date_time.h"
 #include "platform/executable_path.h"
 #include "sat/pdv_sat.h"
-#include "sat/pdv_sat_erro.h"
 
 namespace tarvik::sat {
 namespace {
-
-TEST(TPdvSATConfigTest, OwnerIsRequired) {
-  EXPECT_THROW(TPdvSATConfig(nullptr), EPdvSATErro);
-  try {
-    TPdvSATConfigArquivos arquivos(nullptr);
-    FAIL();
-  } catch (const EPdvSATErro& e) {
-    EXPECT_STREQ(e.what(), "Dono de TPdvSATConfig deve ser TPdvSAT");
-  }
-}
-
-TEST(TPdvSATConfigTest, CodePageAndClear) {
-  TPdvSAT sat;
-  TPdvSATConfig& config = sat.Config();
-  EXPECT_DOUBLE_EQ(config.infCFe_versaoDadosEnt, 0.07);
-  EXPECT_EQ(config.ide_tpAmb, cfe::taHomologacao);
-  EXPECT_EQ(config.emit_cRegTribISSQN, cfe::RTISSMicroempresaMunicipal);
-  config.SetEhUTF8(true);
-  EXPECT_EQ(config.PaginaDeCodigo, 65001);
-  EXPECT_TRUE(config.EhUTF8());
-  config.PaginaDeCodigo = 1252;
-  config.SetEhUTF8(false);
-  EXPECT_EQ(config.PaginaDeCodigo, 1252);  // only 65001 is turned off
-  config.emit_CNPJ = "x";
-  config.ide_numeroCaixa = 5;
-  config.Clear();
-  EXPECT_EQ(config.emit_CNPJ, "");
-  EXPECT_EQ(config.ide_numeroCaixa, 0);
-  EXPECT_EQ(config.PaginaDeCodigo, 1252);
-}
 
 TEST(TPdvSATConfigArquivosTest, FoldersAndSeparationFlags) {
   TPdvSAT sat;
@@ -63,26 +32,43 @@ TEST(TPdvSATConfigArquivosTest, CalcPath) {
   TPdvSATConfigArquivos& arquivos = sat.ConfigArquivos();
   arquivos.SetPastaCFeVenda("/v");
   base::TDateTime data = base::EncodeDate(2024, 12, 5);
-  EXPECT_EQ(arquivos.CalcPath("", "", data), "/v/");
-  EXPECT_EQ(arquivos.CalcPath("/outra/", "", data), "/outra/");
+  EXPECT_EQ(sat.CalcPath("", "", data), "/v/");
+  EXPECT_EQ(sat.CalcPath("/outra/", "", data), "/outra/");
   arquivos.SetSepararPorMes(true);
-  EXPECT_EQ(arquivos.CalcPath("", "", data), "/v/202412/");
+  EXPECT_EQ(sat.CalcPath("", "", data), "/v/202412/");
   arquivos.SepararPorAno = true;
   arquivos.SetSepararPorDia(true);
-  EXPECT_EQ(arquivos.CalcPath("", "", data), "/v/2024/12/05/");
+  EXPECT_EQ(sat.CalcPath("", "", data), "/v/2024/12/05/");
   arquivos.SepararPorAno = false;
   arquivos.SetSepararPorMes(false);
   arquivos.SepararPorCNPJ = true;
   arquivos.SepararPorModelo = true;
-  EXPECT_EQ(arquivos.CalcPath("", "11.222.333/0001-81", data), "/v/11222333000181/CFe/");
+  EXPECT_EQ(sat.CalcPath("", "11.222.333/0001-81", data), "/v/11222333000181/CFe/");
   sat.Config().emit_CNPJ = "99.888.777/0001-66";
-  EXPECT_EQ(arquivos.CalcPath("", "", data), "/v/99888777000166/CFe/");
+  EXPECT_EQ(sat.CalcPath("", "", data), "/v/99888777000166/CFe/");
   sat.Config().emit_CNPJ.clear();
-  EXPECT_EQ(arquivos.CalcPath("", "", data), "/v/CFe/");
+  EXPECT_EQ(sat.CalcPath("", "", data), "/v/CFe/");
   // Without a date the current one is used.
   arquivos.SepararPorCNPJ = arquivos.SepararPorModelo = false;
   arquivos.SepararPorAno = true;
-  EXPECT_EQ(arquivos.CalcPath("", "", 0), "/v/" + base::FormatDateTime("yyyy", base::Now()) + "/");
+  EXPECT_EQ(sat.CalcPath("", "", 0), "/v/" + base::FormatDateTime("yyyy", base::Now()) + "/");
+}
+
+// Without a component: what CalcPath needs beyond the settings comes with the call.
+TEST(TPdvSATConfigArquivosTest, CalcPathTakesTheComponentsValues) {
+  TPdvSATConfigArquivos arquivos;
+  arquivos.SetPastaCFeVenda("/v");
+  arquivos.SepararPorCNPJ = arquivos.SepararPorModelo = true;
+  base::TDateTime data = base::EncodeDate(2024, 12, 5);
+  EXPECT_EQ(arquivos.CalcPath("", "", data, "99.888.777/0001-66", "Modelo", nullptr),
+            "/v/99888777000166/Modelo/");
+  std::string cnpj_visto;
+  auto evento = [&](std::string& path, const std::string& cnpj, base::TDateTime) {
+    cnpj_visto = cnpj;
+    path = "/reescrita";
+  };
+  EXPECT_EQ(arquivos.CalcPath("", "11.222.333/0001-81", data, "", "CFe", evento), "/reescrita/");
+  EXPECT_EQ(cnpj_visto, "11222333000181");
 }
 
 }  // namespace

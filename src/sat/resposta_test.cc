@@ -1,4 +1,4 @@
-#include "sat/pdv_sat_resposta.h"
+#include "sat/resposta.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sat/pdv_sat_codigos.h"
+#include "sat/codigos.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "sat/pdv_sat_processo_protocolo.h"
+#include "sat/protocolo_processo.h"
 
-#include "sat/pdv_sat_erro.h"
+#include "sat/erro.h"
 
 namespace tarvik::sat::processo {
 namespace {
@@ -57,6 +57,31 @@ std::string_view Leitor::Tomar(size_t tamanho) {
 
 int32_t Leitor::Inteiro() { return static_cast<int32_t>(GetU32(Tomar(4))); }
 
-std::string Leitor::Texto() { return std::string(Tomar(GetU32(Tomar(4)))); }
+std::string_view Leitor::TextoVista() { return Tomar(GetU32(Tomar(4))); }
+
+std::string Leitor::Texto() { return std::string(TextoVista()); }
+
+Escritor PedidoComando(Comando comando, Argumentos argumentos) {
+  Escritor pedido(static_cast<uint8_t>(comando));
+  for (const Argumento& argumento : argumentos) {
+    if (const int32_t* inteiro = std::get_if<int32_t>(&argumento))
+      pedido.Inteiro(*inteiro);
+    else
+      pedido.Texto(std::get<std::string_view>(argumento));
+  }
+  return pedido;
+}
+
+Argumentos LerArgumentos(Comando comando, Leitor& pedido,
+                         std::array<Argumento, kMaximoArgumentos>& valores) {
+  std::span<const TipoArgumento> tipos = Descricao(comando).argumentos;
+  for (size_t i = 0; i < tipos.size(); ++i) {
+    if (tipos[i] == TipoArgumento::Inteiro)
+      valores[i] = pedido.Inteiro();
+    else
+      valores[i] = pedido.TextoVista();
+  }
+  return Argumentos(valores.data(), tipos.size());
+}
 
 }  // namespace tarvik::sat::processo

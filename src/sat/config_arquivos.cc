@@ -1,21 +1,12 @@
-#include "sat/pdv_sat_config.h"
-
-#include <filesystem>
+#include "sat/config_arquivos.h"
 
 #include "base/text.h"
 #include "platform/executable_path.h"
-#include "sat/pdv_sat.h"
-#include "sat/pdv_sat_erro.h"
 
 namespace tarvik::sat {
 namespace {
 
 constexpr char kDelim = '/';
-
-TPdvSAT* RequireOwner(TPdvSAT* owner) {
-  if (!owner) throw EPdvSATErro("Dono de TPdvSATConfig deve ser TPdvSAT");
-  return owner;
-}
 
 std::string WithoutTrailingDelimiter(std::string path) {
   while (path.size() > 1 && path.back() == kDelim) path.pop_back();
@@ -28,45 +19,20 @@ std::string WithDelimiter(std::string path) {
   return path;
 }
 
-std::string Pasta(std::string& pasta, const char* padrao) {
-  if (pasta.empty())
-    pasta = WithDelimiter(platform::ExecutablePath().parent_path().string()) + padrao;
-  return pasta;
+std::string Pasta(const std::string& pasta, const char* padrao) {
+  if (!pasta.empty()) return pasta;
+  return WithDelimiter(platform::ExecutablePath().parent_path().string()) + padrao;
 }
 
 }  // namespace
 
-TPdvSATConfig::TPdvSATConfig(TPdvSAT* owner) : owner_(RequireOwner(owner)) { Clear(); }
-
-void TPdvSATConfig::Clear() {
-  emit_CNPJ.clear();
-  emit_cRegTrib = cfe::RTSimplesNacional;
-  emit_cRegTribISSQN = cfe::RTISSMicroempresaMunicipal;
-  emit_IE.clear();
-  emit_IM.clear();
-  emit_indRatISSQN = cfe::irSim;
-  ide_CNPJ.clear();
-  ide_numeroCaixa = 0;
-  infCFe_versaoDadosEnt = 0.07;
-  ide_tpAmb = cfe::taHomologacao;
-  ArqSchema.clear();
-  XmlSignLib = 0;
+std::string TPdvSATConfigArquivos::PastaCFeVenda() const {
+  return Pasta(pasta_cfe_venda_, "Vendas");
 }
-
-void TPdvSATConfig::SetEhUTF8(bool value) {
-  if (value)
-    PaginaDeCodigo = 65001;
-  else if (PaginaDeCodigo == 65001)
-    PaginaDeCodigo = 0;
-}
-
-TPdvSATConfigArquivos::TPdvSATConfigArquivos(TPdvSAT* owner) : owner_(RequireOwner(owner)) {}
-
-std::string TPdvSATConfigArquivos::PastaCFeVenda() { return Pasta(pasta_cfe_venda_, "Vendas"); }
-std::string TPdvSATConfigArquivos::PastaCFeCancelamento() {
+std::string TPdvSATConfigArquivos::PastaCFeCancelamento() const {
   return Pasta(pasta_cfe_cancelamento_, "Cancelamentos");
 }
-std::string TPdvSATConfigArquivos::PastaEnvio() { return Pasta(pasta_envio_, "Enviado"); }
+std::string TPdvSATConfigArquivos::PastaEnvio() const { return Pasta(pasta_envio_, "Enviado"); }
 
 void TPdvSATConfigArquivos::SetPastaCFeVenda(const std::string& value) {
   pasta_cfe_venda_ = WithoutTrailingDelimiter(value);
@@ -89,15 +55,17 @@ void TPdvSATConfigArquivos::SetSepararPorDia(bool value) {
 }
 
 std::string TPdvSATConfigArquivos::CalcPath(const std::string& APath, const std::string& CNPJ,
-                                            base::TDateTime Data) {
+                                            base::TDateTime Data, const std::string& CNPJPadrao,
+                                            const std::string& NomeModelo,
+                                            const TPdvSATCalcPathEvent& OnCalcPath) const {
   std::string dir = APath.empty() ? PastaCFeVenda() : APath;
   std::string cnpj = CNPJ;
   if (SepararPorCNPJ) {
     cnpj = base::Somente_Numeros(CNPJ);
-    if (cnpj.empty()) cnpj = base::Somente_Numeros(owner_->Config().emit_CNPJ);
+    if (cnpj.empty()) cnpj = base::Somente_Numeros(CNPJPadrao);
     if (!cnpj.empty()) dir = WithDelimiter(dir) + cnpj;
   }
-  if (SepararPorModelo) dir = WithDelimiter(dir) + owner_->GetNomeModeloCFe();
+  if (SepararPorModelo) dir = WithDelimiter(dir) + NomeModelo;
   if (SepararPorAno || SepararPorMes() || SepararPorDia()) {
     if (Data == 0) Data = base::Now();
     std::string year = base::FormatDateTime("yyyy", Data);
@@ -108,7 +76,7 @@ std::string TPdvSATConfigArquivos::CalcPath(const std::string& APath, const std:
       if (SepararPorDia()) dir = WithDelimiter(dir) + base::FormatDateTime("dd", Data);
     }
   }
-  if (owner_->OnCalcPath) owner_->OnCalcPath(dir, cnpj, Data);
+  if (OnCalcPath) OnCalcPath(dir, cnpj, Data);
   return WithDelimiter(dir);
 }
 

@@ -1,16 +1,19 @@
 // The messages between TPdvSATProcesso and the worker process that holds the SAT
 // library. A message is a 32-bit length and a body. A request's body is the
-// operation and the export's arguments in their order; a reply's body is its kind
-// and one text: the library's answer or an error message, byte for byte.
+// operation and its arguments in order; a reply's body is its kind and one text:
+// the library's answer or an error message, byte for byte.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "sat/comando.h"
+
 namespace tarvik::sat::processo {
 
-// The 16 exports keep the numbers of TPdvSATDinamico::Export.
+// A command's operation is its number (Comando); the others follow.
 inline constexpr uint8_t kCarregar = 100;     // model, library path
 inline constexpr uint8_t kDescarregar = 101;  // then the worker ends
 
@@ -43,11 +46,24 @@ class Leitor {
   uint8_t tipo() const { return tipo_; }
   int32_t Inteiro();
   std::string Texto();
+  // The text in place: valid while the body is.
+  std::string_view TextoVista();
 
  private:
   std::string_view Tomar(size_t tamanho);
   std::string_view resto_;
   uint8_t tipo_ = 0;
 };
+
+static_assert(kNumeroComandos < kCarregar);
+
+// A command's request: its number, then each argument (an integer as 32 bits, a text
+// as its length and bytes) in the row's order.
+Escritor PedidoComando(Comando comando, Argumentos argumentos);
+
+// The arguments of `comando`, read from the rest of `pedido` by its row into
+// `valores`; its texts point into the body.
+Argumentos LerArgumentos(Comando comando, Leitor& pedido,
+                         std::array<Argumento, kMaximoArgumentos>& valores);
 
 }  // namespace tarvik::sat::processo

@@ -1,4 +1,4 @@
-#include "sat/pdv_sat_status.h"
+#include "sat/status.h"
 
 #include <stdexcept>
 #include <string>
@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "base/date_time.h"
-#include "sat/pdv_sat_rede.h"
-#include "sat/pdv_sat_resposta.h"
+#include "sat/rede.h"
+#include "sat/resposta.h"
 
 namespace tarvik::sat {
 namespace {

@@ -1,6 +1,6 @@
 // The texts of the SAT return codes, the tax authority status codes (cStat) and the
 // sale-validation codes, after the official code lists.
-#include "sat/pdv_sat_codigos.h"
+#include "sat/codigos.h"
 
 namespace tarvik::sat {
 

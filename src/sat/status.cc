@@ -1,4 +1,4 @@
-#include "sat/pdv_sat_status.h"
+#include "sat/status.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,9 +6,9 @@
 
 #include "base/number_parse.h"
 #include "base/text.h"
-#include "sat/pdv_sat_enum_text.h"
-#include "sat/pdv_sat_rede.h"
-#include "sat/pdv_sat_resposta.h"
+#include "sat/enum_text.h"
+#include "sat/rede.h"
+#include "sat/resposta.h"
 
 namespace tarvik::sat {
 namespace {

@@ -1,4 +1,4 @@
-#include "sat/pdv_sat_cfe_canc.h"
+#include "sat/cfe_canc.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -40,7 +40,7 @@ std::string Element(const char* name, const std::string& value) {
 void TCFeCanc::Clear() {
   ID.clear();
   chCanc.clear();
-  FXMLOriginal.clear();
+  xml_original_.clear();
 }
 
 void TCFeCanc::SetXMLString(const std::string& AValue) {
@@ -49,14 +49,14 @@ void TCFeCanc::SetXMLString(const std::string& AValue) {
   if (!IsKey(id)) throw base::EConvertError("CFeCanc sem chave de acesso válida em infCFe");
   ID = id.substr(3);
   chCanc = Attribute(AValue, tag, "chCanc");
-  FXMLOriginal = AValue;
+  xml_original_ = AValue;
 }
 
 std::string TCFeCanc::CNPJ() const { return ID.size() == 44 ? ID.substr(6, 14) : ""; }
 
 bool TCFeCanc::SaveToFile(const std::string& AFileName) const {
-  if (FXMLOriginal.empty() && std::filesystem::exists(AFileName)) return true;
-  base::WriteFileAtomic(AFileName, FXMLOriginal);
+  if (xml_original_.empty() && std::filesystem::exists(AFileName)) return true;
+  base::WriteFileAtomic(AFileName, xml_original_);
   return true;
 }
 

@@ -21,7 +21,7 @@ class TCFeCanc {
   // Keeps `AValue` byte for byte and reads both keys from its infCFe element; raises
   // base::EConvertError when it holds no infCFe with an Id of "CFe" + 44 digits.
   void SetXMLString(const std::string& AValue);
-  const std::string& XMLOriginal() const { return FXMLOriginal; }
+  const std::string& XMLOriginal() const { return xml_original_; }
 
   // The issuer CNPJ, as the access key carries it (empty without a key).
   std::string CNPJ() const;
@@ -34,7 +34,7 @@ class TCFeCanc {
   static std::string DadosCancelamento(const cfe::TCFe& cfe);
 
  private:
-  std::string FXMLOriginal;
+  std::string xml_original_;
 };
 
 }  // namespace tarvik::sat

@@ -1,4 +1,4 @@
-#include "sat/pdv_sat_resposta.h"
+#include "sat/resposta.h"
 
 #include "base/number_parse.h"
 #include "base/text.h"

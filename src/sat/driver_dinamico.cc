@@ -1,0 +1,111 @@
+#include "sat/driver_dinamico.h"
+
+#include <filesystem>
+#include <tuple>
+#include <utility>
+
+#include "sat/erro.h"
+
+namespace tarvik::sat {
+namespace {
+
+// What the library gets for parameter P: the integer, or a private NUL-terminated
+// copy of the text, which the library may write into.
+template <typename P>
+class Copia;
+
+template <>
+class Copia<int> {
+ public:
+  explicit Copia(const Argumento& a) : valor_(std::get<int32_t>(a)) {}
+  int get() const { return valor_; }
+
+ private:
+  int valor_;
+};
+
+template <>
+class Copia<const char*> {
+ public:
+  explicit Copia(const Argumento& a) : texto_(std::get<std::string_view>(a)) {}
+  char* get() { return texto_.data(); }
+
+ private:
+  std::string texto_;
+};
+
+using Chamada = std::string (*)(void* entrada, Argumentos argumentos);
+
+// Calls an export of C type `const char*(P...)`. The answer is copied at once and
+// never freed here: the library owns it.
+template <typename Assinatura>
+struct ChamadaDe;
+
+template <typename... P>
+struct ChamadaDe<const char*(P...)> {
+  static std::string Chamar(void* entrada, Argumentos argumentos) {
+    auto funcao = reinterpret_cast<const char* (*)(P...)>(entrada);
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      std::tuple<Copia<P>...> copias(argumentos[I]...);
+      const char* resposta = funcao(std::get<I>(copias).get()...);
+      return resposta ? std::string(resposta) : std::string();
+    }
+    (std::index_sequence_for<P...>{});
+  }
+};
+
+constexpr Chamada kChamadas[] = {
+#define TARVIK_SAT_CHAMADA(nome, prazo, presenca, assinatura) &ChamadaDe<assinatura>::Chamar,
+    TARVIK_SAT_COMANDOS(TARVIK_SAT_CHAMADA)
+#undef TARVIK_SAT_CHAMADA
+};
+
+bool HasFolder(const std::string& path) { return path.find('/') != std::string::npos; }
+
+}  // namespace
+
+TPdvSATDinamico::~TPdvSATDinamico() { UnLoadDLLFunctions(); }
+
+void* TPdvSATDinamico::FunctionDetectLibSAT(Comando comando) {
+  if (!library_) {
+    if (HasFolder(nome_dll_) && !std::filesystem::exists(nome_dll_))
+      throw EPdvSATErro("Arquivo não encontrado: " + nome_dll_);
+    library_ = platform::DynamicLibrary::Open(nome_dll_, nullptr);
+  }
+  return library_ ? library_->Symbol(Descricao(comando).nome) : nullptr;
+}
+
+void TPdvSATDinamico::LoadDLLFunctions(const std::string& nome_dll) {
+  if (nome_dll != nome_dll_) UnLoadDLLFunctions();
+  nome_dll_ = nome_dll;
+  try {
+    for (size_t i = 0; i < kNumeroComandos; ++i) {
+      auto comando = static_cast<Comando>(i);
+      if (!entries_[i]) entries_[i] = FunctionDetectLibSAT(comando);
+      if (Descricao(comando).presenca == Presenca::Obrigatoria) Entry(comando);
+    }
+  } catch (...) {
+    UnLoadDLLFunctions();
+    throw;
+  }
+}
+
+void TPdvSATDinamico::UnLoadDLLFunctions() {
+  entries_.fill(nullptr);
+  library_.reset();
+}
+
+void* TPdvSATDinamico::Entry(Comando comando) const {
+  void* entrada = entries_[static_cast<size_t>(comando)];
+  if (!entrada)
+    throw EPdvSATErro("Erro ao carregar a função: " + std::string(Descricao(comando).nome) +
+                      " na Biblioteca: " + nome_dll_);
+  return entrada;
+}
+
+std::string TPdvSATDinamico::Chamar(Comando comando, Argumentos argumentos) {
+  void* entrada = Entry(comando);
+  return kChamadas[static_cast<size_t>(comando)](entrada, argumentos);
+}
+
+}  // namespace tarvik::sat
