@@ -53,7 +53,7 @@ struct Parametros;
 template <typename... P>
 struct Parametros<const char*(P...)> {
   static_assert(sizeof...(P) > 0, "the session number comes first");
-  static constexpr TipoArgumento kTipos[] = {Tipo<P>()...};
+  static constexpr TipoArgumento kTipos[sizeof...(P)] = {Tipo<P>()...};
   static_assert(kTipos[0] == TipoArgumento::Inteiro, "the session number comes first");
 
   template <typename... A>
