@@ -212,89 +212,77 @@ int64_t TDiario::Abrir(int32_t codmov, const std::string& empresa, int sessao,
   return sqlite3_last_insert_rowid(db_);
 }
 
-void TDiario::GuardarResposta(int64_t id, const std::string& resposta, EstadoEmissao estado,
-                              const std::string& chave) {
+template <typename Bind>
+void TDiario::Gravar(const char* sql, bool duravel, Bind&& bind) {
   std::lock_guard<std::mutex> trava(trava_);
   if (!db_) Conectar();
-  Duravel(estado == EstadoEmissao::Emitida);
-  Executar(
+  Duravel(duravel);
+  Executar(sql, bind, [](sqlite3_stmt*) {});
+}
+
+void TDiario::GuardarResposta(int64_t id, const std::string& resposta, EstadoEmissao estado,
+                              const std::string& chave) {
+  Gravar(
       // What the device said it issued is never overwritten by a later, weaker answer.
       "UPDATE emissoes SET resposta = ?1, estado = ?2, chave = ?3, alterada = ?4"
       " WHERE id = ?5 AND (estado <> 'emitida' OR ?2 = 'emitida')",
-      [&](sqlite3_stmt* st) {
+      estado == EstadoEmissao::Emitida, [&](sqlite3_stmt* st) {
         ligar(st, 1, resposta);
         ligar(st, 2, NomeEstado(estado));
         ligar(st, 3, chave);
         ligar(st, 4, agora());
         sqlite3_bind_int64(st, 5, id);
-      },
-      [](sqlite3_stmt*) {});
-}
-
-void TDiario::Alterar(const char* sql, int64_t id, bool duravel) {
-  std::lock_guard<std::mutex> trava(trava_);
-  if (!db_) Conectar();
-  Duravel(duravel);
-  Executar(
-      sql,
-      [&](sqlite3_stmt* st) {
-        sqlite3_bind_int64(st, 1, id);
-        ligar(st, 2, agora());
-      },
-      [](sqlite3_stmt*) {});
+      });
 }
 
 void TDiario::Fechar(int64_t id, EstadoEmissao estado, const std::string& observacao) {
-  std::lock_guard<std::mutex> trava(trava_);
-  if (!db_) Conectar();
-  Duravel(false);
-  Executar(
+  Gravar(
       // An entry whose coupon the device issued is never closed as not issued.
       "UPDATE emissoes SET estado = ?1, observacao = ?2, alterada = ?3"
       " WHERE id = ?4 AND NOT (estado = 'emitida' AND ?1 = 'nao_emitida')",
-      [&](sqlite3_stmt* st) {
+      false, [&](sqlite3_stmt* st) {
         ligar(st, 1, NomeEstado(estado));
         ligar(st, 2, observacao);
         ligar(st, 3, agora());
         sqlite3_bind_int64(st, 4, id);
-      },
-      [](sqlite3_stmt*) {});
+      });
 }
 
 void TDiario::Registrar(int64_t id, bool deve_email, bool deve_impressao) {
-  std::lock_guard<std::mutex> trava(trava_);
-  if (!db_) Conectar();
-  Duravel(false);
-  Executar(
+  Gravar(
       "UPDATE emissoes SET estado = 'registrada', observacao = '', deve_email = ?1,"
       " deve_impressao = ?2, alterada = ?3 WHERE id = ?4",
-      [&](sqlite3_stmt* st) {
+      false, [&](sqlite3_stmt* st) {
         sqlite3_bind_int(st, 1, deve_email);
         sqlite3_bind_int(st, 2, deve_impressao);
         ligar(st, 3, agora());
         sqlite3_bind_int64(st, 4, id);
-      },
-      [](sqlite3_stmt*) {});
+      });
 }
 
 void TDiario::QuitarEmail(int64_t id) {
-  Alterar("UPDATE emissoes SET deve_email = 0, observacao = '', alterada = ?2 WHERE id = ?1", id);
+  Gravar("UPDATE emissoes SET deve_email = 0, observacao = '', alterada = ?2 WHERE id = ?1", false,
+         [&](sqlite3_stmt* st) {
+           sqlite3_bind_int64(st, 1, id);
+           ligar(st, 2, agora());
+         });
 }
 
 void TDiario::QuitarImpressao(int64_t id) {
-  Alterar("UPDATE emissoes SET deve_impressao = 0, alterada = ?2 WHERE id = ?1", id);
+  Gravar("UPDATE emissoes SET deve_impressao = 0, alterada = ?2 WHERE id = ?1", false,
+         [&](sqlite3_stmt* st) {
+           sqlite3_bind_int64(st, 1, id);
+           ligar(st, 2, agora());
+         });
 }
 
 void TDiario::Anotar(int64_t id, const std::string& observacao) {
-  std::lock_guard<std::mutex> trava(trava_);
-  Executar(
-      "UPDATE emissoes SET observacao = ?, alterada = ? WHERE id = ?",
-      [&](sqlite3_stmt* st) {
-        ligar(st, 1, observacao);
-        ligar(st, 2, agora());
-        sqlite3_bind_int64(st, 3, id);
-      },
-      [](sqlite3_stmt*) {});
+  Gravar("UPDATE emissoes SET observacao = ?1, alterada = ?2 WHERE id = ?3", false,
+         [&](sqlite3_stmt* st) {
+           ligar(st, 1, observacao);
+           ligar(st, 2, agora());
+           sqlite3_bind_int64(st, 3, id);
+         });
 }
 
 std::vector<TEmissao> TDiario::Consultar(const std::string& where, int64_t parametro) {

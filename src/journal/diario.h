@@ -139,8 +139,10 @@ class TDiario {
   void Executar(const char* sql, Bind&& bind, Row&& row);
   std::vector<TEmissao> Consultar(const std::string& where, int64_t parametro);
   std::optional<TEmissao> Primeira(const std::string& where, int64_t parametro);
-  // Sets `sql`'s columns of entry `id` (parameter 1) and the change time.
-  void Alterar(const char* sql, int64_t id, bool duravel = false);
+  // Runs the statement `sql` of one change, its parameters set by `bind`; `duravel`:
+  // committed only once it is on the disk.
+  template <typename Bind>
+  void Gravar(const char* sql, bool duravel, Bind&& bind);
   // Whether the following commits wait for the disk.
   void Duravel(bool sim);
   [[noreturn]] void Falhar(const std::string& onde);
