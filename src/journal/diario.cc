@@ -28,10 +28,14 @@ constexpr char kEsquema[] =
     " deve_impressao INTEGER NOT NULL DEFAULT 0);"
     "CREATE INDEX IF NOT EXISTS emissoes_pendentes ON emissoes(estado)"
     " WHERE estado IN ('aberta', 'emitida');"
-    "CREATE INDEX IF NOT EXISTS emissoes_venda ON emissoes(codmov);"
-    // Closed entries are kept half a year, for support.
+    "CREATE INDEX IF NOT EXISTS emissoes_venda ON emissoes(codmov);";
+
+// Closed entries are kept half a year, for support.
+constexpr char kPoda[] =
     "DELETE FROM emissoes WHERE estado IN ('registrada', 'nao_emitida', 'encerrada')"
-    " AND alterada < date('now', 'localtime', '-180 days');";
+    " AND alterada < ?";
+constexpr double kDiasGuardadas = 180;
+constexpr double kSegundosPorDia = 86400;
 
 // Columns that journals written by older versions lack.
 constexpr const char* kColunasNovas[] = {
@@ -48,8 +52,6 @@ constexpr char kPendente[] = "estado IN ('aberta', 'emitida')";
 constexpr EstadoEmissao kEstados[] = {EstadoEmissao::Aberta, EstadoEmissao::Emitida,
                                       EstadoEmissao::Registrada, EstadoEmissao::NaoEmitida,
                                       EstadoEmissao::Encerrada};
-
-std::string agora() { return base::FormatDateTime("yyyy-mm-dd hh:nn:ss", base::Now()); }
 
 std::string sha256_hex(const std::string& dados) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -91,9 +93,13 @@ const char* NomeEstado(EstadoEmissao estado) {
   return "";
 }
 
-TDiario::TDiario(std::filesystem::path arquivo)
-    : arquivo_(std::move(arquivo)), gerador_(std::random_device{}()) {
+TDiario::TDiario(std::filesystem::path arquivo, TRelogio relogio)
+    : arquivo_(std::move(arquivo)), relogio_(std::move(relogio)), gerador_(std::random_device{}()) {
   Disponivel();
+}
+
+std::string TDiario::Momento(double segundos) const {
+  return base::FormatDateTime("yyyy-mm-dd hh:nn:ss", relogio_() - segundos / kSegundosPorDia);
 }
 
 TDiario::~TDiario() { Desconectar(); }
@@ -152,6 +158,9 @@ void TDiario::Conectar() {
         Falhar("não pode ser gravado");
   if (sqlite3_exec(db_, kEsquema, nullptr, nullptr, nullptr) != SQLITE_OK)
     Falhar("não pode ser gravado");
+  const std::string limite = Momento(kDiasGuardadas * kSegundosPorDia);
+  Executar(
+      kPoda, [&](sqlite3_stmt* st) { ligar(st, 1, limite); }, nada);
   problema_.clear();
 }
 
@@ -194,7 +203,7 @@ int TDiario::NovaSessao() {
 int64_t TDiario::Abrir(int32_t codmov, const std::string& empresa, int sessao,
                        const std::string& dados_venda) {
   std::lock_guard<std::mutex> trava(trava_);
-  const std::string momento = agora();
+  const std::string momento = Momento();
   if (!db_) Conectar();
   Duravel(true);
   Executar(
@@ -230,7 +239,7 @@ void TDiario::GuardarResposta(int64_t id, const std::string& resposta, EstadoEmi
         ligar(st, 1, resposta);
         ligar(st, 2, NomeEstado(estado));
         ligar(st, 3, chave);
-        ligar(st, 4, agora());
+        ligar(st, 4, Momento());
         sqlite3_bind_int64(st, 5, id);
       });
 }
@@ -243,7 +252,7 @@ void TDiario::Fechar(int64_t id, EstadoEmissao estado, const std::string& observ
       false, [&](sqlite3_stmt* st) {
         ligar(st, 1, NomeEstado(estado));
         ligar(st, 2, observacao);
-        ligar(st, 3, agora());
+        ligar(st, 3, Momento());
         sqlite3_bind_int64(st, 4, id);
       });
 }
@@ -255,7 +264,7 @@ void TDiario::Registrar(int64_t id, bool deve_email, bool deve_impressao) {
       false, [&](sqlite3_stmt* st) {
         sqlite3_bind_int(st, 1, deve_email);
         sqlite3_bind_int(st, 2, deve_impressao);
-        ligar(st, 3, agora());
+        ligar(st, 3, Momento());
         sqlite3_bind_int64(st, 4, id);
       });
 }
@@ -264,7 +273,7 @@ void TDiario::QuitarEmail(int64_t id) {
   Gravar("UPDATE emissoes SET deve_email = 0, observacao = '', alterada = ?2 WHERE id = ?1", false,
          [&](sqlite3_stmt* st) {
            sqlite3_bind_int64(st, 1, id);
-           ligar(st, 2, agora());
+           ligar(st, 2, Momento());
          });
 }
 
@@ -272,7 +281,7 @@ void TDiario::QuitarImpressao(int64_t id) {
   Gravar("UPDATE emissoes SET deve_impressao = 0, alterada = ?2 WHERE id = ?1", false,
          [&](sqlite3_stmt* st) {
            sqlite3_bind_int64(st, 1, id);
-           ligar(st, 2, agora());
+           ligar(st, 2, Momento());
          });
 }
 
@@ -280,7 +289,7 @@ void TDiario::Anotar(int64_t id, const std::string& observacao) {
   Gravar("UPDATE emissoes SET observacao = ?1, alterada = ?2 WHERE id = ?3", false,
          [&](sqlite3_stmt* st) {
            ligar(st, 1, observacao);
-           ligar(st, 2, agora());
+           ligar(st, 2, Momento());
            sqlite3_bind_int64(st, 3, id);
          });
 }
@@ -337,9 +346,9 @@ std::vector<TEmissao> TDiario::EmailsDevidos(std::chrono::seconds intervalo) {
   std::lock_guard<std::mutex> trava(trava_);
   return Consultar(
       "WHERE estado = 'registrada' AND deve_email <> 0 AND id > ?"
-      " AND criada >= datetime('now', 'localtime', '-1 day')"
-      " AND alterada <= datetime('now', 'localtime', '-" +
-          std::to_string(intervalo.count()) + " seconds') ORDER BY id",
+      " AND criada >= '" +
+          Momento(kSegundosPorDia) + "' AND alterada <= '" +
+          Momento(static_cast<double>(intervalo.count())) + "' ORDER BY id",
       0);
 }
 

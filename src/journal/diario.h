@@ -10,12 +10,15 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "base/date_time.h"
 
 struct sqlite3;
 
@@ -70,9 +73,14 @@ struct TRecuperacao {
 
 class TDiario {
  public:
+  // The journal's clock: its entries' times, how long closed ones are kept and when an
+  // owed mail is due.
+  using TRelogio = std::function<base::TDateTime()>;
+
   // Opens (creating when missing) the journal file; never raises: a journal that cannot
-  // be opened or is damaged is unavailable (Disponivel) and says why (Problema).
-  explicit TDiario(std::filesystem::path arquivo);
+  // be opened or is damaged is unavailable (Disponivel) and says why (Problema). Closed
+  // entries older than 180 days by `relogio` are dropped.
+  explicit TDiario(std::filesystem::path arquivo, TRelogio relogio = base::Now);
   ~TDiario();
   TDiario(const TDiario&) = delete;
   TDiario& operator=(const TDiario&) = delete;
@@ -147,7 +155,11 @@ class TDiario {
   void Duravel(bool sim);
   [[noreturn]] void Falhar(const std::string& onde);
 
+  // `relogio` now, `segundos` earlier, as the journal writes times.
+  std::string Momento(double segundos = 0) const;
+
   std::filesystem::path arquivo_;
+  TRelogio relogio_;
   mutable std::mutex trava_;
   sqlite3* db_ = nullptr;
   std::string problema_;

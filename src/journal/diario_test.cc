@@ -90,22 +90,51 @@ TEST(DiarioTest, AnEntryLivesFromTheCommandToTheRecordedRow) {
   EXPECT_EQ(diario.Entrada(999), std::nullopt);
 }
 
+TEST(DiarioTest, ItsClockDatesEntriesKeepsClosedOnesHalfAYearAndDuesOwedMails) {
+  testutil::TempDir dir;
+  base::TDateTime agora = base::EncodeDate(2026, 6, 1) + base::EncodeTime(12, 0, 0);
+  auto relogio = [&] { return agora; };
+  int64_t fechada = 0, aberta = 0, devida = 0;
+  {
+    TDiario diario(dir / "TarvikDiario.db", relogio);
+    fechada = diario.Abrir(901, "1", 1, "x");
+    diario.Fechar(fechada, E::NaoEmitida);
+    aberta = diario.Abrir(902, "1", 2, "x");
+    devida = diario.Abrir(903, "1", 3, "x");
+    diario.Registrar(devida, true, false);
+    EXPECT_EQ(diario.Entrada(aberta)->Criada, "2026-06-01 12:00:00");
+    // Owed mails wait for their entry to rest, and for a day at most.
+    EXPECT_TRUE(diario.EmailsDevidos(std::chrono::minutes(10)).empty());
+    agora += 11.0 / (24 * 60);
+    EXPECT_EQ(diario.EmailsDevidos(std::chrono::minutes(10)).size(), 1u);
+    agora += 1;
+    EXPECT_TRUE(diario.EmailsDevidos(std::chrono::minutes(10)).empty());
+  }
+  agora += 180;  // a journal opened half a year later keeps only what is still open
+  TDiario diario(dir / "TarvikDiario.db", relogio);
+  ASSERT_TRUE(diario.Disponivel()) << diario.Problema();
+  EXPECT_EQ(diario.Entrada(fechada), std::nullopt);
+  EXPECT_EQ(diario.Entrada(devida), std::nullopt);
+  EXPECT_TRUE(diario.Entrada(aberta).has_value());
+}
+
 TEST(DiarioTest, AJournalOfTheEarlierLayoutIsReadAndExtended) {
   testutil::TempDir dir;
   const std::filesystem::path arquivo = dir / "TarvikDiario.db";
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(arquivo.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE emissoes (id INTEGER PRIMARY KEY, codmov INTEGER NOT NULL,"
-                           " empresa TEXT NOT NULL, sessao INTEGER NOT NULL, resumo TEXT NOT NULL,"
-                           " criada TEXT NOT NULL, estado TEXT NOT NULL,"
-                           " resposta TEXT NOT NULL DEFAULT '', chave TEXT NOT NULL DEFAULT '',"
-                           " alterada TEXT NOT NULL, observacao TEXT NOT NULL DEFAULT '');"
-                           "INSERT INTO emissoes VALUES (1, 801, '1', 42, 'x', '2026-12-01 10:00:00',"
-                           " 'aberta', '', '', '2026-12-01 10:00:00', '');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "CREATE TABLE emissoes (id INTEGER PRIMARY KEY, codmov INTEGER NOT NULL,"
+                     " empresa TEXT NOT NULL, sessao INTEGER NOT NULL, resumo TEXT NOT NULL,"
+                     " criada TEXT NOT NULL, estado TEXT NOT NULL,"
+                     " resposta TEXT NOT NULL DEFAULT '', chave TEXT NOT NULL DEFAULT '',"
+                     " alterada TEXT NOT NULL, observacao TEXT NOT NULL DEFAULT '');"
+                     "INSERT INTO emissoes VALUES (1, 801, '1', 42, 'x', '2026-12-01 10:00:00',"
+                     " 'aberta', '', '', '2026-12-01 10:00:00', '');",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
   }
   TDiario diario(arquivo);
