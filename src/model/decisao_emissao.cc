@@ -3,24 +3,21 @@
 #include <vector>
 
 #include "base/text.h"
+#include "sat/resposta.h"
 
 namespace tarvik::model {
 namespace {
 
+// The answer's fields as the SAT layer splits them, blanks trimmed.
 std::vector<std::string> campos(const std::string& resposta) {
+  sat::TPdvSATResposta lida;
+  lida.SetRetornoStr(resposta);
   std::vector<std::string> lista;
-  size_t inicio = 0;
-  for (;;) {
-    const size_t barra = resposta.find('|', inicio);
-    lista.push_back(base::Trim(resposta.substr(inicio, barra - inicio)));
-    if (barra == std::string::npos) return lista;
-    inicio = barra + 1;
-  }
+  for (const std::string& campo : lida.RetornoLst()) lista.push_back(base::Trim(campo));
+  return lista;
 }
 
-bool numero(const std::string& texto) {
-  return !texto.empty() && texto.find_first_not_of("0123456789") == std::string::npos;
-}
+bool numero(const std::string& texto) { return base::IsAllDigits(texto); }
 
 bool mesma_sessao(const std::string& campo, int sessao) {
   return numero(campo) && campo.size() <= 9 && std::stoi(campo) == sessao;

@@ -15,8 +15,8 @@
 namespace tarvik::model {
 
 std::filesystem::path TSat::ArquivoCupom() {
-  return TLocalCupons(config_).Arquivo(IBDS_Movto->FieldByName("SAT_CAMINHO").AsString(),
-                                       IBDS_Movto->FieldByName("SAT_CHAVE").AsString());
+  return LocalCupons().Arquivo(IBDS_Movto->FieldByName("SAT_CAMINHO").AsString(),
+                               IBDS_Movto->FieldByName("SAT_CHAVE").AsString());
 }
 
 void TSat::PrepararImpressao() {
@@ -31,7 +31,7 @@ void TSat::PrepararImpressao() {
   extrato.Site = config_.Extrato.Site;
   extrato.Sistema = config_.Extrato.Sistema;
   const TField logotipo = IBQ_Empresa->FieldByName("LOGOTIPO");
-  const std::filesystem::path logo_padrao = TLocalCupons(config_).RaizInstalacao() / "satlogo.jpg";
+  const std::filesystem::path logo_padrao = LocalCupons().RaizInstalacao() / "satlogo.jpg";
   if (!logotipo.IsNull())
     extrato.PictureLogo.LoadFromJpeg(logotipo.AsBytes());  // decoded in memory
   else if (std::filesystem::exists(logo_padrao))

@@ -91,7 +91,7 @@ bool TSat::PreparaSat(std::string& erro, const TPedido& pedido) {
 
     // A coupon recorded by this request is owed to its customer; one recorded before
     // (or by recovery) owes what its journal entry says is still owed.
-    if (entrega_.Entrada == 0 && !entrega_.Email && !entrega_.RelatorioRecusa && Diario) {
+    if (Diario && entrega_.Entrada == 0 && !entrega_.RelatorioRecusa) {
       if (std::optional<journal::TEmissao> registrada = Diario->RegistradaDaVenda(pedido.Codmov))
         entrega_ = {registrada->Id, registrada->DeveEmail, registrada->DeveImpressao, false, ""};
     }
@@ -158,8 +158,8 @@ void TSat::ReabrirMovto() {
 }
 
 std::string TSat::CaminhoVendas() {
-  return TLocalCupons(config_).PastaRegistrada(IBQ_Empresa->FieldByName("NIVEL").AsInteger(),
-                                               IBQ_Empresa->FieldByName("CODIGO").AsInteger());
+  return LocalCupons().PastaRegistrada(IBQ_Empresa->FieldByName("NIVEL").AsInteger(),
+                                       IBQ_Empresa->FieldByName("CODIGO").AsInteger());
 }
 
 TSat::TEntrega TSat::EntregaDoCupom(int64_t entrada) {

@@ -11,6 +11,7 @@
 #include "model/autoridade.h"
 #include "model/calcula_impostos.h"
 #include "model/data_module.h"
+#include "model/local_cupons.h"
 #include "model/sale_mapping.h"
 #include "platform/computer_name.h"
 #include "sat/pdv_sat.h"
@@ -54,6 +55,11 @@ void TSat::LiberarDataModule() {
   PdvSATExtrato1 = nullptr;
   autoridade_.reset();
   data_module_.reset();
+}
+
+const TLocalCupons& TSat::LocalCupons() {
+  if (!locais_) locais_ = std::make_unique<TLocalCupons>(config_);
+  return *locais_;
 }
 
 TAutoridade& TSat::Autoridade() {

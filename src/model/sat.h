@@ -47,6 +47,7 @@ namespace tarvik::model {
 
 class TAutoridade;
 class TDataModule1;
+class TLocalCupons;
 
 // What the caller asks for: the sale (MOVTO.CODIGO) and the company code as given
 // (blank: [Sat] Empresa). It enters the request once.
@@ -218,6 +219,8 @@ class TSat {
   // (the device lock held); raises when an earlier command of the sale is unsettled
   // or another terminal holds the row.
   TAcaoVenda AcaoDaVenda();
+  // Where this installation's coupon files are (made once per request).
+  const TLocalCupons& LocalCupons();
   // Opens the sale and company of the journal entry `emissao` (of another request).
   void AbrirVendaDaEmissao(const journal::TEmissao& emissao);
   // Records in the row again the coupon that the journal's closed entry `emissao`
@@ -236,6 +239,7 @@ class TSat {
 
   std::filesystem::path folder_;
   TAmbiente ambiente_;
+  std::unique_ptr<TLocalCupons> locais_;  // made on first use: it asks the OS for names
   TConfiguracao config_;
   std::unique_ptr<TConnection> connection_;
   std::unique_ptr<TDataModule1> data_module_;  // freed before the connection
