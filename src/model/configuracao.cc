@@ -32,6 +32,7 @@ void LerConfiguracao(const base::IniFile& ini, const std::filesystem::path& past
 
   config.Extrato = {ler("Extrato", "Site"), ler("Extrato", "Sistema")};
   config.Email = LerConfigEmail(ini);
+  config.Nfce = LerConfigNfce(ini);
   config.Diario = journal::LerConfigDiario(pasta, ini);
   config.Atualizacao = update::LerUpdateSettings(ini);
   config.Compartilhamentos = ini.Section("Compartilhamentos");

@@ -11,6 +11,7 @@
 
 #include "journal/config_diario.h"
 #include "model/config_email.h"
+#include "model/config_nfce.h"
 #include "update/update_settings.h"
 
 namespace tarvik::base {
@@ -24,7 +25,8 @@ struct TConfigBanco {  // [Banco de Dados]
 };
 
 struct TConfigSat {        // [Sat]
-  std::string Modelo;      // the SAT library's model number, as text: converted where used
+  std::string Modelo;      // the SAT library's model number, as text: converted where used;
+                           // "65" issues NFC-e instead of SAT coupons
   std::string Dll;         // the SAT library
   std::string Dll2;        // used instead of Dll when not blank
   int32_t Empresa = 0;     // the company when the request names none (default 1)
@@ -57,6 +59,7 @@ struct TConfiguracao {
   TConfigSat Sat;
   TConfigExtrato Extrato;
   TConfigEmail Email;  // [Email] and [Suporte]
+  TConfigNfce Nfce;
   journal::TConfigDiario Diario;
   TConfigServidor Servidor;
   update::UpdateSettings Atualizacao;
