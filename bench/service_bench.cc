@@ -21,10 +21,9 @@ using tarvik::bench::env;
 
 class Service {
  public:
-  Service() : folder_(std::filesystem::temp_directory_path() / "tarvik-bench") {
+  Service() : folder_(std::filesystem::temp_directory_path() / "tarvik-bench"), context_{folder_} {
     std::filesystem::create_directories(folder_);
     std::ofstream(folder_ / "DudezeRuduz.ini") << tarvik::bench::IniDoServidor();
-    context_.WorkingFolder = folder_;
     tarvik::service::Registry(server_, context_);
     server_.Bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_.Serve(); });

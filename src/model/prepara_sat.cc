@@ -65,8 +65,8 @@ void no_diario(journal::TDiario* diario, Escrita&& escrita) {
 bool TSat::PreparaSat(std::string& erro, const TPedido& pedido) {
   erro.clear();
   entrega_ = {};
-  std::mutex proprio;  // a TSat without the service's lock has the device to itself
-  std::unique_lock<std::mutex> dispositivo(TravaSAT ? *TravaSAT : proprio, std::defer_lock);
+  TTravaSAT proprio;  // a TSat without the service's lock has the device to itself
+  std::unique_lock<TTravaSAT> dispositivo(TravaSAT ? *TravaSAT : proprio, std::defer_lock);
   try {
     if (!DataModule1) CriarDataModule();
     AbrirVenda(pedido);

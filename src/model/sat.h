@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -21,6 +20,7 @@
 #include "model/ambiente.h"
 #include "model/connection.h"
 #include "model/decisao_emissao.h"
+#include "model/trava_sat.h"
 
 namespace tarvik::ibpt {
 class TPdvIBPTax;
@@ -78,9 +78,10 @@ class TSat {
 
   const TPedido& Pedido() const { return pedido_; }
 
-  // The process-wide lock of the SAT device, held by an issue from the library's load
-  // to its release. Without one the device is this TSat's alone (a tool, a test).
-  std::mutex* TravaSAT = nullptr;
+  // The lock of the SAT device (the process's and the installation's), held by an issue
+  // from the library's load to its release. Without one the device is this TSat's
+  // alone (a test).
+  TTravaSAT* TravaSAT = nullptr;
   // The journal of issues (not owned). With one, a sale is sent only after its entry
   // is committed, open entries are settled before, and a sale the row already records
   // is not sent again ([Sat] ReenviarVendaEnviada=S sends it all the same). Without

@@ -167,7 +167,7 @@ void RecuperarEmissoes(const ServiceContext& context) {
     const std::string erro_anterior = diario.UltimaRecuperacao().Erro;
     journal::TRecuperacao recuperacao;
     {
-      std::lock_guard<std::mutex> dispositivo(context.TravaSAT);
+      std::lock_guard dispositivo(context.TravaSAT);
       recuperacao = model::RecuperarEmissoes(context.WorkingFolder, ambiente(context), diario);
     }
     // A failure that repeats every round is written once.

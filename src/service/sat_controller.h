@@ -4,11 +4,11 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <semaphore>
 
 #include "db/session_pool.h"
 #include "journal/diario.h"
+#include "model/trava_sat.h"
 #include "service/http_server.h"
 #include "update/self_update.h"
 
@@ -17,8 +17,9 @@ namespace tarvik::service {
 // What every handler of a running service shares.
 struct ServiceContext {
   std::filesystem::path WorkingFolder;  // where DudezeRuduz.ini is read
-  // The SAT device: one issue at a time, from the library's load to its release.
-  mutable std::mutex TravaSAT{};
+  // The SAT device: one issue at a time, from the library's load to its release, and
+  // never while the support tool uses it (the lock file of the working folder).
+  mutable model::TTravaSAT TravaSAT{WorkingFolder};
   // Connection tests running at once: a flood of them waits its turn here instead of
   // crowding the database server, where the issues would wait behind it; this many at
   // once also find the pool's idle sessions instead of attaching anew.

@@ -3,7 +3,8 @@
 // line per entry with tab-separated fields.
 // tarvik-tool diario [PASTA] --fechar ID --motivo TEXTO: support closes an open entry
 // that blocks its sale, once the device, asked again with the installation's settings,
-// says it issued nothing for the session (or no longer keeps it).
+// says it issued nothing for the session (or no longer keeps it); the device is asked
+// under the installation's lock, as an issue asks it.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "journal/diario.h"
 #include "model/sat.h"
 #include "tool/command.h"
+#include "tool/dispositivo.h"
 
 namespace tarvik::tool {
 
@@ -36,6 +38,8 @@ int fechar(journal::TDiario& diario, const std::filesystem::path& pasta, int64_t
     return 1;
   }
   try {
+    model::TTravaSAT trava(pasta);
+    const std::unique_lock<model::TTravaSAT> dispositivo = TomarDispositivo(trava);
     model::TSat sat(pasta);
     sat.EncerrarEmissao(*emissao, diario, motivo);
   } catch (const std::exception& erro) {

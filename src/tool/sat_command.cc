@@ -1,105 +1,178 @@
-// tarvik-tool sat LIB COMANDO [ARG] [--ativacao CODIGO] [--log ARQUIVO]: runs one SAT
-// command against a vendor library and prints the decoded answer and its fields.
+// tarvik-tool sat [--ini PASTA] [--lib BIBLIOTECA] [--ativacao -] [--json] [--log ARQUIVO]
+//                 COMANDO [ARGUMENTOS]
+// Runs one command of the SAT device and prints its answer. The library, the activation
+// code and the application's signature are the installation's (PASTA, by default the
+// current folder: its DudezeRuduz.ini and the database it names), so support types no
+// secret on a command line; "--ativacao -" reads the code from standard input instead.
+// The command runs under the installation's device lock: the tool waits while the
+// service issues a coupon, and an issue waits for the tool. The older form names the
+// library first: tarvik-tool sat BIBLIOTECA COMANDO ...
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "base/file_util.h"
-#include "base/number_parse.h"
-#include "base/text.h"
-#include "cfe/cfe.h"
-#include "sat/codigos.h"
+#include "base/ini_file.h"
+#include "model/configuracao.h"
+#include "model/credenciais_sat.h"
+#include "model/sat.h"
 #include "sat/pdv_sat.h"
 #include "tool/command.h"
+#include "tool/dispositivo.h"
+#include "tool/sat_comandos.h"
+#include "tool/sat_resposta.h"
 
 namespace tarvik::tool {
 namespace {
 
-void Field(const char* name, const std::string& value) {
-  std::printf("%s: %s\n", name, value.c_str());
+namespace fs = std::filesystem;
+
+struct Opcoes {
+  fs::path pasta = fs::current_path();
+  std::string biblioteca;  // empty: the installation's
+  bool ativacao_da_entrada = false;
+  bool json = false;
+  std::string log;  // empty: the installation's PdvSAT.log
+  std::vector<std::string> palavras;
+};
+
+// False on a word that is no option of this command or lacks its value.
+bool ler_opcoes(const Args& args, Opcoes& opcoes) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool tem_valor = i + 1 < args.size();
+    if (a == "--json") {
+      opcoes.json = true;
+    } else if ((a == "--ini" || a == "--lib" || a == "--log" || a == "--ativacao") && !tem_valor) {
+      return false;
+    } else if (a == "--ini") {
+      opcoes.pasta = args[++i];
+    } else if (a == "--lib") {
+      opcoes.biblioteca = args[++i];
+    } else if (a == "--log") {
+      opcoes.log = args[++i];
+    } else if (a == "--ativacao") {
+      if (args[++i] != "-") {
+        std::fprintf(stderr,
+                     "o código de ativação não vai na linha de comando: --ativacao - o lê da "
+                     "entrada padrão\n");
+        return false;
+      }
+      opcoes.ativacao_da_entrada = true;
+    } else if (a.rfind("--", 0) == 0) {
+      return false;
+    } else {
+      opcoes.palavras.push_back(a);
+    }
+  }
+  return true;
 }
 
-void Code(const char* name, int code, const std::string& text) {
-  std::printf("%s: %d%s%s\n", name, code, text.empty() ? "" : " - ", text.c_str());
+// The device as the installation sets it up (library, worker process, time limits, the
+// log), or `biblioteca` in this process.
+void ajustar(sat::TPdvSAT& pdv, const Opcoes& opcoes, const ComandoSat& comando) {
+  if (!opcoes.biblioteca.empty()) {
+    pdv.SetModelo(sat::TPdvSATModelo::satDinamico_cdecl);
+    pdv.SetNomeDLL(opcoes.biblioteca);
+    pdv.ArqLOG = opcoes.log;
+  } else {
+    const fs::path ini = opcoes.pasta / "DudezeRuduz.ini";
+    if (!fs::exists(ini))
+      throw std::runtime_error("DudezeRuduz.ini não encontrado em " + opcoes.pasta.string() +
+                               " (--ini PASTA dá a pasta da instalação, --lib a biblioteca)");
+    model::TConfiguracao config;
+    model::LerConfiguracao(base::IniFile::LoadOrEmpty(ini), opcoes.pasta, config);
+    model::AjustarBibliotecaSat(pdv, config);
+    // The worker would end a long command (an update, an activation) before the device does.
+    if (comando.prazo > pdv.ConfigProcesso().LimiteComando())
+      pdv.ConfigProcesso().TempoLimite = comando.prazo;
+    pdv.ArqLOG = opcoes.log.empty() ? (opcoes.pasta / "PdvSAT.log").string() : opcoes.log;
+  }
+  // No status query when the library loads: the device may not be active yet.
+  pdv.Config().infCFe_versaoDadosEnt = 0.07;
 }
 
-void PrintAnswer(const sat::TPdvSAT& pdv) {
-  const sat::TPdvSATResposta& r = pdv.Resposta();
-  Field("Resposta", pdv.RespostaComando());
-  Field("numeroSessao", std::to_string(r.numeroSessao()));
-  Code("codigoDeRetorno", r.codigoDeRetorno(), sat::MensagemCodigoRetorno(r.codigoDeRetorno()));
-  if (r.codigoDeErro() != 0)
-    Code("codigoDeErro", r.codigoDeErro(), sat::MotivoInvalidoVenda(r.codigoDeErro()));
-  Field("mensagemRetorno", r.mensagemRetorno());
-  Code("codigoSEFAZ", r.codigoSEFAZ(), r.codigoSEFAZ() > 0 ? sat::MotivocStat(r.codigoSEFAZ()) : "");
-  Field("mensagemSEFAZ", r.mensagemSEFAZ());
-}
-
-void PrintStatus(const sat::TPdvSAT& pdv) {
-  const sat::TPdvSATStatus& s = pdv.Status();
-  Field("NSERIE", s.NSERIE);
-  Field("LAN_MAC", s.LAN_MAC);
-  Field("STATUS_LAN", sat::TPdvSATStatus::StatusLanToStr(s.STATUS_LAN));
-  Field("NIVEL_BATERIA", sat::TPdvSATStatus::NivelBateriaToStr(s.NIVEL_BATERIA));
-  Field("MT_TOTAL", s.MT_TOTAL);
-  Field("MT_USADA", s.MT_USADA);
-  Field("DH_ATUAL", base::FormatDateTime("dd/mm/yyyy hh:nn:ss", s.DH_ATUAL));
-  Field("VER_SB", s.VER_SB);
-  Field("VER_LAYOUT", s.VER_LAYOUT);
-  Field("ULTIMO_CFe", s.ULTIMO_CFe);
-  Field("ESTADO_OPERACAO", sat::TPdvSATStatus::EstadoOperacaoToStr(s.ESTADO_OPERACAO));
-}
+// Lets the library go, the device lock still held, however the command ended.
+struct Liberacao {
+  sat::TPdvSAT& pdv;
+  ~Liberacao() {
+    try {
+      pdv.DesInicializar();
+    } catch (...) {
+      // A library that fails to unload leaves nothing to give back.
+    }
+  }
+};
 
 }  // namespace
 
 int RunSat(const Args& args) {
-  std::vector<std::string> positional;
-  std::string ativacao, log;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--ativacao" || args[i] == "--log") {
-      if (i + 1 == args.size()) return kBadUsage;
-      std::string& option = args[i] == "--log" ? log : ativacao;
-      option = args[++i];
-    } else {
-      positional.push_back(args[i]);
-    }
+  Opcoes opcoes;
+  if (!ler_opcoes(args, opcoes) || opcoes.palavras.empty()) return kBadUsage;
+  std::vector<std::string>& palavras = opcoes.palavras;
+  const ComandoSat* comando = ProcurarComandoSat(palavras[0]);
+  if (!comando && palavras.size() > 1 && opcoes.biblioteca.empty()) {
+    opcoes.biblioteca = palavras[0];  // the older form
+    palavras.erase(palavras.begin());
+    comando = ProcurarComandoSat(palavras[0]);
   }
-  if (positional.size() < 2) return kBadUsage;
-  const std::string& comando = positional[1];
-  bool needs_arg = comando == "EnviarDadosVenda" || comando == "ConsultarNumeroSessao" ||
-                   comando == "ExtrairLogs";
-  bool known = needs_arg || comando == "ConsultarSAT" || comando == "ConsultarStatusOperacional";
-  if (!known || positional.size() != (needs_arg ? 3u : 2u)) return kBadUsage;
-  std::optional<int> sessao;
-  if (comando == "ConsultarNumeroSessao" && !(sessao = base::ParseInt(positional[2]))) return kBadUsage;
+  if (!comando) {
+    std::fprintf(stderr, "comando do SAT desconhecido: %s\n", palavras[0].c_str());
+    return kBadUsage;
+  }
+  if (!fs::is_directory(opcoes.pasta))
+    throw std::runtime_error("pasta da instalação não encontrada: " + opcoes.pasta.string());
+
+  // Secrets and files are read before the device is taken.
+  std::optional<std::string> codigo;
+  if (opcoes.ativacao_da_entrada) codigo = LerSegredo(std::cin, "o código de ativação");
+  const ExecucaoSat execucao =
+      comando->preparar(Args(palavras.begin() + 1, palavras.end()), std::cin);
+  if (!execucao) {
+    std::fprintf(stderr, "uso: tarvik-tool sat %s %s\n", comando->nome, comando->argumentos);
+    return kBadUsage;
+  }
 
   sat::TPdvSAT pdv;
-  pdv.ArqLOG = log;
-  pdv.SetModelo(sat::TPdvSATModelo::satDinamico_cdecl);
-  pdv.SetNomeDLL(positional[0]);
-  pdv.OnGetcodigoDeAtivacao = [&](std::string& chave) { chave = ativacao; };
-  pdv.Inicializar();
+  ajustar(pdv, opcoes, *comando);
+  std::optional<model::TCredenciaisSat> instalacao;
+  auto credenciais = [&]() -> const model::TCredenciaisSat& {
+    if (!instalacao) {
+      try {
+        instalacao = model::LerCredenciaisSat(opcoes.pasta);
+      } catch (const std::exception& erro) {
+        throw std::runtime_error(
+            "o código de ativação e a assinatura da instalação não puderam ser lidos (" +
+            std::string(erro.what()) + "); --ativacao - lê o código da entrada padrão");
+      }
+    }
+    return *instalacao;
+  };
+  pdv.OnGetcodigoDeAtivacao = [&](std::string& chave) {
+    chave = codigo ? *codigo : credenciais().codigoDeAtivacao;
+  };
+  pdv.OnGetsignAC = [&](std::string& chave) { chave = credenciais().signAC; };
+  if (comando->usa_codigo && !codigo) credenciais();
 
-  if (comando == "ConsultarSAT") {
-    pdv.ConsultarSAT();
-  } else if (comando == "ConsultarStatusOperacional") {
-    pdv.ConsultarStatusOperacional();
-  } else if (comando == "EnviarDadosVenda") {
-    pdv.EnviarDadosVenda(base::ReadWholeFile(positional[2]));
-  } else if (comando == "ConsultarNumeroSessao") {
-    pdv.ConsultarNumeroSessao(*sessao);
-  } else {
-    pdv.ExtrairLogs(positional[2]);
+  const std::string arquivo = comando->nome == std::string_view("ExtrairLogs") ? palavras[1] : "";
+  std::string saida;
+  bool sucesso = false;
+  model::TTravaSAT trava(opcoes.pasta);
+  {
+    std::unique_lock<model::TTravaSAT> dispositivo = TomarDispositivo(trava);
+    pdv.Inicializar();
+    Liberacao liberacao{pdv};
+    execucao(pdv);
+    saida = opcoes.json ? RespostaEmJson(pdv, comando->nome, arquivo)
+                                  .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+                              "\n"
+                        : RespostaEmTexto(pdv, comando->nome, arquivo);
+    sucesso = RespostaDeSucesso(pdv.Resposta().codigoDeRetorno());
   }
-  PrintAnswer(pdv);
-  int codigo = pdv.Resposta().codigoDeRetorno();
-  if (codigo == 10000) PrintStatus(pdv);
-  if ((codigo == 6000 || codigo == 9000) && !pdv.CFe().infCFe.ID.empty()) {
-    Field("chave", pdv.CFe().infCFe.ID);
-    Field("nCFe", std::to_string(pdv.CFe().ide.nCFe));
-  }
-  return codigo != 0 && codigo % 1000 == 0 ? 0 : 1;
+  std::fwrite(saida.data(), 1, saida.size(), stdout);
+  return sucesso ? 0 : 1;
 }
 
 }  // namespace tarvik::tool

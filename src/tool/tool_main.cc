@@ -29,9 +29,19 @@ const Command kCommands[] = {
     {"reescrever", "ARQUIVO [--venda] [--identar]",
      "lê um cupom CF-e e o escreve de novo (cupom completo ou dados de venda)", RunReescrever},
     {"validar", "ARQUIVO XSD", "valida um arquivo XML contra um schema XSD", RunValidar},
-    {"sat", "LIB COMANDO [ARG] [--ativacao CODIGO] [--log ARQUIVO]",
-     "executa um comando do SAT (ConsultarSAT, ConsultarStatusOperacional, EnviarDadosVenda "
-     "ARQUIVO, ConsultarNumeroSessao N, ExtrairLogs ARQUIVO) e mostra a resposta",
+    {"sat",
+     "[--ini PASTA] [--lib BIBLIOTECA] [--ativacao -] [--json] [--log ARQUIVO] COMANDO "
+     "[ARGUMENTOS]",
+     "executa um comando do SAT com a biblioteca, o código de ativação e a assinatura da "
+     "instalação (PASTA, padrão: a pasta atual) e mostra a resposta; --ativacao - lê o código "
+     "da entrada padrão. Comandos: AtivarSAT SUBCOMANDO CNPJ CUF, "
+     "ComunicarCertificadoICPBRASIL CERTIFICADO, AssociarAssinatura CNPJS [ASSINATURA], "
+     "TrocarCodigoDeAtivacao OPCAO (lê da entrada padrão o código de emergência, na opção 2, "
+     "e o novo código duas vezes), BloquearSAT, DesbloquearSAT, ConfigurarInterfaceDeRede "
+     "CONFIG.xml, AtualizarSoftwareSAT, TesteFimAFim VENDA.xml, ExtrairLogs ARQUIVO, "
+     "ConsultarSAT, ConsultarStatusOperacional, ConsultarNumeroSessao SESSAO, "
+     "ConsultarUltimaSessaoFiscal, EnviarDadosVenda VENDA.xml, CancelarUltimaVenda "
+     "CUPOM.xml | CHAVE DADOS.xml",
      RunSat},
 };
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <mutex>
 #include <optional>
 #include <regex>
 
@@ -87,7 +86,7 @@ class EmissaoEmProcessoTest : public VendaFixture {
   }
 
   std::unique_ptr<journal::TDiario> diario;
-  std::mutex dispositivo;
+  TTravaSAT dispositivo{dir.path()};  // the service's, over the test's installation folder
   TAmbiente ambiente;
 };
 
