@@ -50,7 +50,8 @@ std::shared_ptr<const TPdvIBPTax> TTabelasIBPT::Abrir(const std::filesystem::pat
     if (entrada != tabelas_.end()) tabelas_.erase(entrada);
     throw;
   }
-  const size_t lido = resumo(bytes);
+  // The hash is only ever compared for bytes read while their stamp was recent.
+  const size_t lido = mesma || recente ? resumo(bytes) : 0;
   if (mesma && entrada->second.resumo == lido) {
     entrada->second.recente = recente;
     return entrada->second.tabela;
