@@ -1,12 +1,14 @@
 // Writing and reading a full CF-e coupon of 1, 10, 100 and 500 items, side by side
 // with libxml2 on the same text (xmlDocDumpMemory of the parsed tree for writing,
-// xmlReadMemory for reading). Prints the ratio table after the runs.
+// xmlReadMemory for reading; pugixml's in-place parse as a second reference for reading).
+// Prints the ratio table after the runs.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <cstdio>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 
@@ -134,9 +136,21 @@ void BM_Ler(benchmark::State& state) {
 void BM_Libxml2Ler(benchmark::State& state) {
   std::string text = coupon_text(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "cfe.xml", nullptr, 0);
+    xmlDocPtr doc =
+        xmlReadMemory(text.data(), static_cast<int>(text.size()), "cfe.xml", nullptr, 0);
     benchmark::DoNotOptimize(doc);
     xmlFreeDoc(doc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_PugixmlLer(benchmark::State& state) {
+  std::string text = coupon_text(static_cast<int>(state.range(0)));
+  std::string buffer;
+  for (auto _ : state) {
+    buffer = text;  // parsed in place, as pugixml does at its fastest
+    pugi::xml_document doc;
+    benchmark::DoNotOptimize(doc.load_buffer_inplace(buffer.data(), buffer.size()));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
@@ -148,6 +162,7 @@ BENCHMARK(BM_Escrever)->Apply(items);
 BENCHMARK(BM_Libxml2Escrever)->Apply(items);
 BENCHMARK(BM_Ler)->Apply(items);
 BENCHMARK(BM_Libxml2Ler)->Apply(items);
+BENCHMARK(BM_PugixmlLer)->Apply(items);
 
 // Keeps the time per iteration of every run, by name ("BM_Ler/100").
 class Collector : public benchmark::ConsoleReporter {
@@ -176,17 +191,29 @@ void print_ratios(const std::map<std::string, double>& t) {
     auto it = t.find(std::string(name) + "/" + std::to_string(n));
     return it == t.end() ? 0.0 : it->second;
   };
-  std::printf("\n%6s | %12s %12s %7s | %12s %12s %7s\n", "itens", "escrever us", "libxml2 us",
-              "razão", "ler us", "libxml2 us", "razão");
+  auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+  std::printf("\n%6s | %12s %12s %7s | %12s %12s %12s %7s %7s\n", "itens", "escrever us",
+              "libxml2 us", "razão", "ler us", "libxml2 us", "pugixml us", "razão", "pugi");
   for (int n : kItems) {
     double w = at("BM_Escrever", n), lw = at("BM_Libxml2Escrever", n);
-    double r = at("BM_Ler", n), lr = at("BM_Libxml2Ler", n);
-    std::printf("%6d | %12.1f %12.1f %7.2f | %12.1f %12.1f %7.2f\n", n, w / 1e3, lw / 1e3,
-                lw > 0 ? w / lw : 0, r / 1e3, lr / 1e3, lr > 0 ? r / lr : 0);
+    double r = at("BM_Ler", n), lr = at("BM_Libxml2Ler", n), pr = at("BM_PugixmlLer", n);
+    std::printf("%6d | %12.1f %12.1f %7.2f | %12.1f %12.1f %12.1f %7.2f %7.2f\n", n, w / 1e3,
+                lw / 1e3, ratio(w, lw), r / 1e3, lr / 1e3, pr / 1e3, ratio(r, lr), ratio(pr, lr));
   }
   double w100 = at("BM_Escrever", 100), r100 = at("BM_Ler", 100);
   if (w100 > 0 && r100 > 0)
     std::printf("500 itens / 100 itens: escrever %.2f, ler %.2f (meta: até 5.5)\n",
+                at("BM_Escrever", 500) / w100, at("BM_Ler", 500) / r100);
+  // The lines scripts/bench.sh gathers into its table: what|measured|goal.
+  for (int n : kItems) {
+    std::printf("razão|CF-e escrever %d itens ÷ libxml2|%.2f|≤ 0.3\n", n,
+                ratio(at("BM_Escrever", n), at("BM_Libxml2Escrever", n)));
+    std::printf("razão|CF-e ler %d itens ÷ libxml2 (pugixml: %.2f)|%.2f|≤ 0.3\n", n,
+                ratio(at("BM_PugixmlLer", n), at("BM_Libxml2Ler", n)),
+                ratio(at("BM_Ler", n), at("BM_Libxml2Ler", n)));
+  }
+  if (w100 > 0 && r100 > 0)
+    std::printf("razão|CF-e 500 ÷ 100 itens: escrever / ler|%.2f / %.2f|≤ 5.5\n",
                 at("BM_Escrever", 500) / w100, at("BM_Ler", 500) / r100);
 }
 

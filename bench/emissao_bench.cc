@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "db/session_pool.h"
+#include "ibpt/tabelas_ibpt.h"
 #include "journal/diario.h"
 #include "model/data_module.h"
 #include "model/sat.h"
@@ -118,13 +120,15 @@ void BM_Emissao20Itens(benchmark::State& state) {
   int codigo = base_codigo;
   long memoria_antes = 0;
   tarvik::db::TPoolSessoes sessoes;  // the service's, shared by its requests
+  tarvik::ibpt::TTabelasIBPT tabelas;
   fs::remove(loja.Pasta() / "TarvikDiario.db");
   tarvik::journal::TDiario diario(loja.Pasta() / "TarvikDiario.db");
   for (auto _ : state) {
     state.PauseTiming();
     loja.CopiarVenda(++codigo);
     state.ResumeTiming();
-    auto marca = Clock::now();
+    const auto inicio = Clock::now();
+    auto marca = inicio;
     auto fase = [&](const char* nome) {
       auto agora = Clock::now();
       fases[nome].push_back(std::chrono::duration<double, std::milli>(agora - marca).count());
@@ -132,6 +136,7 @@ void BM_Emissao20Itens(benchmark::State& state) {
     };
     tarvik::model::TAmbiente ambiente;
     ambiente.Sessoes = &sessoes;
+    ambiente.TabelasIBPT = &tabelas;
     tarvik::model::TSat sat(loja.Pasta(), ambiente);
     if (state.range(0)) sat.Diario = &diario;
     fase("1_conexao");
@@ -161,6 +166,8 @@ void BM_Emissao20Itens(benchmark::State& state) {
     sat.DataModule1->IBT_Ludra.Commit();
     sat.LiberarDataModule();
     fase("5_resto");
+    fases["0_emissao_sem_chamada"].push_back(
+        std::chrono::duration<double, std::milli>(marca - inicio).count() - chamada_ms);
     if (memoria_antes == 0 && codigo == base_codigo + 20) memoria_antes = ResidentKb();
   }
   for (const auto& [nome, tempos] : fases) {
@@ -197,6 +204,40 @@ void BM_DiarioPorVenda(benchmark::State& state) {
 }
 BENCHMARK(BM_DiarioPorVenda)->Unit(benchmark::kMillisecond)->Iterations(1000)->UseRealTime();
 
+// Prints the issue's own time as lines of the table of scripts/bench.sh: what|measured|goal.
+class Razoes : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      auto p50 = run.counters.find("0_emissao_sem_chamada_p50_ms");
+      auto p99 = run.counters.find("0_emissao_sem_chamada_p99_ms");
+      if (p50 == run.counters.end() || p99 == run.counters.end()) continue;
+      char line[200];
+      std::snprintf(
+          line, sizeof line,
+          "razão|Emissão de 20 itens sem a chamada do SAT, %s, p50 / p99 ms|%.1f / %.1f|< 10 / < "
+          "25",
+          run.benchmark_name().find("/1/") != std::string::npos ? "com diário" : "sem diário",
+          p50->second.value, p99->second.value);
+      lines_.push_back(line);
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const std::string& line : lines_) std::printf("%s\n", line.c_str());
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Razoes razoes;
+  benchmark::RunSpecifiedBenchmarks(&razoes);
+  benchmark::Shutdown();
+  return 0;
+}

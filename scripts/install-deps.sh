@@ -15,7 +15,7 @@ packages=(
   # Firebird: server for tests, embedded engine and isql-fb for local databases
   firebird3.0-server firebird3.0-server-core firebird3.0-utils
   # tests and benchmarks
-  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev clang-14 libclang-rt-14-dev
   cups cups-client cups-bsd printer-driver-cups-pdf
   python3 python3-aiosmtpd python3-pyftpdlib openssl
   zbar-tools poppler-utils curl xmlsec1 wrk

@@ -41,4 +41,10 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
   temp.MoveToTarget();
 }
 
+void WriteFileForDisplay(const std::filesystem::path& path, std::string_view bytes) {
+  TempFile temp(path);
+  temp.Write(bytes);
+  temp.MoveToTarget(false);
+}
+
 }  // namespace tarvik::base

@@ -13,5 +13,8 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 // renames it over `path`, so a reader sees the old file or the new one, never a part;
 // then flushes the folder, so the new name survives a power cut. The folder must exist.
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+// WriteFileAtomic without the flushes, for files that are only shown: a reader still
+// sees a whole file, but a power cut may take the new one back.
+void WriteFileForDisplay(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace tarvik::base

@@ -65,14 +65,18 @@ TEST(Base64, EncodesAndDecodes) {
 }
 
 TEST(FileUtil, WritesAtomicallyAndReadsBack) {
-  testutil::TempDir dir;
-  auto path = dir / "a.xml";
-  WriteFileAtomic(path, std::string("x\0y", 3));
-  WriteFileAtomic(path, "second");
-  EXPECT_EQ(ReadWholeFile(path), "second");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-  EXPECT_THROW(ReadWholeFile(dir / "missing"), EFileError);
-  EXPECT_THROW(WriteFileAtomic(dir / "no-folder" / "a.xml", "x"), EFileError);
+  // The display form differs only in what it flushes: the same whole-file replacement.
+  for (auto write : {&WriteFileAtomic, &WriteFileForDisplay}) {
+    testutil::TempDir dir;
+    auto path = dir / "a.xml";
+    write(path, std::string("x\0y", 3));
+    EXPECT_EQ(ReadWholeFile(path), std::string("x\0y", 3));
+    write(path, "second");
+    EXPECT_EQ(ReadWholeFile(path), "second");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_THROW(ReadWholeFile(dir / "missing"), EFileError);
+    EXPECT_THROW(write(dir / "no-folder" / "a.xml", "x"), EFileError);
+  }
 }
 
 }  // namespace

@@ -65,12 +65,14 @@ void TempFile::Close() {
   if (error) fail("Erro ao gravar o arquivo", target_, error);
 }
 
-void TempFile::MoveToTarget() {
-  Close();
+void TempFile::MoveToTarget(bool duravel) {
+  if (duravel) Close();
+  file_.reset();
   std::error_code error;
   platform::ReplaceFile(path_, target_, error);
   if (error) fail("Não foi possível gravar o arquivo", target_, error);
   moved_ = true;
+  if (!duravel) return;
   // The rename itself lives in the folder: flush it too, or a power cut can undo it.
   platform::FlushFolder(target_.parent_path(), error);
   if (error) fail("Erro ao gravar a pasta do arquivo", target_, error);

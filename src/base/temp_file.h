@@ -31,9 +31,11 @@ class TempFile {
   void Write(std::string_view bytes);
   // Flushes the bytes to disk and closes the file.
   void Close();
-  // Renames the closed file over the target, replacing whatever stands there, and
-  // flushes the folder so that the new name survives a power cut.
-  void MoveToTarget();
+  // Renames the file over the target, replacing whatever stands there. Durable: the
+  // bytes are flushed before and the folder after, so the new name and its content
+  // survive a power cut. Not durable (files that are only shown): nothing is flushed,
+  // and a power cut may leave the old file, the new one or none.
+  void MoveToTarget(bool duravel = true);
 
  private:
   std::filesystem::path target_;

@@ -177,6 +177,7 @@ bool TPdvIBPTax::AbrirTabela(const std::filesystem::path& arquivo) {
 bool TPdvIBPTax::AbrirTexto(std::string bytes) {
   itens_.clear();
   storage_.clear();
+  for (auto& achados : achados_) achados.clear();
   // A byte-order mark selects UTF-8 or UTF-16; without one the text is Windows-1252.
   std::string_view view = bytes;
   bool ansi = false;
@@ -242,12 +243,20 @@ const TPdvIBPTaxRegistro* TPdvIBPTax::Localizar(std::string_view codigo, bool pa
   if (itens_.empty()) throw EPdvIBPTax("Tabela de itens ainda não foi aberta!");
   codigo = base::TrimView(codigo);
   if (codigo.empty()) return nullptr;
+  std::lock_guard<std::mutex> trava(achados_mutex_);
+  auto& achados = achados_[parcial ? 1 : 0];
+  if (auto it = achados.find(std::string(codigo)); it != achados.end()) return it->second;
+  const TPdvIBPTaxRegistro* achado = nullptr;
   for (const TPdvIBPTaxRegistro& row : itens_) {
     bool match =
         parcial ? row.NCM.find(codigo) != std::string::npos : base::SameText(row.NCM, codigo);
-    if (match) return &row;
+    if (match) {
+      achado = &row;
+      break;
+    }
   }
-  return nullptr;
+  achados.emplace(codigo, achado);
+  return achado;
 }
 
 bool TPdvIBPTax::Procurar(std::string_view ACodigo, std::string& ex, std::string& descricao,

@@ -4,8 +4,10 @@
 
 #include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/date_time.h"
@@ -54,7 +56,8 @@ class TPdvIBPTax {
 
   // The first row, in file order, whose code contains `codigo` (partial) or equals it
   // without regard to case (both trimmed; an empty code matches nothing); null when
-  // none does. Raises EPdvIBPTax when the table holds no row.
+  // none does. Raises EPdvIBPTax when the table holds no row. A code is looked for once
+  // per table: the answer is kept for the next coupons (thread-safe).
   const TPdvIBPTaxRegistro* Localizar(std::string_view codigo, bool parcial) const;
 
   // Localizar, handing the row's values out; false, with the out arguments left alone,
@@ -82,6 +85,9 @@ class TPdvIBPTax {
   std::vector<std::string_view> arquivo_;  // its lines as UTF-8
   std::deque<std::string> storage_;        // lines and fields whose value differs from the text
   TPdvIBPTaxRegistros itens_;
+  // Answers of Localizar by code, partial ([1]) and whole ([0]); null: none matched.
+  mutable std::mutex achados_mutex_;
+  mutable std::unordered_map<std::string, const TPdvIBPTaxRegistro*> achados_[2];
   base::TDateTime vigencia_inicio_ = 0;
   base::TDateTime vigencia_fim_ = 0;
   std::string chave_arquivo_;

@@ -163,9 +163,14 @@ TEST_F(PdvIBPTaxFileTest, EveryOpeningReplacesTheTableAndAMissingFileKeepsIt) {
   TPdvIBPTax table;
   std::filesystem::path path = Write(std::string(kHeader) + "\n" + Row("1", "um", "1"));
   ASSERT_TRUE(table.AbrirTabela(path));
+  // Answers kept for the next look-ups go with the table they came from.
+  EXPECT_EQ(Description(table, "1"), "um");
+  EXPECT_EQ(Description(table, "2"), "(none)");
+  EXPECT_EQ(Description(table, "1"), "um");
   testutil::write_file(path, std::string(kHeader) + "\n" + Row("2", "dois", "2"));
   ASSERT_TRUE(table.AbrirTabela(path));
   EXPECT_EQ(Description(table, "1"), "(none)");
+  EXPECT_EQ(table.Localizar("1", true), nullptr);
   EXPECT_EQ(Description(table, "2"), "dois");
   EXPECT_THROW(table.AbrirTabela(dir_ / "nada.csv"), EPdvIBPTax);
   EXPECT_EQ(Description(table, "2"), "dois");

@@ -11,6 +11,9 @@
 namespace tarvik::db {
 class TPoolSessoes;
 }
+namespace tarvik::ibpt {
+class TTabelasIBPT;
+}
 namespace tarvik::sat {
 class TPdvSAT;
 }
@@ -24,6 +27,8 @@ struct TAmbiente {
   std::function<base::TDateTime()> Agora = [] { return base::Now(); };
   // Lends the ERP database's sessions; none: each request connects anew.
   db::TPoolSessoes* Sessoes = nullptr;
+  // Keeps the IBPT table between requests; none: each coupon reads it anew.
+  ibpt::TTabelasIBPT* TabelasIBPT = nullptr;
   // The authority the sale's document goes to, over the request's SAT component; empty:
   // the SAT device itself.
   std::function<std::unique_ptr<TAutoridade>(sat::TPdvSAT&)> Autoridade;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "base/number_format.h"
 #include "base/text.h"
+#include "ibpt/tabelas_ibpt.h"
 #include "model/sale_mapping.h"
 
 namespace tarvik::model {
@@ -36,7 +38,7 @@ std::string format_percentage(double value) {
 
 bool CalculaImpostos(TDataModule1& module, int32_t MOVTO_Codigo, const std::filesystem::path& pasta,
                      Currency& TotalValor, Currency& TotalImposto, double& PercentualImposto,
-                     std::string& MensagemSaida) {
+                     std::string& MensagemSaida, ibpt::TTabelasIBPT* tabelas) {
   MensagemSaida.clear();
   bool filtra_tipo = NivelSomenteProdutos(module.IBQ_Empresa.FieldByName("NIVEL").AsInteger());
   TDataSet& query = module.IBQ_PesqAux;
@@ -67,17 +69,23 @@ bool CalculaImpostos(TDataModule1& module, int32_t MOVTO_Codigo, const std::file
   std::string MensagemErro;
   Currency soma_valor, soma_imposto, valor_item, imposto_item;
   try {
-    module.PdvIBPTax1.AbrirTabela(pasta / "IBPTax" / "IBPTax.csv");
+    const std::filesystem::path arquivo = pasta / "IBPTax" / "IBPTax.csv";
+    std::shared_ptr<const ibpt::TPdvIBPTax> guardada;
+    if (tabelas)
+      guardada = tabelas->Abrir(arquivo);
+    else
+      module.PdvIBPTax1.AbrirTabela(arquivo);
+    const ibpt::TPdvIBPTax& tabela = guardada ? *guardada : module.PdvIBPTax1;
     for (query.First(); !query.Eof(); query.Next()) {
       // The digits, as the coupon carries the NCM: an NCM stored with its dots would
       // otherwise be contained in no table code.
       std::string ncm = base::Somente_Numeros(query.FieldByName("ncm").AsString());
       valor_item = Currency::FromDouble(query.FieldByName("vlr_total").AsFloat() * percDescAcresc);
       std::string ex, descricao;
-      int tabela = 0;
+      int tipo = 0;
       double aliqFedNac = 0, aliqFedImp = 0, aliqEstadual = 0, aliqMunicipal = 0;
-      if (module.PdvIBPTax1.Procurar(ncm, ex, descricao, tabela, aliqFedNac, aliqFedImp,
-                                     aliqEstadual, aliqMunicipal, true))
+      if (tabela.Procurar(ncm, ex, descricao, tipo, aliqFedNac, aliqFedImp, aliqEstadual,
+                          aliqMunicipal, true))
         imposto_item = Currency::FromDouble(valor_item.ToDouble() * aliqFedNac / 100);
       else
         MensagemErro += query.FieldByName("cod_prod").AsString() + ";";

@@ -10,12 +10,17 @@
 #include "base/currency.h"
 #include "model/data_module.h"
 
+namespace tarvik::ibpt {
+class TTabelasIBPT;
+}
+
 namespace tarvik::model {
 
 // Reads the sale's items through IBQ_PesqAux (for a company of NIVEL 3, 10 or 26 only
 // products of FLG_TIPO "P") and the table "IBPTax/IBPTax.csv" under `pasta` (the working
-// directory) into PdvIBPTax1, read anew on every call. The company query must be open
-// and positioned on the issuing company.
+// directory): from `tabelas` when given (read again only when the file changed), else
+// into PdvIBPTax1, read anew. The company query must be open and positioned on the
+// issuing company.
 //
 // Items are looked up by the digits of their NCM.
 //
@@ -27,6 +32,7 @@ namespace tarvik::model {
 // the coupon then carries no approximate tax. Errors of the query pass on.
 bool CalculaImpostos(TDataModule1& module, int32_t MOVTO_Codigo, const std::filesystem::path& pasta,
                      base::Currency& TotalValor, base::Currency& TotalImposto,
-                     double& PercentualImposto, std::string& MensagemSaida);
+                     double& PercentualImposto, std::string& MensagemSaida,
+                     ibpt::TTabelasIBPT* tabelas = nullptr);
 
 }  // namespace tarvik::model

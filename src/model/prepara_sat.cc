@@ -301,7 +301,8 @@ void TSat::RegistrarCupom(const cfe::TCFe& cupom) {
 
 void TSat::LoadXML(const std::string& xml) {
   std::filesystem::path arquivo = platform::ExecutablePath().parent_path() / "mRecebido-temp.xml";
-  base::WriteFileAtomic(arquivo, base::Utf8ToAnsi(xml));
+  // Only shown: not worth a flush.
+  base::WriteFileForDisplay(arquivo, base::Utf8ToAnsi(xml));
 }
 
 }  // namespace tarvik::model

@@ -135,7 +135,7 @@ bool TSat::CalculaImpostos(int32_t MOVTO_Codigo, base::Currency& TotalValor,
                            base::Currency& TotalImposto, double& PercentualImposto,
                            std::string& MensagemSaida) {
   return model::CalculaImpostos(*DataModule1, MOVTO_Codigo, folder_, TotalValor, TotalImposto,
-                                PercentualImposto, MensagemSaida);
+                                PercentualImposto, MensagemSaida, ambiente_.TabelasIBPT);
 }
 
 std::string TSat::Somente_Numeros(std::string_view svalor) { return base::Somente_Numeros(svalor); }

@@ -43,6 +43,20 @@ class File {
   std::intptr_t handle_;  // -1 once closed
 };
 
+// What tells one version of a file from another without reading it. The modification
+// time is only as fine as the file system keeps it (two seconds on some).
+struct FileIdentity {
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;  // the file's number on its device (its file index on Windows)
+  std::uint64_t Size = 0;
+  std::int64_t ModifiedNs = 0;  // nanoseconds since 1970-01-01 UTC
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file at `path`, links followed; zeros and the system's reason in
+// `error` when it cannot be had.
+FileIdentity IdentifyFile(const std::filesystem::path& path, std::error_code& error);
+
 // Gives the file `from` the name `to` in one step, replacing a file that has it.
 void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
                  std::error_code& error);

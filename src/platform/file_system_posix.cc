@@ -82,6 +82,22 @@ void File::FlushAndClose(std::error_code& error) {
   if (::close(fd) != 0) error = last_error();
 }
 
+FileIdentity IdentifyFile(const std::filesystem::path& path, std::error_code& error) {
+  error.clear();
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    error = last_error();
+    return {};
+  }
+  FileIdentity identity;
+  identity.Device = static_cast<std::uint64_t>(info.st_dev);
+  identity.Inode = static_cast<std::uint64_t>(info.st_ino);
+  identity.Size = static_cast<std::uint64_t>(info.st_size);
+  identity.ModifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
+                        static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+  return identity;
+}
+
 void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
                  std::error_code& error) {
   error.clear();

@@ -69,5 +69,26 @@ TEST(File, TheSizeIsTheFilesAndAnEmptyFolderPathIsTheCurrentOne) {
   EXPECT_FALSE(error) << error.message();
 }
 
+TEST(File, TheIdentityChangesWithTheFileAndNotWithoutIt) {
+  testutil::TempDir folder;
+  const fs::path path = folder / "tabela com espaço.csv";
+  testutil::write_file(path, "12345");
+  std::error_code error;
+  const FileIdentity first = IdentifyFile(path, error);
+  ASSERT_FALSE(error) << error.message();
+  EXPECT_EQ(first.Size, 5u);
+  EXPECT_NE(first.Inode, 0u);
+  EXPECT_EQ(IdentifyFile(path, error), first);
+  // A file put in its place by a rename is another file, even with the same bytes and time.
+  testutil::write_file(folder / "novo", "12345");
+  fs::last_write_time(folder / "novo", fs::last_write_time(path));
+  ReplaceFile(folder / "novo", path, error);
+  const FileIdentity replaced = IdentifyFile(path, error);
+  EXPECT_NE(replaced.Inode, first.Inode);
+  EXPECT_EQ(replaced.ModifiedNs, first.ModifiedNs);
+  EXPECT_EQ(IdentifyFile(folder / "falta", error), FileIdentity());
+  EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+}
+
 }  // namespace
 }  // namespace tarvik::platform

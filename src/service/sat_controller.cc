@@ -28,6 +28,7 @@ void report(const char* route, const std::string& message) {
 model::TAmbiente ambiente(const ServiceContext& context) {
   model::TAmbiente ambiente;
   ambiente.Sessoes = context.Sessoes.get();
+  ambiente.TabelasIBPT = context.TabelasIBPT.get();
   return ambiente;
 }
 

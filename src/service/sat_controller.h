@@ -7,6 +7,7 @@
 #include <semaphore>
 
 #include "db/session_pool.h"
+#include "ibpt/tabelas_ibpt.h"
 #include "journal/diario.h"
 #include "model/trava_sat.h"
 #include "service/http_server.h"
@@ -26,6 +27,8 @@ struct ServiceContext {
   mutable std::counting_semaphore<> TestesDeConexao{4};
   // Idle database sessions, lent to one request at a time.
   std::shared_ptr<db::TPoolSessoes> Sessoes = std::make_shared<db::TPoolSessoes>();
+  // The IBPT tables read, kept until their file changes.
+  std::shared_ptr<ibpt::TTabelasIBPT> TabelasIBPT = std::make_shared<ibpt::TTabelasIBPT>();
   // The self-update of the running executable; it admits one run at a time.
   std::shared_ptr<update::SelfUpdate> Update = std::make_shared<update::SelfUpdate>();
   // The journal of issues; none: sales are sent unjournaled (in-process tests).

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ibpt/tabelas_ibpt.h"
 #include "testutil/erp_database.h"
 #include "testutil/paths.h"
 
@@ -28,10 +29,11 @@ struct Result {
 const Currency kUnset = Currency(-1);
 constexpr double kUnsetPercent = -1;
 
-Result Calculate(TDataModule1& module, int sale, const std::filesystem::path& pasta) {
+Result Calculate(TDataModule1& module, int sale, const std::filesystem::path& pasta,
+                 ibpt::TTabelasIBPT* tabelas = nullptr) {
   Result result{false, kUnset, kUnset, kUnsetPercent, "?"};
   result.ok = CalculaImpostos(module, sale, pasta, result.valor, result.imposto, result.percentual,
-                              result.mensagem);
+                              result.mensagem, tabelas);
   return result;
 }
 
@@ -110,23 +112,30 @@ TEST(CalculaImpostosTest, Cases) {
                     "'S', 'S', 0, 0, 'N', 'N', 'N', 'S', 0, 0)");
   module->IBQ_Empresa.Open();
 
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    int sale = std::stoi(c.sale[0]);
-    testutil::ExecSql(
-        *module,
-        "INSERT INTO MOVTO (CODIGO, VLR_DESC, VLR_ACRES, VLR_TOTAL) VALUES (" + c.sale[0] + ")");
-    for (const std::string& item : c.items)
-      testutil::ExecSql(*module, "INSERT INTO MOVIT (CODMOV, ITEM, COD_PROD, VLR_TOTAL) VALUES (" +
-                                     std::to_string(sale) + ", " + item + ")");
-    ASSERT_TRUE(module->IBQ_Empresa.Locate("CODIGO", c.empresa));
-    Result got = Calculate(*module, sale, c.table ? testutil::fixtures_dir() : empty_folder.path());
-    EXPECT_EQ(got.ok, c.expected.ok);
-    EXPECT_EQ(got.valor, c.expected.valor);
-    EXPECT_EQ(got.imposto, c.expected.imposto);
-    EXPECT_NEAR(got.percentual, c.expected.percentual, 1e-9);
-    EXPECT_EQ(got.mensagem, c.expected.mensagem);
-  }
+  // Every case read anew, then through one cache that the cases share as requests do.
+  ibpt::TTabelasIBPT cache;
+  for (ibpt::TTabelasIBPT* tabelas : {static_cast<ibpt::TTabelasIBPT*>(nullptr), &cache})
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.what) + (tabelas ? " (cache)" : ""));
+      int sale = std::stoi(c.sale[0]);
+      testutil::ExecSql(*module, "DELETE FROM MOVIT WHERE CODMOV = " + std::to_string(sale));
+      testutil::ExecSql(*module, "DELETE FROM MOVTO WHERE CODIGO = " + std::to_string(sale));
+      testutil::ExecSql(
+          *module,
+          "INSERT INTO MOVTO (CODIGO, VLR_DESC, VLR_ACRES, VLR_TOTAL) VALUES (" + c.sale[0] + ")");
+      for (const std::string& item : c.items)
+        testutil::ExecSql(*module,
+                          "INSERT INTO MOVIT (CODMOV, ITEM, COD_PROD, VLR_TOTAL) VALUES (" +
+                              std::to_string(sale) + ", " + item + ")");
+      ASSERT_TRUE(module->IBQ_Empresa.Locate("CODIGO", c.empresa));
+      Result got = Calculate(*module, sale,
+                             c.table ? testutil::fixtures_dir() : empty_folder.path(), tabelas);
+      EXPECT_EQ(got.ok, c.expected.ok);
+      EXPECT_EQ(got.valor, c.expected.valor);
+      EXPECT_EQ(got.imposto, c.expected.imposto);
+      EXPECT_NEAR(got.percentual, c.expected.percentual, 1e-9);
+      EXPECT_EQ(got.mensagem, c.expected.mensagem);
+    }
 }
 
 // The seed sale with the real table: both items at 13.45 %.
@@ -143,6 +152,32 @@ TEST(CalculaImpostosTest, SeedSaleWithTheRealTable) {
   EXPECT_TRUE(got.ok);
   EXPECT_EQ(got.valor, Amount(40.9));
   EXPECT_EQ(got.mensagem, "Valor Aprox Tributos R$ 5,50 (13,45%) -  Fonte IBPT");
+}
+
+// Through the cache, the next sale sees a table replaced in the same second with the
+// same size.
+TEST(CalculaImpostosTest, TheNextSaleSeesAChangedTable) {
+  TARVIK_REQUIRE_ERP_DATABASE();
+  testutil::TempDir folder;
+  std::filesystem::create_directory(folder / "IBPTax");
+  const std::filesystem::path arquivo = folder / "IBPTax" / "IBPTax.csv";
+  const std::string original =
+      testutil::read_file(testutil::fixtures_dir() / "IBPTax" / "IBPTax.csv");
+  testutil::write_file(arquivo, original);
+  const auto stamp = std::filesystem::last_write_time(arquivo);
+  auto module = testutil::OpenErpModule();
+  module->IBQ_Empresa.Open();
+  ibpt::TTabelasIBPT tabelas;
+  Result antes = Calculate(*module, 152, folder.path(), &tabelas);
+  ASSERT_TRUE(antes.ok) << antes.mensagem;
+  // Rice at 13.45 % and coffee at 20 %; then rice at 20 % too.
+  EXPECT_EQ(antes.mensagem, "Valor Aprox Tributos R$ 6,54 (16,00%) -  Fonte IBPT");
+  std::string mudada = original;
+  mudada.replace(mudada.find("13.45"), 5, "20.00");
+  testutil::write_file(arquivo, mudada);
+  std::filesystem::last_write_time(arquivo, stamp);
+  Result depois = Calculate(*module, 152, folder.path(), &tabelas);
+  EXPECT_EQ(depois.mensagem, "Valor Aprox Tributos R$ 8,18 (20,00%) -  Fonte IBPT");
 }
 
 }  // namespace
