@@ -17,6 +17,7 @@
 #   <run>/firebird/                the Firebird settings that share it
 #   <run>/zel/TARVIK/tarvik        the service, with DudezeRuduz.ini and IBPTax/ beside it
 #   <run>/zel/TARVIK/Vendas/       the coupons the device returned
+#   <run>/zel/TARVIK/Cancelamentos/ the cancellations it returned (made on the first)
 #   <run>/zel/LUDRA/Vendas         the share the ERP records (\\THIS-COMPUTER\ZEL\LUDRA\Vendas)
 #   <run>/pdf/                     the receipts the printer received
 set -euo pipefail

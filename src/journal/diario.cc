@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
+#include <iterator>
 #include <set>
 
 #include "base/date_time.h"
@@ -25,7 +26,8 @@ constexpr char kEsquema[] =
     " alterada TEXT NOT NULL,"
     " observacao TEXT NOT NULL DEFAULT '',"
     " deve_email INTEGER NOT NULL DEFAULT 0,"
-    " deve_impressao INTEGER NOT NULL DEFAULT 0);"
+    " deve_impressao INTEGER NOT NULL DEFAULT 0,"
+    " tipo TEXT NOT NULL DEFAULT 'venda');"
     "CREATE INDEX IF NOT EXISTS emissoes_pendentes ON emissoes(estado)"
     " WHERE estado IN ('aberta', 'emitida');"
     "CREATE INDEX IF NOT EXISTS emissoes_venda ON emissoes(codmov);";
@@ -37,15 +39,18 @@ constexpr char kPoda[] =
 constexpr double kDiasGuardadas = 180;
 constexpr double kSegundosPorDia = 86400;
 
-// Columns that journals written by older versions lack.
+// Columns that journals written by older versions lack, in the order they came: a
+// journal of N columns lacks those from N - kColunasIniciais on.
+constexpr int kColunasIniciais = 11;
 constexpr const char* kColunasNovas[] = {
     "ALTER TABLE emissoes ADD COLUMN deve_email INTEGER NOT NULL DEFAULT 0",
     "ALTER TABLE emissoes ADD COLUMN deve_impressao INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE emissoes ADD COLUMN tipo TEXT NOT NULL DEFAULT 'venda'",
 };
 
 constexpr char kColunas[] =
     "SELECT id, codmov, empresa, sessao, resumo, criada, estado, resposta, chave, alterada,"
-    " observacao, deve_email, deve_impressao FROM emissoes ";
+    " observacao, deve_email, deve_impressao, tipo FROM emissoes ";
 
 constexpr char kPendente[] = "estado IN ('aberta', 'emitida')";
 
@@ -76,6 +81,10 @@ struct Finalizar {
 };
 
 }  // namespace
+
+const char* NomeTipo(TipoEmissao tipo) {
+  return tipo == TipoEmissao::Cancelamento ? "cancelamento" : "venda";
+}
 
 const char* NomeEstado(EstadoEmissao estado) {
   switch (estado) {
@@ -152,10 +161,10 @@ void TDiario::Conectar() {
   int colunas = 0;
   Executar("SELECT count(*) FROM pragma_table_info('emissoes')", sem_parametros,
            [&](sqlite3_stmt* st) { colunas = sqlite3_column_int(st, 0); });
-  if (colunas == 11)
-    for (const char* alterar : kColunasNovas)
-      if (sqlite3_exec(db_, alterar, nullptr, nullptr, nullptr) != SQLITE_OK)
-        Falhar("não pode ser gravado");
+  for (int i = colunas - kColunasIniciais;
+       colunas >= kColunasIniciais && i < static_cast<int>(std::size(kColunasNovas)); ++i)
+    if (sqlite3_exec(db_, kColunasNovas[i], nullptr, nullptr, nullptr) != SQLITE_OK)
+      Falhar("não pode ser gravado");
   if (sqlite3_exec(db_, kEsquema, nullptr, nullptr, nullptr) != SQLITE_OK)
     Falhar("não pode ser gravado");
   const std::string limite = Momento(kDiasGuardadas * kSegundosPorDia);
@@ -201,14 +210,14 @@ int TDiario::NovaSessao() {
 }
 
 int64_t TDiario::Abrir(int32_t codmov, const std::string& empresa, int sessao,
-                       const std::string& dados_venda) {
+                       const std::string& dados_venda, TipoEmissao tipo) {
   std::lock_guard<std::mutex> trava(trava_);
   const std::string momento = Momento();
   if (!db_) Conectar();
   Duravel(true);
   Executar(
-      "INSERT INTO emissoes (codmov, empresa, sessao, resumo, criada, estado, alterada)"
-      " VALUES (?, ?, ?, ?, ?, 'aberta', ?)",
+      "INSERT INTO emissoes (codmov, empresa, sessao, resumo, criada, estado, alterada, tipo)"
+      " VALUES (?, ?, ?, ?, ?, 'aberta', ?, ?)",
       [&](sqlite3_stmt* st) {
         sqlite3_bind_int(st, 1, codmov);
         ligar(st, 2, empresa);
@@ -216,6 +225,7 @@ int64_t TDiario::Abrir(int32_t codmov, const std::string& empresa, int sessao,
         ligar(st, 4, sha256_hex(dados_venda));
         ligar(st, 5, momento);
         ligar(st, 6, momento);
+        ligar(st, 7, NomeTipo(tipo));
       },
       [](sqlite3_stmt*) {});
   return sqlite3_last_insert_rowid(db_);
@@ -315,6 +325,8 @@ std::vector<TEmissao> TDiario::Consultar(const std::string& where, int64_t param
              e.Observacao = coluna(st, 10);
              e.DeveEmail = sqlite3_column_int(st, 11) != 0;
              e.DeveImpressao = sqlite3_column_int(st, 12) != 0;
+             if (coluna(st, 13) == NomeTipo(TipoEmissao::Cancelamento))
+               e.Tipo = TipoEmissao::Cancelamento;
              emissoes.push_back(std::move(e));
            });
   return emissoes;
@@ -337,7 +349,13 @@ std::optional<TEmissao> TDiario::PendenteDaVenda(int32_t codmov) {
 }
 
 std::optional<TEmissao> TDiario::RegistradaDaVenda(int32_t codmov) {
-  return Primeira("WHERE estado = 'registrada' AND codmov = ? ORDER BY id DESC", codmov);
+  return Primeira("WHERE estado = 'registrada' AND tipo = 'venda' AND codmov = ? ORDER BY id DESC",
+                  codmov);
+}
+
+std::optional<TEmissao> TDiario::UltimoCupom() {
+  return Primeira(
+      "WHERE estado IN ('emitida', 'registrada') AND chave <> '' AND id > ? ORDER BY id DESC", 0);
 }
 
 std::optional<TEmissao> TDiario::Entrada(int64_t id) { return Primeira("WHERE id = ?", id); }

@@ -42,16 +42,24 @@ enum class EstadoEmissao {
 // "encerrada").
 const char* NomeEstado(EstadoEmissao estado);
 
+// What the command of an entry asks the device for: a sale's coupon, or the
+// cancellation of the last one (recorded when the row says "CANCELADA").
+enum class TipoEmissao { Venda, Cancelamento };
+
+// The journal's name of a kind ("venda", "cancelamento").
+const char* NomeTipo(TipoEmissao tipo);
+
 struct TEmissao {
   int64_t Id = 0;
   int32_t Codmov = 0;
   std::string Empresa;  // the company code as the request gave it
   int Sessao = 0;       // the session number of the sale command
-  std::string Resumo;   // SHA-256 of the sale XML sent, hexadecimal
-  std::string Criada;   // local time, "yyyy-mm-dd hh:nn:ss"
+  TipoEmissao Tipo = TipoEmissao::Venda;
+  std::string Resumo;  // SHA-256 of the sale XML sent, hexadecimal
+  std::string Criada;  // local time, "yyyy-mm-dd hh:nn:ss"
   EstadoEmissao Estado = EstadoEmissao::Aberta;
   std::string Resposta;        // the device's answer as received (empty: none)
-  std::string Chave;           // the coupon's key once issued
+  std::string Chave;           // the coupon's key once issued (a cancellation's own key)
   std::string Alterada;        // last change, local time
   std::string Observacao;      // why an open entry is still open (last recovery's error)
   bool DeveEmail = false;      // recorded; the customer's mail is still owed
@@ -94,10 +102,10 @@ class TDiario {
   // A session number for a sale command: random, 0 to 999998, none of the last 100
   // sale commands' numbers.
   int NovaSessao();
-  // Commits an open entry for a sale command about to be sent, flushed to the disk
-  // before it returns; its id.
+  // Commits an open entry for a sale (or cancellation) command about to be sent,
+  // flushed to the disk before it returns; its id.
   int64_t Abrir(int32_t codmov, const std::string& empresa, int sessao,
-                const std::string& dados_venda);
+                const std::string& dados_venda, TipoEmissao tipo = TipoEmissao::Venda);
   // The two below are committed without waiting for the disk: the next entry's flush
   // makes them durable, and a power cut that loses them leaves an entry open, which
   // recovery settles by asking the device (or finding the row that records its coupon).
@@ -121,8 +129,11 @@ class TDiario {
   std::vector<TEmissao> Pendentes();
   // The open entry of sale `codmov`, if any.
   std::optional<TEmissao> PendenteDaVenda(int32_t codmov);
-  // The newest Registrada entry of sale `codmov`, if any.
+  // The newest Registrada sale entry of sale `codmov`, if any.
   std::optional<TEmissao> RegistradaDaVenda(int32_t codmov);
+  // The newest entry whose command the device is known to have issued a coupon for (a
+  // sale's or a cancellation's): the device's last coupon, as far as the journal knows.
+  std::optional<TEmissao> UltimoCupom();
   // Registrada entries of the last day whose mail is still owed and that have not
   // changed for `intervalo`, oldest first.
   std::vector<TEmissao> EmailsDevidos(std::chrono::seconds intervalo);

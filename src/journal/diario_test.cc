@@ -140,8 +140,33 @@ TEST(DiarioTest, AJournalOfTheEarlierLayoutIsReadAndExtended) {
   TDiario diario(arquivo);
   ASSERT_TRUE(diario.Disponivel()) << diario.Problema();
   ASSERT_EQ(diario.PendenteDaVenda(801)->Sessao, 42);
+  EXPECT_EQ(diario.PendenteDaVenda(801)->Tipo, TipoEmissao::Venda);
   diario.Registrar(1, true, false);
   EXPECT_TRUE(diario.Entrada(1)->DeveEmail);
+  const int64_t canc = diario.Abrir(801, "1", 43, "<CFeCanc/>", TipoEmissao::Cancelamento);
+  EXPECT_EQ(diario.Entrada(canc)->Tipo, TipoEmissao::Cancelamento);
+}
+
+// The device's last coupon is a sale's or a cancellation's; a cancellation is no sale's
+// record.
+TEST(DiarioTest, TheLastCouponAndTheKindsOfEntries) {
+  testutil::TempDir dir;
+  TDiario diario(dir / "TarvikDiario.db");
+  EXPECT_FALSE(diario.UltimoCupom());
+  const int64_t venda = diario.Abrir(901, "1", 1, "<CFe/>");
+  diario.GuardarResposta(venda, "1|06000|...", EstadoEmissao::Emitida, "111");
+  EXPECT_EQ(diario.UltimoCupom()->Chave, "111");
+  diario.Registrar(venda, false, false);
+  const int64_t recusada = diario.Abrir(902, "1", 2, "<CFe/>");
+  diario.GuardarResposta(recusada, "2|06010|...", EstadoEmissao::NaoEmitida);
+  EXPECT_EQ(diario.UltimoCupom()->Id, venda);
+  const int64_t canc = diario.Abrir(901, "1", 3, "<CFeCanc/>", TipoEmissao::Cancelamento);
+  EXPECT_EQ(diario.UltimoCupom()->Id, venda);  // open, not known to be issued
+  diario.GuardarResposta(canc, "3|07000|...", EstadoEmissao::Emitida, "222");
+  diario.Registrar(canc, false, true);
+  EXPECT_EQ(diario.UltimoCupom()->Chave, "222");
+  EXPECT_EQ(diario.RegistradaDaVenda(901)->Id, venda);
+  EXPECT_STREQ(NomeTipo(diario.Entrada(canc)->Tipo), "cancelamento");
 }
 
 TEST(DiarioTest, ADamagedOrUnwritableJournalIsUnavailableAndSaysWhy) {

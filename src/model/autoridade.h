@@ -14,8 +14,9 @@ namespace tarvik::cfe {
 class TCFe;
 }
 namespace tarvik::sat {
+class TCFeCanc;
 class TPdvSAT;
-}
+}  // namespace tarvik::sat
 
 namespace tarvik::model {
 
@@ -62,7 +63,18 @@ class TAutoridadeSat : public TAutoridade {
   void Carregar(const std::string& resposta) override;
   const cfe::TCFe* Documento() override;
 
+  // The device's cancellation of its last coupon, `chave` ("CFe" + key), with the
+  // cancellation input `dados`, as Emitir and Consultar do for a sale: an answer that
+  // says cancelled ("07000") is handed to `ao_cancelar` before its coupon is decoded.
+  TRespostaAutoridade Cancelar(const std::string& chave, const std::string& dados, int sessao,
+                               const AoEmitir& ao_cancelar);
+  TRespostaAutoridade ConsultarCancelamento(int sessao, const AoEmitir& ao_cancelar);
+  // The cancellation coupon of the last answer, decoded and saved; nullptr when none.
+  const sat::TCFeCanc* Cancelamento();
+
  private:
+  TRespostaAutoridade ConsultarSessao(int sessao, TipoEmissao tipo, const AoEmitir& ao_emitir);
+
   sat::TPdvSAT& sat_;
 };
 

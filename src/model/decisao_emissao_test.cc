@@ -103,5 +103,71 @@ TEST(DecisaoEmissaoTest, WhatARequestDoesWithItsSale) {
   }
 }
 
+// A cancellation's answers read in their own family, and never as a sale's.
+TEST(DecisaoEmissaoTest, ACancellationsAnswersReadInTheirFamily) {
+  const std::string cancelado = std::string(
+                                    "123456|07000|0000|Cupom cancelado com sucesso.|||"
+                                    "PENGZT4=|20261216101010|CFe") +
+                                kChave + "|23.90||QRCODE";
+  struct Caso {
+    const char* nome;
+    std::string resposta;
+    TipoEmissao tipo;
+    V venda, consulta;  // the command's own answer, and a session query's
+  } casos[] = {
+      {"cancelled", cancelado, TipoEmissao::Cancelamento, V::Emitida, V::Emitida},
+      {"cancelled, read as a sale", cancelado, TipoEmissao::Venda, V::Inconclusiva,
+       V::Inconclusiva},
+      {"a sale, read as a cancellation", kEmitida, TipoEmissao::Cancelamento, V::Inconclusiva,
+       V::Inconclusiva},
+      {"refused by its rules", "123456|07007|1999|Rejeição||", TipoEmissao::Cancelamento,
+       V::NaoEmitida, V::NaoEmitida},
+      {"activation code refused", "123456|07001|0000|Código de ativação inválido||",
+       TipoEmissao::Cancelamento, V::NaoEmitida, V::NaoEmitida},
+      {"busy", "123456|07098|0000|SAT em processamento.||", TipoEmissao::Cancelamento,
+       V::NaoEmitida, V::NaoEmitida},
+      {"unknown error", "123456|07099|0000|Erro desconhecido||", TipoEmissao::Cancelamento,
+       V::Inconclusiva, V::Inconclusiva},
+      {"wrapped in 11000", "777777|11000|ok|||" + cancelado, TipoEmissao::Cancelamento,
+       V::Inconclusiva, V::Emitida},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    EXPECT_EQ(LerRespostaVenda(caso.resposta, 123456, caso.tipo).Veredito, caso.venda);
+    const TRespostaVenda consulta = LerConsultaSessao(caso.resposta, 123456, caso.tipo);
+    EXPECT_EQ(consulta.Veredito, caso.consulta);
+    if (consulta.Veredito == V::Emitida) {
+      EXPECT_EQ(consulta.Chave, kChave);
+    }
+  }
+}
+
+TEST(DecisaoEmissaoTest, WhatACancellationRequestDoes) {
+  using A = TAcaoCancelamento;
+  using std::chrono::minutes;
+  using std::chrono::seconds;
+  struct Caso {
+    const char* nome;
+    TSituacaoCancelamento situacao;
+    A acao;
+  } casos[] = {
+      {"the last coupon, just issued", {"ENVIADA", kChave, kChave, minutes(1)}, A::Cancelar},
+      {"the journal does not know the last", {"ENVIADA", kChave, "", minutes(1)}, A::Cancelar},
+      {"the device's clock ahead", {"ENVIADA", kChave, kChave, seconds(-90)}, A::Cancelar},
+      {"a second short of 30 minutes", {"ENVIADA", kChave, kChave, seconds(1799)}, A::Cancelar},
+      {"30 minutes", {"ENVIADA", kChave, kChave, minutes(30)}, A::PrazoEsgotado},
+      {"another coupon since",
+       {"ENVIADA", kChave, "35261261099008000141590000000010000020000001", minutes(1)},
+       A::NaoEUltimo},
+      {"already cancelled", {"CANCELADA", kChave, "x", minutes(90)}, A::JaCancelada},
+      {"never issued", {"", "", kChave, minutes(0)}, A::NaoEmitida},
+      {"issued without a key", {"ENVIADA", "  ", kChave, minutes(0)}, A::NaoEmitida},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    EXPECT_EQ(DecidirCancelamento(caso.situacao), caso.acao);
+  }
+}
+
 }  // namespace
 }  // namespace tarvik::model

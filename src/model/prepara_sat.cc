@@ -49,17 +49,6 @@ bool linha_travada(const db::EDatabaseError& erro) {
          texto.find("update conflicts") != std::string::npos;
 }
 
-// Journal writes after the command are best effort: an entry left open is settled by
-// asking the device for the session (or finding the row that records its coupon).
-template <typename Escrita>
-void no_diario(journal::TDiario* diario, Escrita&& escrita) {
-  if (!diario) return;
-  try {
-    escrita(*diario);
-  } catch (const journal::EDiario&) {
-  }
-}
-
 }  // namespace
 
 bool TSat::PreparaSat(std::string& erro, const TPedido& pedido) {
@@ -113,29 +102,24 @@ bool TSat::PreparaSat(std::string& erro, const TPedido& pedido) {
   }
 }
 
-TAcaoVenda TSat::AcaoDaVenda() {
+void TSat::ExigirSemPendencia() {
   const int32_t codmov = pedido_.Codmov;
-  TSituacaoVenda situacao;
-  if (Diario) {
-    RecuperarEmissoes(folder_, ambiente_, *Diario);
-    // What the device did with an earlier command for this sale must be known first.
-    if (std::optional<journal::TEmissao> emissao = Diario->PendenteDaVenda(codmov)) {
-      if (emissao->Estado == journal::EstadoEmissao::Emitida)
-        throw journal::EDiario(
-            "A venda " + std::to_string(codmov) + " tem o cupom " + emissao->Chave +
-            " emitido pelo SAT (sessão " + std::to_string(emissao->Sessao) +
-            ") e ainda não registrado; nada foi enviado. " + emissao->Observacao);
-      throw journal::EDiario(
-          "A venda " + std::to_string(codmov) + " tem uma emissão anterior (sessão " +
-          std::to_string(emissao->Sessao) + ") que o SAT ainda não confirmou; nada foi enviado. " +
-          emissao->Observacao);
-    }
-    situacao.RegistradaNoDiario = Diario->RegistradaDaVenda(codmov).has_value();
+  // What the device did with an earlier command for this sale must be known first.
+  if (std::optional<journal::TEmissao> emissao = Diario->PendenteDaVenda(codmov)) {
+    if (emissao->Estado == journal::EstadoEmissao::Emitida)
+      throw journal::EDiario("A venda " + std::to_string(codmov) + " tem o cupom " +
+                             emissao->Chave + " emitido pelo SAT (sessão " +
+                             std::to_string(emissao->Sessao) +
+                             ") e ainda não registrado; nada foi enviado. " + emissao->Observacao);
+    throw journal::EDiario("A venda " + std::to_string(codmov) +
+                           " tem uma emissão anterior (sessão " + std::to_string(emissao->Sessao) +
+                           ") que o SAT ainda não confirmou; nada foi enviado. " +
+                           emissao->Observacao);
   }
-  situacao.Reenviar = config_.Sat.ReenviarVendaEnviada;
-  // Read again, and held until the coupon is recorded: another request may have
-  // recorded it while this one waited, another terminal may be issuing it now.
-  TDataSet movto(DataModule1->IBD_Ludra);
+}
+
+void TSat::TravarLinha(TDataSet& movto) {
+  const int32_t codmov = pedido_.Codmov;
   movto.SetSQL({"SELECT SAT_STATUS, SAT_CHAVE FROM MOVTO WHERE CODIGO = :CODIGO WITH LOCK"});
   movto.ParamByName("CODIGO").SetAsInteger(codmov);
   try {
@@ -145,8 +129,23 @@ TAcaoVenda TSat::AcaoDaVenda() {
     throw db::EDatabaseError("Venda em emissão por outro terminal (venda " +
                              std::to_string(codmov) + "); nada foi enviado.");
   }
-  situacao.LinhaRegistrada = !movto.Eof() &&
-                             movto.FieldByName("SAT_STATUS").AsString() == "ENVIADA" &&
+}
+
+TAcaoVenda TSat::AcaoDaVenda() {
+  TSituacaoVenda situacao;
+  if (Diario) {
+    RecuperarEmissoes(folder_, ambiente_, *Diario);
+    ExigirSemPendencia();
+    situacao.RegistradaNoDiario = Diario->RegistradaDaVenda(pedido_.Codmov).has_value();
+  }
+  situacao.Reenviar = config_.Sat.ReenviarVendaEnviada;
+  // Read again, and held until the coupon is recorded: another request may have
+  // recorded it while this one waited, another terminal may be issuing it now.
+  TDataSet movto(DataModule1->IBD_Ludra);
+  TravarLinha(movto);
+  // A cancelled coupon is recorded too: its sale is not sent (nor recorded) again.
+  const std::string status = movto.Eof() ? "" : movto.FieldByName("SAT_STATUS").AsString();
+  situacao.LinhaRegistrada = (status == "ENVIADA" || status == "CANCELADA") &&
                              !base::Trim(movto.FieldByName("SAT_CHAVE").AsString()).empty();
   return DecidirVenda(situacao);
 }
@@ -182,7 +181,7 @@ void TSat::EnviarSat(const std::string& venda_xml) {
   // An answer that says issued is kept before its coupon is decoded and saved.
   const TRespostaAutoridade resposta = autoridade.Emitir(
       venda_xml, sessao, [&](const TRespostaVenda& venda, const std::string& texto) {
-        no_diario(Diario, [&](journal::TDiario& d) {
+        NoDiario([&](journal::TDiario& d) {
           d.GuardarResposta(entrada, texto, journal::EstadoEmissao::Emitida, venda.Chave);
         });
       });
@@ -195,14 +194,13 @@ void TSat::EnviarSat(const std::string& venda_xml) {
     if (!cupom) throw std::runtime_error("CF-e retornado pelo SAT sem chave de acesso (infCFe Id)");
     RegistrarCupom(*cupom);
     entrega_ = EntregaDoCupom(entrada);
-    no_diario(Diario, [&](journal::TDiario& d) {
-      d.Registrar(entrada, entrega_.Email, entrega_.Impressao);
-    });
+    NoDiario(
+        [&](journal::TDiario& d) { d.Registrar(entrada, entrega_.Email, entrega_.Impressao); });
     LoadXML(cupom->XMLOriginal());
     return;
   }
   // A failing sale command is a refused sale: the answer left decides.
-  no_diario(Diario, [&](journal::TDiario& d) {
+  NoDiario([&](journal::TDiario& d) {
     d.GuardarResposta(entrada, resposta.Texto,
                       resposta.Venda.Veredito == TVeredito::NaoEmitida
                           ? journal::EstadoEmissao::NaoEmitida
@@ -210,6 +208,14 @@ void TSat::EnviarSat(const std::string& venda_xml) {
   });
   entrega_.RelatorioRecusa = true;
   entrega_.RetornoVenda = resposta.Erro ? base::Mensagem(resposta.Erro) : resposta.Texto;
+}
+
+void TSat::NoDiario(const std::function<void(journal::TDiario&)>& escrita) {
+  if (!Diario) return;
+  try {
+    escrita(*Diario);
+  } catch (const journal::EDiario&) {
+  }
 }
 
 void TSat::Entregar(std::string& erro) {
@@ -238,19 +244,18 @@ void TSat::Entregar(std::string& erro) {
     try {
       EnviarEmailDaVenda(cupom());
     } catch (const std::exception& falha) {
-      no_diario(Diario, [&](journal::TDiario& d) {
+      NoDiario([&](journal::TDiario& d) {
         d.Anotar(entrega_.Entrada, std::string("E-mail: ") + falha.what());
       });
       throw;  // the print stays owed too
     }
-    if (entrega_.Entrada)
-      no_diario(Diario, [&](journal::TDiario& d) { d.QuitarEmail(entrega_.Entrada); });
+    if (entrega_.Entrada) NoDiario([&](journal::TDiario& d) { d.QuitarEmail(entrega_.Entrada); });
   }
   if (entrega_.Impressao) {
     try {
       ImprimirCupom(cupom());
       if (entrega_.Entrada)
-        no_diario(Diario, [&](journal::TDiario& d) { d.QuitarImpressao(entrega_.Entrada); });
+        NoDiario([&](journal::TDiario& d) { d.QuitarImpressao(entrega_.Entrada); });
     } catch (...) {
       erro += std::string(kEntrada) + "SAT Gerado e Enviado! \rFalha na impressão: " +
               base::Mensagem(std::current_exception());

@@ -11,6 +11,7 @@
 #include "model/autoridade.h"
 #include "model/decisao_emissao.h"
 #include "model/sat.h"
+#include "sat/cfe_canc.h"
 #include "sat/pdv_sat.h"
 
 namespace tarvik::model {
@@ -19,17 +20,62 @@ namespace {
 using journal::EstadoEmissao;
 
 // Asks the authority again for the session of `emissao`; an answer that says issued is
-// kept (flushed) before its coupon is decoded.
-TRespostaAutoridade consultar_sessao(TAutoridade& autoridade, const journal::TEmissao& emissao,
-                                     journal::TDiario& diario) {
-  return autoridade.Consultar(
-      emissao.Sessao, [&](const TRespostaVenda& venda, const std::string& resposta) {
-        diario.GuardarResposta(emissao.Id, resposta, EstadoEmissao::Emitida, venda.Chave);
-      });
+// kept (flushed) before its coupon is decoded. A cancellation's session is asked of the
+// device itself.
+TRespostaAutoridade consultar_sessao(TAutoridade& autoridade, sat::TPdvSAT& sat,
+                                     const journal::TEmissao& emissao, journal::TDiario& diario) {
+  auto guardar = [&](const TRespostaVenda& venda, const std::string& resposta) {
+    diario.GuardarResposta(emissao.Id, resposta, EstadoEmissao::Emitida, venda.Chave);
+  };
+  if (emissao.Tipo == journal::TipoEmissao::Cancelamento)
+    return TAutoridadeSat(sat).ConsultarCancelamento(emissao.Sessao, guardar);
+  return autoridade.Consultar(emissao.Sessao, guardar);
 }
 
 std::string sessao(const journal::TEmissao& emissao) {
   return "sessão " + std::to_string(emissao.Sessao);
+}
+
+// The document that the command of `emissao` made, `obter` taking it from the last
+// answer: from the kept answer, else from the device asked again. nullptr when the device
+// made none (the entry is closed as not issued). Raises, closing nothing, when it made
+// one that cannot be read, or says nothing conclusive: an entry whose coupon the device
+// issued is never closed as not issued.
+template <typename Obter>
+auto documento_da_emissao(TAutoridade& autoridade, sat::TPdvSAT& sat,
+                          const journal::TEmissao& emissao, journal::TDiario& diario, Obter&& obter)
+    -> decltype(obter()) {
+  decltype(obter()) documento = nullptr;
+  std::string erro_leitura;
+  if (emissao.Estado == EstadoEmissao::Emitida) {
+    try {
+      autoridade.Carregar(emissao.Resposta);
+      documento = obter();
+    } catch (const std::exception& erro) {
+      erro_leitura = erro.what();
+    }
+  }
+  if (documento) return documento;
+  // The kept answer is unreadable, or there is none: the device is asked again.
+  const TRespostaAutoridade r = consultar_sessao(autoridade, sat, emissao, diario);
+  const TVeredito veredito = r.Venda.Veredito;
+  if (emissao.Estado == EstadoEmissao::Emitida || veredito == TVeredito::Emitida) {
+    if (veredito == TVeredito::Emitida && !r.Erro) documento = obter();
+    // It waits for a readable copy, or for support.
+    if (!documento)
+      throw std::runtime_error(
+          "O SAT emitiu o cupom " + (r.Venda.Chave.empty() ? emissao.Chave : r.Venda.Chave) + " (" +
+          sessao(emissao) + ") mas ele não pôde ser lido" +
+          (veredito == TVeredito::SessaoDesconhecida ? " e o SAT não guarda mais a sessão" : "") +
+          ": " + (r.Erro ? base::Mensagem(r.Erro) : erro_leitura));
+    return documento;
+  }
+  if (veredito == TVeredito::NaoEmitida || veredito == TVeredito::SessaoDesconhecida) {
+    diario.GuardarResposta(emissao.Id, r.Texto, EstadoEmissao::NaoEmitida);
+    return nullptr;
+  }
+  throw std::runtime_error("Sessão " + std::to_string(emissao.Sessao) +
+                           " sem resposta conclusiva do SAT: " + r.Texto);
 }
 
 }  // namespace
@@ -40,40 +86,14 @@ void TSat::AbrirVendaDaEmissao(const journal::TEmissao& emissao) {
 }
 
 EstadoEmissao TSat::RecuperarEmissao(const journal::TEmissao& emissao, journal::TDiario& diario) {
+  if (emissao.Tipo == journal::TipoEmissao::Cancelamento)
+    return RecuperarCancelamento(emissao, diario);
   AbrirVendaDaEmissao(emissao);
   AjustaPdvSat();
   TAutoridade& autoridade = Autoridade();
-  const cfe::TCFe* cupom = nullptr;
-  std::string erro_leitura;
-  if (emissao.Estado == EstadoEmissao::Emitida) {
-    try {
-      autoridade.Carregar(emissao.Resposta);
-      cupom = autoridade.Documento();
-    } catch (const std::exception& erro) {
-      erro_leitura = erro.what();
-    }
-  }
-  if (!cupom) {
-    // The kept answer is unreadable, or there is none: the device is asked again.
-    const TRespostaAutoridade r = consultar_sessao(autoridade, emissao, diario);
-    const TVeredito veredito = r.Venda.Veredito;
-    if (emissao.Estado == EstadoEmissao::Emitida || veredito == TVeredito::Emitida) {
-      if (veredito == TVeredito::Emitida && !r.Erro) cupom = autoridade.Documento();
-      // Never closed as not issued: it waits for a readable copy, or for support.
-      if (!cupom)
-        throw std::runtime_error(
-            "O SAT emitiu o cupom " + (r.Venda.Chave.empty() ? emissao.Chave : r.Venda.Chave) +
-            " (" + sessao(emissao) + ") mas ele não pôde ser lido" +
-            (veredito == TVeredito::SessaoDesconhecida ? " e o SAT não guarda mais a sessão" : "") +
-            ": " + (r.Erro ? base::Mensagem(r.Erro) : erro_leitura));
-    } else if (veredito == TVeredito::NaoEmitida || veredito == TVeredito::SessaoDesconhecida) {
-      diario.GuardarResposta(emissao.Id, r.Texto, EstadoEmissao::NaoEmitida);
-      return EstadoEmissao::NaoEmitida;
-    } else {
-      throw std::runtime_error("Sessão " + std::to_string(emissao.Sessao) +
-                               " sem resposta conclusiva do SAT: " + r.Texto);
-    }
-  }
+  const cfe::TCFe* cupom = documento_da_emissao(autoridade, *PdvSat1, emissao, diario,
+                                                [&] { return autoridade.Documento(); });
+  if (!cupom) return EstadoEmissao::NaoEmitida;
   // A row that records this very coupon (the process ended after its commit) is left as it is.
   if (!(IBDS_Movto->FieldByName("SAT_STATUS").AsString() == "ENVIADA" &&
         IBDS_Movto->FieldByName("SAT_CHAVE").AsString() == cupom->infCFe.ID)) {
@@ -82,6 +102,21 @@ EstadoEmissao TSat::RecuperarEmissao(const journal::TEmissao& emissao, journal::
   }
   const TEntrega entrega = EntregaDoCupom(emissao.Id);
   diario.Registrar(emissao.Id, entrega.Email, entrega.Impressao);
+  return EstadoEmissao::Registrada;
+}
+
+EstadoEmissao TSat::RecuperarCancelamento(const journal::TEmissao& emissao,
+                                          journal::TDiario& diario) {
+  AbrirVendaDaEmissao(emissao);
+  AjustaPdvSat();
+  TAutoridadeSat autoridade(*PdvSat1);
+  const sat::TCFeCanc* cancelamento = documento_da_emissao(
+      autoridade, *PdvSat1, emissao, diario, [&] { return autoridade.Cancelamento(); });
+  if (!cancelamento) return EstadoEmissao::NaoEmitida;
+  // A row already cancelled (the process ended after its commit) is left as it is.
+  if (IBDS_Movto->FieldByName("SAT_STATUS").AsString() != "CANCELADA")
+    RegistrarCancelamento(*cancelamento);
+  diario.Registrar(emissao.Id, false, false);
   return EstadoEmissao::Registrada;
 }
 
@@ -108,7 +143,7 @@ void TSat::EncerrarEmissao(const journal::TEmissao& emissao, journal::TDiario& d
                              journal::NomeEstado(emissao.Estado) + ")");
   AbrirVendaDaEmissao(emissao);
   AjustaPdvSat();
-  const TRespostaAutoridade r = consultar_sessao(Autoridade(), emissao, diario);
+  const TRespostaAutoridade r = consultar_sessao(Autoridade(), *PdvSat1, emissao, diario);
   const std::string& resposta = r.Texto;
   PdvSat1->DesInicializar();
   if (r.Venda.Veredito == TVeredito::Emitida)

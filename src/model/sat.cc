@@ -129,6 +129,7 @@ void TSat::AjustaPdvSat() {
   c.SetEhUTF8(false);
   c.infCFe_versaoDadosEnt = 0.07;
   PdvSat1->ConfigArquivos().SalvarCFe = true;
+  PdvSat1->ConfigArquivos().SalvarCFeCanc = true;
 }
 
 bool TSat::CalculaImpostos(int32_t MOVTO_Codigo, base::Currency& TotalValor,

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,8 +27,9 @@ namespace tarvik::ibpt {
 class TPdvIBPTax;
 }
 namespace tarvik::sat {
+class TCFeCanc;
 class TPdvSAT;
-}
+}  // namespace tarvik::sat
 namespace tarvik::receipt {
 class TPdvSATExtratoLayout;
 }
@@ -99,6 +101,21 @@ class TSat {
   // issued is recorded and committed before any later step can fail. The result is
   // true when the workflow ran to its end.
   bool PreparaSat(std::string& erro, const TPedido& pedido);
+
+  // The cancellation of the coupon that sale `pedido`'s row records: only the device's
+  // last coupon (the journal knows it), issued less than 30 minutes ago, and only once;
+  // otherwise it raises with the rule and sends nothing. Journaled as an issue (a lost
+  // answer is asked for at once); once the device cancels, its coupon ADC<key>.xml is
+  // saved in the cancellations folder and the row's SAT_STATUS becomes "CANCELADA",
+  // committed at once. A refusal raises with the device's code and message. Then the
+  // cancellation receipt is printed with [Sat] Impressao=S: the result is "" or why the
+  // print failed.
+  std::string CancelaSat(const TPedido& pedido);
+
+  // Records the cancellation `cancelamento` in the current sale's row (SAT_STATUS
+  // "CANCELADA" where SAT_CHAVE is the cancelled key) and commits at once. Raises when
+  // the update does not find exactly one row.
+  void RegistrarCancelamento(const sat::TCFeCanc& cancelamento);
 
   // The print of sale `codmov`'s coupon file, for the configured company. `erro`
   // becomes "Falha na Impressão: " + message when the print fails, "Problema na
@@ -216,6 +233,19 @@ class TSat {
   void LerCupomDaVenda(cfe::TCFe& cupom);
   // Reads the sale row again (after its update was committed).
   void ReabrirMovto();
+  // A journal write after the command: best effort, an entry left open is settled by
+  // asking the device for the session (or finding the row that records its coupon).
+  void NoDiario(const std::function<void(journal::TDiario&)>& escrita);
+  // Raises when the journal has an open entry of the current sale.
+  void ExigirSemPendencia();
+  // Reads SAT_STATUS and SAT_CHAVE of the current sale's row into `movto` WITH LOCK, held
+  // until the transaction ends; raises when another terminal holds the row.
+  void TravarLinha(db::TDataSet& movto);
+  // RecuperarEmissao of a cancellation's entry.
+  journal::EstadoEmissao RecuperarCancelamento(const journal::TEmissao& emissao,
+                                               journal::TDiario& diario);
+  // The receipt of `cancelamento` of coupon `cancelado`, printed as ImprimirCupom does.
+  void ImprimirCancelamento(const sat::TCFeCanc& cancelamento, const cfe::TCFe& cancelado);
   // Settles the journal, takes the sale row's lock and decides what the request does
   // (the device lock held); raises when an earlier command of the sale is unsettled
   // or another terminal holds the row.

@@ -34,8 +34,7 @@ bool Positive(Currency value) { return value > Currency(); }
 // Builds the receipt band by band into the report.
 class ExtratoBuilder {
  public:
-  ExtratoBuilder(const cfe::TCFe& cfe, const TPdvSATExtratoReportClass& config,
-                 TBandReport& report)
+  ExtratoBuilder(const cfe::TCFe& cfe, const TPdvSATExtratoReportClass& config, TBandReport& report)
       : cfe_(cfe), config_(config), report_(report), width_(report.Width()) {}
 
   void Build() {
@@ -134,8 +133,9 @@ class ExtratoBuilder {
 
   void Legend() {
     TBand band(report_);
-    const double height = band.Text(0, 0, width_, "#|COD|DESC|QTD|UN| VL UN R$|(VLTR R$)*| VL ITEM R$",
-                                    Arial(9), TAlign::taCenter);
+    const double height =
+        band.Text(0, 0, width_, "#|COD|DESC|QTD|UN| VL UN R$|(VLTR R$)*| VL ITEM R$", Arial(9),
+                  TAlign::taCenter);
     band.Line(height + 1, TLineStyle::lsDotted);
     report_.Append(std::move(band));
     report_.Space(2);
@@ -146,7 +146,8 @@ class ExtratoBuilder {
     const TFont font = Arial(9);
     const double number_width = report_.TextWidth("000 ", font);
     const double value_width = std::max(report_.TextWidth("99.999,99", font),
-                                        report_.TextWidth(Money(det.Prod.vProd), font)) + 1;
+                                        report_.TextWidth(Money(det.Prod.vProd), font)) +
+                               1;
     const double text_x = number_width;
     const double text_width = width_ - number_width - value_width - 2;
     const int characters = int(text_width / report_.TextWidth("*", font)) - 2;
@@ -154,8 +155,8 @@ class ExtratoBuilder {
     TBand band(report_);
     band.Text(0, 0, number_width, base::PadLeft(std::to_string(det.nItem), 3, '0'), font,
               TAlign::taLeft);
-    const double height = ItemLine(band, LinhaItem(cfe_, index, config_, characters), text_x,
-                                   text_width, font);
+    const double height =
+        ItemLine(band, LinhaItem(cfe_, index, config_, characters), text_x, text_width, font);
     band.Text(width_ - value_width, height - LineHeight(font), value_width, Money(det.Prod.vProd),
               font, TAlign::taRight);
     report_.Append(std::move(band));
@@ -169,8 +170,10 @@ class ExtratoBuilder {
     if (config_.ImprimeDescAcrescItem) {
       if (Positive(prod.vDesc)) sub("desconto sobre item", MinusMoney(prod.vDesc));
       if (Positive(prod.vOutro)) sub("acréscimo sobre item", PlusMoney(prod.vOutro));
-      if (Positive(prod.vRatDesc)) sub("rateio de desconto sobre subtotal", MinusMoney(prod.vRatDesc));
-      if (Positive(prod.vRatAcr)) sub("rateio de acréscimo sobre subtotal", PlusMoney(prod.vRatAcr));
+      if (Positive(prod.vRatDesc))
+        sub("rateio de desconto sobre subtotal", MinusMoney(prod.vRatDesc));
+      if (Positive(prod.vRatAcr))
+        sub("rateio de acréscimo sobre subtotal", PlusMoney(prod.vRatAcr));
     }
     const cfe::TISSQN& issqn = det.Imposto.ISSQN;
     if (Positive(issqn.vDeducISSQN)) {
@@ -212,10 +215,10 @@ class ExtratoBuilder {
     if (!item_adjustment.IsZero() || !desconto.IsZero() || !acrescimo.IsZero())
       LabelValue("Total Bruto de Itens", Money(total.ICMSTot.vProd), font);
     if (!item_adjustment.IsZero())
-      LabelValue("Total de descontos / acréscimos sobre item",
-                 Positive(item_adjustment) ? PlusMoney(item_adjustment)
-                                           : MinusMoney(-item_adjustment),
-                 font);
+      LabelValue(
+          "Total de descontos / acréscimos sobre item",
+          Positive(item_adjustment) ? PlusMoney(item_adjustment) : MinusMoney(-item_adjustment),
+          font);
     if (Positive(desconto)) LabelValue("Desconto sobre subtotal", MinusMoney(desconto), font);
     if (Positive(acrescimo)) LabelValue("Acréscimo sobre subtotal", PlusMoney(acrescimo), font);
     LabelValue("TOTAL R$", Money(total.vCFe), Arial(13, true));
@@ -274,9 +277,9 @@ class ExtratoBuilder {
       TBand band(report_);
       const std::string value = Money(tributos);
       const double value_width = report_.TextWidth(value, Arial(9, true)) + 1;
-      const double height = band.Text(0, 0, width_ - value_width,
-                                      "Valor aproximado dos Tributos deste Cupom", Arial(9),
-                                      TAlign::taLeft);
+      const double height =
+          band.Text(0, 0, width_ - value_width, "Valor aproximado dos Tributos deste Cupom",
+                    Arial(9), TAlign::taLeft);
       band.Text(width_ - value_width, 0, value_width, value, Arial(9, true), TAlign::taRight);
       band.Text(0, height, width_, "(Conforme Lei Fed. 12.741/2012)", Arial(9), TAlign::taLeft);
       report_.Append(std::move(band));
@@ -284,19 +287,32 @@ class ExtratoBuilder {
   }
 
   void Footer() {
-    const std::string& chave = cfe_.infCFe.ID;
     report_.Space(4);
-    Centred(FormatarChave(chave), Arial(9));
+    ChaveEBarras(cfe_.infCFe.ID);
+    report_.Space(9);
+    QRCodeBlock();
+    Closing();
+  }
 
+  // The access key in groups of four and its two halves as Code 128 bars.
+  void ChaveEBarras(const std::string& chave) {
+    Centred(FormatarChave(chave), Arial(9));
     const double margin = kPixelsPerMm;
     for (const std::string& half : {chave.substr(0, 22), chave.substr(22)}) {
       TBand band(report_);
       band.Bars(margin, 3, width_ - 2 * margin, 26, Code128(half));
       report_.Append(std::move(band));
     }
-    report_.Space(9);
-    QRCodeBlock();
+  }
 
+  static std::string ConteudoQRCode(const cfe::TCFe& cfe) {
+    return kUtf8Bom + TPdvSATExtratoClass::CalcularConteudoQRCode(
+                          cfe.infCFe.ID, cfe.Dest.CNPJCPF, cfe.ide.assinaturaQRCODE, cfe.Total.vCFe,
+                          cfe.ide.DataHoraEmissao());
+  }
+
+  // The supplier's texts under a line, the final space and the cut mark.
+  void Closing() {
     TBand line(report_);
     line.Line(2, TLineStyle::lsSolid);
     report_.Append(std::move(line));
@@ -324,12 +340,7 @@ class ExtratoBuilder {
     TBand band(report_);
     const double half = std::floor(width_ / 2);
     const double x = width_ - half;
-    if (config_.ImprimeQRCode) {
-      const std::string content = TPdvSATExtratoClass::CalcularConteudoQRCode(
-          cfe_.infCFe.ID, cfe_.Dest.CNPJCPF, cfe_.ide.assinaturaQRCODE, cfe_.Total.vCFe,
-          cfe_.ide.DataHoraEmissao());
-      band.QRCode(0, 0, x, kQRCodeBlock, TQRCode(kUtf8Bom + content, 1));
-    }
+    if (config_.ImprimeQRCode) band.QRCode(0, 0, x, kQRCodeBlock, TQRCode(ConteudoQRCode(cfe_), 1));
 
     double y = 0;
     const std::string consumidor = Consumidor();
@@ -361,6 +372,71 @@ class ExtratoBuilder {
     report_.Append(std::move(band));
   }
 
+ public:
+  // The cancellation receipt: the company, the title, then the cancelled coupon's data
+  // and the cancellation's, each with its series, date, key, bars and QR code.
+  void BuildCancelamento(const cfe::TCFe& cancelado) {
+    Company();
+    Separator();
+    // A cancellation does not carry tpAmb: the cancelled coupon says it.
+    const bool teste =
+        cfe_.ide.tpAmb == cfe::taHomologacao || cancelado.ide.tpAmb == cfe::taHomologacao;
+    const std::string numero =
+        teste ? "000000" : base::PadLeft(std::to_string(cfe_.ide.nCFe), 6, '0');
+    Centred("EXTRATO N° " + numero, Arial(9, true));
+    const std::string title = "CUPOM FISCAL ELETRÔNICO - SAT CANCELAMENTO";
+    Centred(title, Shrunk(title, Arial(9, true), width_));
+    if (teste) {
+      report_.Space(7);
+      TestBlock();
+    }
+    Separator();
+    Heading("DADOS DO CUPOM FISCAL ELETRÔNICO CANCELADO");
+    const std::string documento = FormatarCNPJouCPF(cancelado.Dest.CNPJCPF);
+    if (!documento.empty()) {
+      TBand band(report_);
+      band.Text(0, 0, width_, "CPF/CNPJ do Consumidor: " + documento, Arial(9), TAlign::taLeft);
+      report_.Append(std::move(band));
+    }
+    LabelValue("TOTAL R$", Money(cancelado.Total.vCFe), Arial(13, true));
+    report_.Space(6);
+    DadosDoCupom(cancelado);
+    Separator();
+    Heading("DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO");
+    DadosDoCupom(cfe_);
+    Closing();
+  }
+
+ private:
+  void Separator() {
+    report_.Space(4);
+    TBand band(report_);
+    band.Line(1, TLineStyle::lsDotted);
+    report_.Append(std::move(band));
+    report_.Space(4);
+  }
+
+  void Heading(const std::string& text) {
+    TBand band(report_);
+    band.Text(0, 0, width_, text, Shrunk(text, Arial(9, true), width_), TAlign::taLeft);
+    report_.Append(std::move(band));
+    report_.Space(4);
+  }
+
+  // A coupon's series, date and time, key with bars and, when its signature is known,
+  // its QR code centred.
+  void DadosDoCupom(const cfe::TCFe& cfe) {
+    Centred("SAT No. " + FormatarSerieSAT(cfe.ide.nserieSAT), Arial(9, true));
+    Centred(base::FormatDateTime("dd/mm/yyyy - hh:nn:ss", cfe.ide.DataHoraEmissao()), Arial(9));
+    report_.Space(4);
+    ChaveEBarras(cfe.infCFe.ID);
+    if (!config_.ImprimeQRCode || cfe.ide.assinaturaQRCODE.empty()) return;
+    report_.Space(9);
+    TBand band(report_);
+    band.QRCode(0, 0, width_, kQRCodeBlock, TQRCode(ConteudoQRCode(cfe), 1));
+    band.Reserve(kQRCodeBlock);
+    report_.Append(std::move(band));
+  }
   const cfe::TCFe& cfe_;
   const TPdvSATExtratoReportClass& config_;
   TBandReport& report_;
@@ -387,24 +463,38 @@ TLinhaItem LinhaItem(const cfe::TCFe& cfe, int index, const TPdvSATExtratoReport
   // The description fills what the rest of the line, measured with the marker
   // " [DesProd] " in its place, leaves of the line's width.
   const std::string head = codigo + " ";
-  std::string tail = " " + config.FormatarQuantidade(prod.qCom) + " " + Trim(prod.uCom) +
-                     " X " + base::FormatBR(prod.vUnCom, prod.EhCombustivel ? 3 : 2);
+  std::string tail = " " + config.FormatarQuantidade(prod.qCom) + " " + Trim(prod.uCom) + " X " +
+                     base::FormatBR(prod.vUnCom, prod.EhCombustivel ? 3 : 2);
   if (Positive(det.Imposto.vItem12741)) tail += " (" + Money(det.Imposto.vItem12741) + ") ";
-  const std::size_t marked = base::Utf8Length(head) + std::string_view("[DesProd]").size() +
-                             base::Utf8Length(tail);
+  const std::size_t marked =
+      base::Utf8Length(head) + std::string_view("[DesProd]").size() + base::Utf8Length(tail);
   const std::size_t room = largura > 0 && std::size_t(largura) > marked ? largura - marked : 0;
   std::string descricao = Utf8Left(Trim(prod.xProd), room);
   descricao.append(room - base::Utf8Length(descricao), ' ');
   return {head + descricao, tail};
 }
 
-void MontarExtrato(const cfe::TCFe& cfe, const TPdvSATExtratoReportClass& config,
-                   TBandReport& report) {
-  const std::string& chave = cfe.infCFe.ID;
-  if (chave.empty()) throw base::EPdvException("Nenhum CFe carregado na memória");
+namespace {
+
+void exigir_chave(const std::string& chave, const char* ausente) {
+  if (chave.empty()) throw base::EPdvException(ausente);
   if (chave.size() != 44 || !base::IsAllDigits(chave))
     throw base::EPdvException("Chave de acesso inválida: \"" + chave + "\"");
+}
+
+}  // namespace
+
+void MontarExtrato(const cfe::TCFe& cfe, const TPdvSATExtratoReportClass& config,
+                   TBandReport& report) {
+  exigir_chave(cfe.infCFe.ID, "Nenhum CFe carregado na memória");
   ExtratoBuilder(cfe, config, report).Build();
+}
+
+void MontarExtratoCancelamento(const cfe::TCFe& cancelamento, const cfe::TCFe& cancelado,
+                               const TPdvSATExtratoReportClass& config, TBandReport& report) {
+  exigir_chave(cancelamento.infCFe.ID, "Nenhum CFeCanc carregado na memória");
+  exigir_chave(cancelado.infCFe.ID, "Nenhum CFe cancelado informado");
+  ExtratoBuilder(cancelamento, config, report).BuildCancelamento(cancelado);
 }
 
 }  // namespace tarvik::receipt

@@ -36,4 +36,10 @@ TLinhaItem LinhaItem(const cfe::TCFe& cfe, int index, const TPdvSATExtratoReport
 void MontarExtrato(const cfe::TCFe& cfe, const TPdvSATExtratoReportClass& config,
                    TBandReport& report);
 
+// Lays out the cancellation receipt: `cancelamento` is the cancellation read as a
+// coupon, `cancelado` the coupon it cancels (its QR code is printed when its signature
+// is known). Raises EPdvException when either lacks a 44-digit access key.
+void MontarExtratoCancelamento(const cfe::TCFe& cancelamento, const cfe::TCFe& cancelado,
+                               const TPdvSATExtratoReportClass& config, TBandReport& report);
+
 }  // namespace tarvik::receipt

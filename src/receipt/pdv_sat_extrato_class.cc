@@ -23,6 +23,20 @@ void TPdvSATExtratoClass::ImprimirExtrato(const cfe::TCFe* cfe) {
   Imprimir(*cfe);
 }
 
+void TPdvSATExtratoClass::ImprimirExtratoCancelamento(const cfe::TCFe& cancelamento,
+                                                      const cfe::TCFe& cancelado) {
+  LayOut = TLayOut::loCancelamento;
+  CFeCancelado = &cancelado;
+  struct Restaurar {
+    TPdvSATExtratoClass& extrato;
+    ~Restaurar() {
+      extrato.LayOut = TLayOut::loCompleto;
+      extrato.CFeCancelado = nullptr;
+    }
+  } restaurar{*this};
+  Imprimir(cancelamento);
+}
+
 std::string TPdvSATExtratoClass::MensagemAppQRCode(int cUF) {
   const char* app = cUF == 35 ? "De olho na nota" : "Sua Nota Tem Valor";
   return std::string("Consulte o QR Code pelo aplicativo  \"") + app +

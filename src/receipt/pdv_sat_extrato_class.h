@@ -28,6 +28,11 @@ class TPdvSATExtratoClass : public TPdvDFeReport {
   // layout and renders it (Imprimir).
   virtual void ImprimirExtrato(const cfe::TCFe* cfe = nullptr);
 
+  // Prints the receipt of the cancellation `cancelamento` (read as a coupon) of the
+  // coupon `cancelado`: selects the cancellation layout and renders it through the same
+  // outputs as the sale's receipt.
+  void ImprimirExtratoCancelamento(const cfe::TCFe& cancelamento, const cfe::TCFe& cancelado);
+
   // The QR code content: the identifier, the date and time as "yyyymmddhhnnss", the
   // value with a point and two decimals, the trimmed CPF or CNPJ and the QR signature,
   // joined by "|".
@@ -46,6 +51,8 @@ class TPdvSATExtratoClass : public TPdvDFeReport {
   std::function<void()> AoLiberar;
 
   TLayOut LayOut = TLayOut::loCompleto;
+  // The coupon that the cancellation layout's receipt cancels (not owned).
+  const cfe::TCFe* CFeCancelado = nullptr;
   TPdvSATExtratoFiltro Filtro = TPdvSATExtratoFiltro::fiNenhum;
   bool ImprimeQRCode = true;
   bool ImprimeQRCodeLateral = true;

@@ -35,7 +35,12 @@ TPaper Papel(const TPdvSATExtratoReportClass& config) {
 struct LaidOut {
   LaidOut(const cfe::TCFe& cfe, const TPdvSATExtratoReportClass& config)
       : paper(Papel(config)), report(PrintableWidth(paper)) {
-    MontarExtrato(cfe, config, report);
+    if (config.LayOut != TLayOut::loCancelamento) {
+      MontarExtrato(cfe, config, report);
+    } else {
+      if (!config.CFeCancelado) throw base::EPdvException("Nenhum CFe cancelado informado");
+      MontarExtratoCancelamento(cfe, *config.CFeCancelado, config, report);
+    }
   }
   const TPaper paper;
   TBandReport report;
@@ -82,10 +87,9 @@ void TPdvSATExtratoLayout::Imprimir(const cfe::TCFe& cfe) {
         return;
       }
       const LaidOut extrato(cfe, *this);
-      platform::PrintPDF(Impressora, Titulo(cfe),
-                         RenderPDF(extrato.report, extrato.paper, Titulo(cfe)),
-                         {extrato.paper.WidthMm, PageHeightMm(extrato.report, extrato.paper)},
-                         NumCopias());
+      platform::PrintPDF(
+          Impressora, Titulo(cfe), RenderPDF(extrato.report, extrato.paper, Titulo(cfe)),
+          {extrato.paper.WidthMm, PageHeightMm(extrato.report, extrato.paper)}, NumCopias());
       return;
     }
     case TPdvSATExtratoFiltro::fiPDF: {

@@ -1,6 +1,5 @@
 // The cancellation coupon as far as this system needs it: the XML the device
-// returned, its access key and the key of the sale it cancels. The service never
-// cancels; the SAT component's cancellation commands use it.
+// returned, its access key and the key of the sale it cancels.
 #pragma once
 
 #include <string>
@@ -25,6 +24,14 @@ class TCFeCanc {
 
   // The issuer CNPJ, as the access key carries it (empty without a key).
   std::string CNPJ() const;
+
+  // The cancellation read as a coupon (its own key, number, date and time, series and
+  // QR code signature; the emitter, consumer and total of the coupon it cancels).
+  void ComoCupom(cfe::TCFe& cfe) const;
+  // The cancelled coupon as far as the cancellation tells it: its key, the date and
+  // time of its issue, number and series (from the key), emitter, consumer and total.
+  // It carries no QR code signature: the coupon's own file does.
+  void CupomCancelado(cfe::TCFe& cfe) const;
 
   // Writes XMLOriginal to the file in one piece (an existing file is replaced;
   // nothing is written when there is no XML).

@@ -115,8 +115,9 @@ class TPdvSAT {
   TPdvSATEvento OnConsultarUltimaSessaoFiscal;
   TPdvSATMensagem OnMensagemSEFAZ;
   TPdvSATCalcPathEvent OnCalcPath;
-  // A sale command's or session query's answer, parsed into Resposta, before a coupon
-  // it carries is decoded and saved: the caller keeps it first (it may be the only copy).
+  // A sale, cancellation or session query's answer, parsed into Resposta, before a
+  // coupon it carries is decoded and saved: the caller keeps it first (it may be the
+  // only copy).
   TNotifyEvent OnRespostaVenda;
 
   // --- Lifecycle

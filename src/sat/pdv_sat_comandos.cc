@@ -257,6 +257,7 @@ std::string TPdvSAT::CancelarUltimaVenda(const std::string& chave,
       retorno = driver_->CancelarUltimaVenda(numero_sessao_, codigoDeAtivacao(), chave,
                                              dadosCancelamento);
   });
+  if (OnRespostaVenda) OnRespostaVenda(*this);
   if (resposta_.codigoDeRetorno() == 7000) DecodificarCFeRetornado();
   return texto;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/exceptions.h"
 #include "base/text.h"
 #include "model/recupera_emissoes.h"
 #include "model/sat.h"
@@ -88,28 +89,53 @@ void run_workflow(const ServiceContext& context, const char* route, const HttpRe
   }
 }
 
+// A workflow on the sale of the body {"codmov": N, "empresa": "E"}: `workflow` gives its
+// error text ("" when none); the answer of success names the sale with `status`.
+template <typename Workflow>
+void run_sale_workflow(const ServiceContext& context, const char* route, const HttpRequest& request,
+                       HttpResponse& response, const char* status, Workflow&& workflow) {
+  model::TPedido pedido;
+  run_workflow(
+      context, route, request, response,
+      [&](const TJsonBody& body) {
+        pedido = {body.Integer("codmov", 0), body.Text("empresa", "1")};
+      },
+      [&](model::TSat& sat) { return workflow(sat, pedido); },
+      [&](model::TSat&) {
+        return nlohmann::ordered_json{{"Status", status},
+                                      {"Codmov", std::to_string(pedido.Codmov)},
+                                      {"Codemp", pedido.Empresa}};
+      });
+}
+
 }  // namespace
 
 void RegistrarSAT(const ServiceContext& context, const HttpRequest& request,
                   HttpResponse& response) {
   constexpr char kRoute[] = "POST /Sat";
-  model::TPedido pedido;
-  run_workflow(
-      context, kRoute, request, response,
-      [&](const TJsonBody& body) {
-        pedido = {body.Integer("codmov", 0), body.Text("empresa", "1")};
-      },
-      [&](model::TSat& sat) {
-        sat.CriarDataModule();
-        std::string erro;
-        if (!sat.PreparaSat(erro, pedido)) report(kRoute, erro);
-        return erro;
-      },
-      [&](model::TSat&) {
-        return nlohmann::ordered_json{{"Status", "201"},
-                                      {"Codmov", std::to_string(pedido.Codmov)},
-                                      {"Codemp", pedido.Empresa}};
-      });
+  run_sale_workflow(context, kRoute, request, response, "201",
+                    [&](model::TSat& sat, const model::TPedido& pedido) {
+                      sat.CriarDataModule();
+                      std::string erro;
+                      if (!sat.PreparaSat(erro, pedido)) report(kRoute, erro);
+                      return erro;
+                    });
+}
+
+void CancelarSAT(const ServiceContext& context, const HttpRequest& request,
+                 HttpResponse& response) {
+  constexpr char kRoute[] = "POST /Sat/Cancelamento";
+  run_sale_workflow(context, kRoute, request, response, "Cancelado",
+                    [&](model::TSat& sat, const model::TPedido& pedido) {
+                      std::string erro;
+                      try {
+                        erro = sat.CancelaSat(pedido);
+                      } catch (...) {
+                        erro = base::Mensagem(std::current_exception());
+                      }
+                      if (!erro.empty()) report(kRoute, erro);
+                      return erro;
+                    });
 }
 
 void ImprimirSAT(const ServiceContext& context, const HttpRequest& request,
@@ -193,6 +219,7 @@ void Registry(HttpServer& server, const ServiceContext& context) {
   server.Get("/Sat/ConexaoBD", bind(ConectarSAT));
   server.Get("/Sat/ConexaoSAT", bind(StatusSAT));
   server.Post("/Sat/Impressao", bind(ImprimirSAT));
+  server.Post("/Sat/Cancelamento", bind(CancelarSAT));
   // It ends the process: a HEAD must not run it.
   server.Get("/Atualizar", bind(Atualizar), HeadRequests::Refused);
   server.Get("/Sat/Saude", bind(SaudeSAT));

@@ -49,6 +49,10 @@ void Registry(HttpServer& server, const ServiceContext& context);
 // POST /Sat: issues the coupon of the sale {"codmov": N, "empresa": "E"}.
 void RegistrarSAT(const ServiceContext& context, const HttpRequest& request,
                   HttpResponse& response);
+// POST /Sat/Cancelamento: cancels the coupon of the sale {"codmov": N, "empresa": "E"},
+// the device's last, issued less than 30 minutes ago; 201 {"Status":"Cancelado",...}, 400
+// with the reason (a rule, the device's refusal, a failed print after the cancellation).
+void CancelarSAT(const ServiceContext& context, const HttpRequest& request, HttpResponse& response);
 // GET /Sat/ConexaoBD and GET /Sat/ConexaoSAT: both test the database connection.
 void ConectarSAT(const ServiceContext& context, const HttpRequest& request, HttpResponse& response);
 void StatusSAT(const ServiceContext& context, const HttpRequest& request, HttpResponse& response);

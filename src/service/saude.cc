@@ -50,6 +50,7 @@ Json diario(journal::TDiario* diario, bool& saudavel) {
     pendentes.push_back(Json{{"Codmov", e.Codmov},
                              {"Empresa", e.Empresa},
                              {"Sessao", e.Sessao},
+                             {"Tipo", journal::NomeTipo(e.Tipo)},
                              {"Estado", journal::NomeEstado(e.Estado)},
                              {"Criada", e.Criada},
                              {"Observacao", e.Observacao}});
@@ -111,7 +112,7 @@ Json impressora(const model::TConfiguracao& config, bool& saudavel) {
   json["Destino"] = destino.value_or("");
   if (!destino)
     json["Erro"] = config.Sat.Impressora.empty() ? "Nenhuma impressora padrão no CUPS"
-                                      : "Impressora desconhecida do CUPS";
+                                                 : "Impressora desconhecida do CUPS";
   return json;
 }
 

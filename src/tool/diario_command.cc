@@ -1,6 +1,6 @@
-// tarvik-tool diario [PASTA] [--limite N]: the journal of issues of the installation
-// whose working folder is PASTA (default: the current one), open entries first, one
-// line per entry with tab-separated fields.
+// tarvik-tool diario [PASTA] [--limite N]: the journal of issues (sales and
+// cancellations) of the installation whose working folder is PASTA (default: the
+// current one), open entries first, one line per entry with tab-separated fields.
 // tarvik-tool diario [PASTA] --fechar ID --motivo TEXTO: support closes an open entry
 // that blocks its sale, once the device, asked again with the installation's settings,
 // says it issued nothing for the session (or no longer keeps it); the device is asked
@@ -86,14 +86,15 @@ int RunDiario(const Args& args) {
   }
   journal::TDiario diario(config.Arquivo);
   if (id) return fechar(diario, pasta, *id, motivo);
-  std::printf("id\testado\tcodmov\tempresa\tsessao\tcriada\talterada\tchave\tdevido\tobservacao\n");
+  std::printf(
+      "id\testado\tcodmov\tempresa\tsessao\tcriada\talterada\tchave\tdevido\ttipo\tobservacao\n");
   for (const journal::TEmissao& e : diario.Listar(limite)) {
     const std::string devido =
         std::string(e.DeveEmail ? "email " : "") + (e.DeveImpressao ? "impressao" : "");
-    std::printf("%lld\t%s\t%d\t%s\t%06d\t%s\t%s\t%s\t%s\t%s\n", static_cast<long long>(e.Id),
+    std::printf("%lld\t%s\t%d\t%s\t%06d\t%s\t%s\t%s\t%s\t%s\t%s\n", static_cast<long long>(e.Id),
                 journal::NomeEstado(e.Estado), e.Codmov, e.Empresa.c_str(), e.Sessao,
                 e.Criada.c_str(), e.Alterada.c_str(), e.Chave.c_str(), base::Trim(devido).c_str(),
-                campo(e.Observacao).c_str());
+                journal::NomeTipo(e.Tipo), campo(e.Observacao).c_str());
   }
   return 0;
 }

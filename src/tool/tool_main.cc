@@ -18,9 +18,11 @@ const Command kCommands[] = {
      RunDiario},
     {"extrato",
      "CUPOM.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME | --escpos DESTINO] "
-     "[--logo ARQUIVO.jpg]",
+     "[--logo ARQUIVO.jpg] [--cupom AD….xml]",
      "extrato de um cupom em PDF ou PNG, ou impresso (sem saída: impressora padrão); "
-     "DESTINO de ESC/POS: arquivo de dispositivo ou host:porta",
+     "DESTINO de ESC/POS: arquivo de dispositivo ou host:porta; de um cancelamento "
+     "(ADC….xml), o extrato de cancelamento, com o cupom cancelado de --cupom ou achado "
+     "ao lado (AD<chave>.xml, ou na pasta Vendas vizinha)",
      RunExtrato},
     {"gerar", "CODMOV [--empresa N]",
      "mostra o XML de venda em que uma venda gravada se tornaria, sem enviá-lo", RunGerar},

@@ -105,7 +105,7 @@ std::string RunCommand(const std::string& command, int family, int session,
   if (faulty && faults.delay_ms > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(faults.delay_ms));
   }
-  time_t now = std::time(nullptr);
+  time_t now = std::time(nullptr) + static_cast<time_t>(settings.clock_offset_s);
   std::string answer;
   std::string note;
   if (faulty && Fire(*state, settings, "ocupado", faults.busy)) {

@@ -82,6 +82,7 @@ bool LoadSettings(const std::string& path, Settings* s, std::string* error) {
   s->state_dir = Resolve(base, ini.Get(eq, "PastaEstado", "sat-emulador-estado"));
   s->sale_schema = Resolve(base, ini.Get(eq, "EsquemaVenda"));
   s->answer_utf8 = Lower(ini.Get(eq, "CodificacaoResposta", "windows-1252")) == "utf-8";
+  s->clock_offset_s = ini.GetInt(eq, "AjusteRelogio", 0) * 60;
 
   s->cnpj_software_house = ini.Get("Vinculacao", "CNPJSoftwareHouse");
   s->sign_ac = ini.Get("Vinculacao", "AssinaturaAC");

@@ -18,8 +18,8 @@ struct FaultSettings {
   int not_pipe = 0;
   int truncated_base64 = 0;
   int lost_answer = 0;
-  int hang = 0;         // the call runs the command, then never returns
-  int abort_call = 0;   // the call runs the command, then aborts the process
+  int hang = 0;                       // the call runs the command, then never returns
+  int abort_call = 0;                 // the call runs the command, then aborts the process
   std::vector<std::string> commands;  // empty: faults apply to every command
   bool AppliesTo(const std::string& command) const;
 };
@@ -43,9 +43,10 @@ struct Settings {
   std::string layout_version = "0.08";
   std::vector<std::string> accepted_versions = {"0.07", "0.08"};
   int64_t max_total_cents = 1000000;
-  std::string state_dir;     // absolute
-  std::string sale_schema;   // absolute, empty: no XSD check
-  bool answer_utf8 = false;  // default answers in Windows-1252
+  std::string state_dir;       // absolute
+  std::string sale_schema;     // absolute, empty: no XSD check
+  bool answer_utf8 = false;    // default answers in Windows-1252
+  int64_t clock_offset_s = 0;  // added to the host's clock: the device's clock
 
   // [Vinculacao]
   std::string cnpj_software_house;

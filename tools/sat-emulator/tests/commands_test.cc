@@ -1,6 +1,7 @@
 // The device's other commands through the loaded library.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <thread>
 
 #include "emulator_fixture.h"
@@ -92,6 +93,28 @@ TEST(Commands, CancellationWindowIsThirtyMinutes) {
   std::vector<std::string> late =
       Fields(emulator.CancelarUltimaVenda(2, key, CancellationInput(key)));
   EXPECT_EQ(late.at(1), "07007");
+}
+
+// [Equipamento] AjusteRelogio moves the device's clock: coupon dates and the window.
+TEST(Commands, TheClockSettingMovesTheDevicesClock) {
+  Emulator emulator;
+  emulator.Set("Equipamento", "AjusteRelogio", "-31");
+  SaleInput sale;
+  sale.items = {Item("1.0000", "5.00", "", "5.00")};
+  const time_t antes = std::time(nullptr) - 31 * 60;
+  std::vector<std::string> fields = Fields(emulator.EnviarDadosVenda(1, sale.xml()));
+  const time_t depois = std::time(nullptr) - 31 * 60;
+  ASSERT_EQ(fields.at(1), "06000");
+  auto momento = [](time_t t) {
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", std::localtime(&t));
+    return std::string(text);
+  };
+  EXPECT_GE(fields.at(7), momento(antes));
+  EXPECT_LE(fields.at(7), momento(depois));
+  emulator.Set("Equipamento", "AjusteRelogio", "0");
+  const std::string key = fields.at(8);
+  EXPECT_EQ(Fields(emulator.CancelarUltimaVenda(2, key, CancellationInput(key))).at(1), "07007");
 }
 
 TEST(Commands, EndToEndTestAndLogs) {
