@@ -19,7 +19,10 @@ void Ignorar(void*, const char*, ...) {}
 
 void Anotar(void* dados, xmlErrorPtr erro) {
   auto* validacao = static_cast<TValidacao*>(dados);
-  if (validacao->valido) validacao->erro = erro->message ? erro->message : "";
+  if (validacao->valido) {
+    validacao->erro = erro->message ? erro->message : "";
+    while (!validacao->erro.empty() && validacao->erro.back() == '\n') validacao->erro.pop_back();
+  }
   validacao->valido = false;
   for (auto* no = static_cast<xmlNode*>(erro->node); no; no = no->parent)
     if (Nome(no, "NFe")) validacao->erroNaNota = true;
