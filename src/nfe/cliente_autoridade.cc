@@ -1,7 +1,7 @@
 #include "nfe/cliente_autoridade.h"
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
+#include <openssl/crypto.h>
 
 #include <ctime>
 #include <mutex>
@@ -26,18 +26,6 @@ void IniciarCurl() {
 size_t Acumular(char* dados, size_t tamanho, size_t quantidade, void* destino) {
   static_cast<std::string*>(destino)->append(dados, tamanho * quantidade);
   return tamanho * quantidade;
-}
-
-// Installs the A1 certificate, its key and its chain in the connection's TLS context.
-CURLcode PrepararTls(CURL*, void* ctx, void* dados) {
-  auto* certificado = static_cast<const TCertificadoA1*>(dados);
-  auto* ssl = static_cast<SSL_CTX*>(ctx);
-  if (SSL_CTX_use_certificate(ssl, certificado->Certificado()) != 1 ||
-      SSL_CTX_use_PrivateKey(ssl, certificado->Chave()) != 1)
-    return CURLE_SSL_CERTPROBLEM;
-  for (int i = 0; i < certificado->QuantidadeCadeia(); ++i)
-    SSL_CTX_add1_chain_cert(ssl, certificado->Cadeia(i));
-  return CURLE_OK;
 }
 
 // The call's outcome with the answer read by `ler`; a message of another shape is an error.
@@ -74,12 +62,15 @@ const char* TextoDesfecho(TDesfecho desfecho) {
 
 TClienteAutoridade::TClienteAutoridade(const model::TConfigNfce& config)
     : config_(config),
-      certificado_(std::make_unique<TCertificadoA1>(config.Certificado, config.SenhaCertificado)) {
+      certificado_(std::make_unique<TCertificadoA1>(
+          TCertificadoA1::Carregar(config.Certificado, config.SenhaCertificado))),
+      certificado_pem_(certificado_->CertificadoPem()),
+      chave_pem_(certificado_->ChavePem()) {
   config_.SenhaCertificado.clear();  // used once, to open the file
   IniciarCurl();
 }
 
-TClienteAutoridade::~TClienteAutoridade() = default;
+TClienteAutoridade::~TClienteAutoridade() { OPENSSL_cleanse(chave_pem_.data(), chave_pem_.size()); }
 
 TClienteAutoridade::TResposta TClienteAutoridade::Chamar(TServicoNfe servico,
                                                          const std::string& url,
@@ -109,8 +100,13 @@ TClienteAutoridade::TResposta TClienteAutoridade::Chamar(TServicoNfe servico,
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!config_.ACAutoridade.empty())
     curl_easy_setopt(c, CURLOPT_CAINFO, config_.ACAutoridade.c_str());
-  curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, PrepararTls);
-  curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, certificado_.get());
+  // The A1's certificate and key go to libcurl from memory: no copy of the key on disk.
+  curl_blob certificado{certificado_pem_.data(), certificado_pem_.size(), CURL_BLOB_NOCOPY};
+  curl_blob chave{chave_pem_.data(), chave_pem_.size(), CURL_BLOB_NOCOPY};
+  curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "PEM");
+  curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &certificado);
+  curl_easy_setopt(c, CURLOPT_SSLKEYTYPE, "PEM");
+  curl_easy_setopt(c, CURLOPT_SSLKEY_BLOB, &chave);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Acumular);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &resposta);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);

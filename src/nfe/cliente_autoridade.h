@@ -55,6 +55,7 @@ class TClienteAutoridade {
 
   model::TConfigNfce config_;
   std::unique_ptr<TCertificadoA1> certificado_;
+  std::string certificado_pem_, chave_pem_;  // for libcurl, kept in memory only
 };
 
 const char* TextoDesfecho(TDesfecho desfecho);

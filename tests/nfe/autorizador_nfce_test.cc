@@ -35,7 +35,7 @@ CommandResult Curl(const AutorizadorNfce& autorizador, const std::string& servic
                    const std::string& corpo, const std::string& titular = "a1") {
   TempDir pasta;
   write_file(pasta / "corpo.xml", corpo);
-  const fs::path pki = PkiNfce();
+  const fs::path pki = pki_nfce();
   std::vector<std::string> args = {"-sS",
                                    "--cacert",
                                    (pki / "ac.pem").string(),
@@ -65,10 +65,11 @@ std::string CStatDaNota(const std::string& resposta) {
   return Campo(prot == std::string::npos ? resposta : resposta.substr(prot), "cStat");
 }
 
-#define REQUIRE_AUTORIZADOR()                                                                  \
-  TARVIK_REQUIRE_DATA("nfe/xsd/derived/nfe_v4.00.xsd");                                        \
-  TARVIK_REQUIRE(fs::exists("/usr/bin/xmlsec1") && fs::exists("/usr/bin/curl"), "xmlsec1 and " \
-                                                                                "curl")
+#define REQUIRE_AUTORIZADOR()                                                   \
+  TARVIK_REQUIRE_DATA("nfe/xsd/derived/nfe_v4.00.xsd");                         \
+  TARVIK_REQUIRE(fs::exists("/usr/bin/xmlsec1") && fs::exists("/usr/bin/curl"), \
+                 "xmlsec1 and "                                                 \
+                 "curl")
 
 TEST(AutorizadorNfce, MutualTlsAcceptsOnlyClientsOfItsCa) {
   REQUIRE_AUTORIZADOR();

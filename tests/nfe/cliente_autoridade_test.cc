@@ -25,7 +25,7 @@ using nfe::TDesfecho;
                  "xmlsec1 and xmllint")
 
 model::TConfigNfce Config(const AutorizadorNfce& autorizador, const std::string& pfx = "a1.pfx") {
-  const fs::path pki = PkiNfce();
+  const fs::path pki = pki_nfce();
   model::TConfigNfce c;
   c.Certificado = (pki / pfx).string();
   c.SenhaCertificado = read_file(pki / "a1.senha");
@@ -73,7 +73,7 @@ TEST(ClienteAutoridade, AuthorizesAndComposesTheNfeProcFromTheBytesExchanged) {
   EXPECT_EQ(valida.status, 0) << valida.output;
   CommandResult assinatura =
       RunCommand("/usr/bin/xmlsec1",
-                 {"--verify", "--trusted-pem", (PkiNfce() / "ac.pem").string(), "--id-attr:Id",
+                 {"--verify", "--trusted-pem", (pki_nfce() / "ac.pem").string(), "--id-attr:Id",
                   "infNFe", (pasta / "proc.xml").string()},
                  pasta.path());
   EXPECT_EQ(assinatura.status, 0) << assinatura.output;
@@ -166,7 +166,7 @@ TEST(ClienteAutoridade, ServerOfAnotherCaIsNotTrusted) {
   AutorizadorNfce autorizador(9450);
   ASSERT_TRUE(autorizador.ativo());
   model::TConfigNfce c = Config(autorizador);
-  c.ACAutoridade = (PkiNfce() / "ac-estranha.pem").string();
+  c.ACAutoridade = (pki_nfce() / "ac-estranha.pem").string();
   nfe::TClienteAutoridade cliente(c);
   auto r = cliente.Status();
   EXPECT_EQ(r.desfecho, TDesfecho::NaoEnviada) << r.erro;
@@ -174,7 +174,7 @@ TEST(ClienteAutoridade, ServerOfAnotherCaIsNotTrusted) {
 }
 
 TEST(ClienteAutoridade, WrongPasswordIsReportedWithoutThePassword) {
-  const fs::path pki = PkiNfce();
+  const fs::path pki = pki_nfce();
   TARVIK_REQUIRE(fs::exists(pki / "a1.pfx"), "test PKI");
   model::TConfigNfce c;
   c.Certificado = (pki / "a1.pfx").string();

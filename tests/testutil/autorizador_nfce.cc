@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "testutil/pki_nfce.h"
+
 namespace tarvik::testutil {
 namespace {
 
@@ -50,20 +52,8 @@ std::string Formatar(const char* formato, time_t instante) {
 
 }  // namespace
 
-fs::path PkiNfce() {
-  fs::path pasta = binary_dir() / "pki-nfce";
-  if (!fs::exists(pasta / "estranho.pfx")) {
-    // flock: parallel tests make it once.
-    RunCommand("/usr/bin/flock",
-               {(binary_dir() / "pki-nfce.lock").string(), "bash",
-                (source_dir() / "tests/scripts/certificados-nfce.sh").string(), pasta.string()},
-               binary_dir());
-  }
-  return pasta;
-}
-
 AutorizadorNfce::AutorizadorNfce(int primeira_porta) {
-  const fs::path pki = PkiNfce();
+  const fs::path pki = pki_nfce();
   ini_["Servidor"] = {{"Certificado", (pki / "servidor.pem").string()},
                       {"Chave", (pki / "servidor.key").string()},
                       {"AC", (pki / "ac.pem").string()},
@@ -164,7 +154,7 @@ std::string NotaNfceTeste::Xml() const {
 std::string AssinarNfce(const std::string& xml, const std::string& titular) {
   TempDir pasta;
   write_file(pasta / "nota.xml", xml);
-  const fs::path pki = PkiNfce();
+  const fs::path pki = pki_nfce();
   CommandResult r =
       RunCommand("/usr/bin/xmlsec1",
                  {"--sign", "--privkey-pem",

@@ -1,8 +1,7 @@
 // The NFC-e authority stand-in (autorizador-nfce) for tests: its own INI and a fresh state
-// folder in a temporary folder, the tests' PKI (made once in the build tree by
-// tests/scripts/certificados-nfce.sh), the first free port from the one given; and
-// small signed NFC-e documents made at test time from tests/fixtures/nfce/nfce-modelo.xml
-// with the xmlsec1 command.
+// folder in a temporary folder, the tests' PKI (testutil/pki_nfce.h), the first free port from the
+// one given; and small signed NFC-e documents made at test time from
+// tests/fixtures/nfce/nfce-modelo.xml with the xmlsec1 command.
 #pragma once
 
 #include <filesystem>
@@ -11,12 +10,10 @@
 #include <string>
 
 #include "testutil/paths.h"
+#include "testutil/pki_nfce.h"
 #include "testutil/process.h"
 
 namespace tarvik::testutil {
-
-// The tests' PKI folder (ac.pem, servidor.pem, a1.pfx, a1.senha, ...), made on first use.
-std::filesystem::path PkiNfce();
 
 class AutorizadorNfce {
  public:

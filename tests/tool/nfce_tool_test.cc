@@ -21,12 +21,12 @@ TEST(NfceToolTest, EnviarPrintsTheProtocolAndWritesTheNfeProc) {
   TempDir raiz;
   const fs::path instalacao = raiz / "Instalação Loja 1";
   fs::create_directories(instalacao / "certificados");
-  fs::copy_file(PkiNfce() / "a1.pfx", instalacao / "certificados" / "empresa a1.pfx");
-  const std::string senha = read_file(PkiNfce() / "a1.senha");
+  fs::copy_file(pki_nfce() / "a1.pfx", instalacao / "certificados" / "empresa a1.pfx");
+  const std::string senha = read_file(pki_nfce() / "a1.senha");
   write_file(instalacao / "DudezeRuduz.ini",
              "[NFCe]\r\nAmbiente=2\r\nCertificado=certificados/empresa a1.pfx\r\n"
              "SenhaCertificado=" +
-                 senha + "\r\nACAutoridade=" + (PkiNfce() / "ac.pem").string() +
+                 senha + "\r\nACAutoridade=" + (pki_nfce() / "ac.pem").string() +
                  "\r\nURLAutorizacao=" + autorizador.Url("NFeAutorizacao4") +
                  "\r\nTempoLimite=20\r\n");
   NotaNfceTeste nota;
@@ -65,9 +65,9 @@ TEST(NfceToolTest, EnviarSaysWhenTheResultIsUnknown) {
   autorizador.Set("Falhas", "DescartarResposta", "1");
   TempDir raiz;
   write_file(raiz / "DudezeRuduz.ini",
-             "[NFCe]\r\nCertificado=" + (PkiNfce() / "a1.pfx").string() +
-                 "\r\nSenhaCertificado=" + read_file(PkiNfce() / "a1.senha") +
-                 "\r\nACAutoridade=" + (PkiNfce() / "ac.pem").string() +
+             "[NFCe]\r\nCertificado=" + (pki_nfce() / "a1.pfx").string() +
+                 "\r\nSenhaCertificado=" + read_file(pki_nfce() / "a1.senha") +
+                 "\r\nACAutoridade=" + (pki_nfce() / "ac.pem").string() +
                  "\r\nURLAutorizacao=" + autorizador.Url("NFeAutorizacao4") + "\r\n");
   NotaNfceTeste nota;
   nota.nNF = 71;
