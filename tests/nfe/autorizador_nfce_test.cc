@@ -21,42 +21,13 @@ constexpr const char* kStatus =
     "<cUF>35</cUF><xServ>STATUS</xServ></consStatServ></nfeDadosMsg></soap12:Body>"
     "</soap12:Envelope>";
 
-std::string Envio(const std::string& nfe_assinada) {
-  std::string nfe = nfe_assinada.substr(nfe_assinada.find("<NFe"));
-  return "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-         "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\">"
-         "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
-         "<indSinc>1</indSinc>" +
-         nfe + "</enviNFe></nfeDadosMsg></soap12:Body></soap12:Envelope>";
-}
-
-// POSTs `corpo` with curl; `titular` names the PKI's client certificate ("" for none).
 CommandResult Curl(const AutorizadorNfce& autorizador, const std::string& servico,
                    const std::string& corpo, const std::string& titular = "a1") {
-  TempDir pasta;
-  write_file(pasta / "corpo.xml", corpo);
-  const fs::path pki = pki_nfce();
-  std::vector<std::string> args = {"-sS",
-                                   "--cacert",
-                                   (pki / "ac.pem").string(),
-                                   "-H",
-                                   "Content-Type: application/soap+xml; charset=utf-8",
-                                   "--data-binary",
-                                   "@" + (pasta / "corpo.xml").string()};
-  if (!titular.empty()) {
-    if (fs::exists(pki / (titular + ".pem")))
-      args.insert(args.end(), {"--cert", (pki / (titular + ".pem")).string(), "--key",
-                               (pki / (titular + ".key")).string()});
-  }
-  args.push_back(autorizador.Url(servico));
-  return RunCommand("/usr/bin/curl", args, pasta.path(), std::chrono::seconds(60),
-                    StandardError::kDiscarded);
+  return autorizador.Curl(servico, corpo, titular);
 }
 
 std::string Campo(const std::string& texto, const std::string& nome) {
-  std::smatch m;
-  if (!std::regex_search(texto, m, std::regex("<" + nome + ">([^<]*)</" + nome + ">"))) return "";
-  return m[1];
+  return CampoXml(texto, nome);
 }
 
 // The note's own cStat (protNFe) or, without protNFe, the lot's.
@@ -93,21 +64,21 @@ TEST(AutorizadorNfce, AuthorizesOnceThenAnswersDuplicates) {
   NotaNfceTeste nota;
   nota.nNF = 10;
   const std::string assinada = AssinarNfce(nota.Xml());
-  CommandResult primeira = Curl(autorizador, "NFeAutorizacao4", Envio(assinada));
+  CommandResult primeira = Curl(autorizador, "NFeAutorizacao4", EnvioNfceSoap12(assinada));
   ASSERT_EQ(Campo(primeira.output, "cStat"), "104") << primeira.output;
   EXPECT_EQ(CStatDaNota(primeira.output), "100");
   const std::string nProt = Campo(primeira.output, "nProt");
   EXPECT_TRUE(std::regex_match(nProt, std::regex("13526[0-9]{10}"))) << nProt;
   EXPECT_EQ(Campo(primeira.output, "chNFe"), nota.Chave());
 
-  CommandResult segunda = Curl(autorizador, "NFeAutorizacao4", Envio(assinada));
+  CommandResult segunda = Curl(autorizador, "NFeAutorizacao4", EnvioNfceSoap12(assinada));
   EXPECT_EQ(CStatDaNota(segunda.output), "204");
   EXPECT_NE(segunda.output.find("[nRec:" + nProt + "]"), std::string::npos) << segunda.output;
 
   NotaNfceTeste outra_chave = nota;  // same série and number, another cNF
   outra_chave.cNF = "87654321";
   CommandResult terceira =
-      Curl(autorizador, "NFeAutorizacao4", Envio(AssinarNfce(outra_chave.Xml())));
+      Curl(autorizador, "NFeAutorizacao4", EnvioNfceSoap12(AssinarNfce(outra_chave.Xml())));
   EXPECT_EQ(CStatDaNota(terceira.output), "539");
   EXPECT_NE(terceira.output.find("[chNFe:" + nota.Chave() + "]"), std::string::npos);
   // What it recorded outlives the request.
@@ -157,14 +128,15 @@ TEST(AutorizadorNfce, RejectsWhatItsRulesForbid) {
     if (caso.preparar) caso.preparar(nota);
     std::string assinada = AssinarNfce(nota.Xml(), caso.titular);
     if (caso.alterar) assinada = caso.alterar(assinada);
-    CommandResult r = Curl(autorizador, "NFeAutorizacao4", Envio(assinada));
+    CommandResult r = Curl(autorizador, "NFeAutorizacao4", EnvioNfceSoap12(assinada));
     EXPECT_EQ(CStatDaNota(r.output), caso.cStat) << caso.nome << ": " << r.output;
     EXPECT_EQ(Campo(r.output, "nProt"), "") << caso.nome;
   }
   // A rejected number stays free: the same number, corrected, is authorized.
   NotaNfceTeste corrigida;
   corrigida.nNF = 101;
-  CommandResult r = Curl(autorizador, "NFeAutorizacao4", Envio(AssinarNfce(corrigida.Xml())));
+  CommandResult r =
+      Curl(autorizador, "NFeAutorizacao4", EnvioNfceSoap12(AssinarNfce(corrigida.Xml())));
   EXPECT_EQ(CStatDaNota(r.output), "100") << r.output;
 }
 

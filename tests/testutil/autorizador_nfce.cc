@@ -151,7 +151,95 @@ std::string NotaNfceTeste::Xml() const {
   return xml;
 }
 
-std::string AssinarNfce(const std::string& xml, const std::string& titular) {
+CommandResult AutorizadorNfce::Curl(const std::string& servico, const std::string& corpo,
+                                    const std::string& titular) const {
+  TempDir pasta;
+  write_file(pasta / "corpo.xml", corpo);
+  const fs::path pki = pki_nfce();
+  std::vector<std::string> args = {"-sS",
+                                   "--cacert",
+                                   (pki / "ac.pem").string(),
+                                   "-H",
+                                   "Content-Type: application/soap+xml; charset=utf-8",
+                                   "--data-binary",
+                                   "@" + (pasta / "corpo.xml").string()};
+  if (!titular.empty() && fs::exists(pki / (titular + ".pem")))
+    args.insert(args.end(), {"--cert", (pki / (titular + ".pem")).string(), "--key",
+                             (pki / (titular + ".key")).string()});
+  args.push_back(Url(servico));
+  return RunCommand("/usr/bin/curl", args, pasta.path(), std::chrono::seconds(60),
+                    StandardError::kDiscarded);
+}
+
+std::string EnvelopeSoap12(const std::string& servico, const std::string& mensagem) {
+  size_t inicio = mensagem.rfind("?>");
+  inicio = inicio == std::string::npos ? 0 : mensagem.find('<', inicio);
+  return "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+         "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/" +
+         servico + "\">" + mensagem.substr(inicio) +
+         "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
+}
+
+std::string EnvioNfceSoap12(const std::string& nfe_assinada) {
+  return EnvelopeSoap12("NFeAutorizacao4",
+                        "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+                        "<idLote>1</idLote><indSinc>1</indSinc>" +
+                            nfe_assinada.substr(nfe_assinada.find("<NFe")) + "</enviNFe>");
+}
+
+std::string CampoXml(const std::string& texto, const std::string& nome) {
+  const std::string abre = "<" + nome + ">";
+  size_t inicio = texto.find(abre);
+  if (inicio == std::string::npos) return "";
+  inicio += abre.size();
+  return texto.substr(inicio, texto.find("</" + nome + ">", inicio) - inicio);
+}
+
+namespace {
+
+constexpr const char* kModeloAssinatura =
+    "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+    "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+    "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
+    "<Reference URI=\"#{id}\"><Transforms>"
+    "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+    "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
+    "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue/>"
+    "</Reference></SignedInfo><SignatureValue/><KeyInfo><X509Data><X509Certificate/>"
+    "</X509Data></KeyInfo></Signature>";
+
+}  // namespace
+
+std::string CancelamentoXml(const std::string& chave, const std::string& nProt,
+                            const std::string& cnpj) {
+  const std::string id = "ID110111" + chave + "01";
+  return "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1"
+         "</idLote><evento versao=\"1.00\"><infEvento Id=\"" +
+         id + "\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>" + cnpj + "</CNPJ><chNFe>" + chave +
+         "</chNFe><dhEvento>" + Formatar("%Y-%m-%dT%H:%M:%S-03:00", std::time(nullptr)) +
+         "</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00"
+         "</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>" +
+         nProt +
+         "</nProt><xJust>Venda desfeita pelo cliente no caixa</xJust></detEvento>"
+         "</infEvento>" +
+         Substituir(kModeloAssinatura, "{id}", id) + "</evento></envEvento>";
+}
+
+std::string InutilizacaoXml(long long inicio, long long fim, const std::string& cnpj) {
+  char numeros[32];
+  std::snprintf(numeros, sizeof numeros, "%09lld%09lld", inicio, fim);
+  const std::string ano = Formatar("%y", std::time(nullptr));
+  const std::string id = "ID35" + ano + cnpj + "65001" + numeros;
+  return "<inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut Id=\"" +
+         id + "\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>35</cUF><ano>" + ano +
+         "</ano><CNPJ>" + cnpj + "</CNPJ><mod>65</mod><serie>1</serie><nNFIni>" +
+         std::to_string(inicio) + "</nNFIni><nNFFin>" + std::to_string(fim) +
+         "</nNFFin><xJust>Numeros pulados por falha no caixa</xJust></infInut>" +
+         Substituir(kModeloAssinatura, "{id}", id) + "</inutNFe>";
+}
+
+std::string AssinarNfce(const std::string& xml, const std::string& titular,
+                        const std::string& elemento) {
   TempDir pasta;
   write_file(pasta / "nota.xml", xml);
   const fs::path pki = pki_nfce();
@@ -159,7 +247,7 @@ std::string AssinarNfce(const std::string& xml, const std::string& titular) {
       RunCommand("/usr/bin/xmlsec1",
                  {"--sign", "--privkey-pem",
                   (pki / (titular + ".key")).string() + "," + (pki / (titular + ".pem")).string(),
-                  "--id-attr:Id", "infNFe", "--output", (pasta / "assinada.xml").string(),
+                  "--id-attr:Id", elemento, "--output", (pasta / "assinada.xml").string(),
                   (pasta / "nota.xml").string()},
                  pasta.path());
   EXPECT_EQ(r.status, 0) << r.output;

@@ -32,6 +32,10 @@ class AutorizadorNfce {
   bool ativo() const { return processo_ != nullptr; }
   // "https://localhost:PORTA/ws/SERVICO.asmx"
   std::string Url(const std::string& servico) const;
+  // POSTs `corpo` with curl (as a plain client would), with the PKI's certificate of
+  // `titular` ("" or an unknown name: none); standard output only.
+  CommandResult Curl(const std::string& servico, const std::string& corpo,
+                     const std::string& titular = "a1") const;
   std::filesystem::path estado() const { return pasta_.path() / "estado"; }
   const std::filesystem::path& pasta() const { return pasta_.path(); }
 
@@ -59,7 +63,25 @@ struct NotaNfceTeste {
   std::string Xml() const;    // unsigned, with the Signature template
 };
 
+// The SOAP 1.2 envelope of `mensagem` for `servico` (its text, declaration dropped).
+std::string EnvelopeSoap12(const std::string& servico, const std::string& mensagem);
+
+// The SOAP request of NFeAutorizacao4 with one signed NFe in a synchronous enviNFe.
+std::string EnvioNfceSoap12(const std::string& nfe_assinada);
+
 // Signs with xmlsec1 (key and certificate PEM of the PKI, e.g. "a1"); the signed text.
-std::string AssinarNfce(const std::string& xml, const std::string& titular = "a1");
+// `elemento`: the element whose Id the Reference names.
+std::string AssinarNfce(const std::string& xml, const std::string& titular = "a1",
+                        const std::string& elemento = "infNFe");
+
+// A cancellation (event 110111, nSeqEvento 1) of `chave`, unsigned, in an envEvento.
+std::string CancelamentoXml(const std::string& chave, const std::string& nProt,
+                            const std::string& cnpj = AutorizadorNfce::kCnpj);
+// An inutNFe of série 1, numbers `inicio`..`fim`, unsigned.
+std::string InutilizacaoXml(long long inicio, long long fim,
+                            const std::string& cnpj = AutorizadorNfce::kCnpj);
+
+// The text of the first element `nome` in `texto` ("" when absent).
+std::string CampoXml(const std::string& texto, const std::string& nome);
 
 }  // namespace tarvik::testutil
