@@ -8,7 +8,12 @@
 #include <thread>
 
 #include "base/exceptions.h"
+#include "nfe/assinatura.h"
+#include "nfe/certificado_a1.h"
+#include "nfe/chave.h"
 #include "nfe/nfe_proc.h"
+#include "nfe/nfe_reader.h"
+#include "nfe/qrcode.h"
 #include "testutil/autorizador_nfce.h"
 #include "testutil/paths.h"
 #include "testutil/process.h"
@@ -171,6 +176,39 @@ TEST(ClienteAutoridade, ServerOfAnotherCaIsNotTrusted) {
   auto r = cliente.Status();
   EXPECT_EQ(r.desfecho, TDesfecho::NaoEnviada) << r.erro;
   EXPECT_FALSE(r.erro.empty());
+}
+
+// The note read, given its QR code and signed by the nfe writer's own code, then sent by
+// the client: the stand-in's schema, signature, key and QR checks agree with that code,
+// online and in offline contingency.
+TEST(ClienteAutoridade, NotesSignedByTheWriterAreAuthorized) {
+  REQUIRE_AUTORIZADOR();
+  AutorizadorNfce autorizador(9450);
+  ASSERT_TRUE(autorizador.ativo());
+  model::TConfigNfce c = Config(autorizador);
+  nfe::TClienteAutoridade cliente(c);
+  nfe::TCertificadoA1 a1 = nfe::TCertificadoA1::Carregar(c.Certificado, senha_a1());
+  const nfe::TParametrosQrCode qr{"https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode",
+                                  "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta",
+                                  AutorizadorNfce::kIdToken, AutorizadorNfce::kCsc};
+  for (int tpEmis : {1, 9}) {
+    SCOPED_TRACE(tpEmis);
+    NotaNfceTeste modelo;
+    modelo.nNF = 90 + tpEmis;
+    nfe::TNFe nota = nfe::LerNFe(AssinarNfce(modelo.Xml()));
+    nota.ide.tpEmis = tpEmis;
+    if (tpEmis == 9) {
+      nota.ide.dhCont = nota.ide.dhEmi;
+      nota.ide.xJust = "Sem comunicação com a SEFAZ";
+    }
+    const std::string chave = nfe::PreencherChave(nota);
+    nfe::PreencherInfNFeSupl(nota, qr, a1);
+    auto r = cliente.Autorizar(nfe::AssinarNFe(nota, a1));
+    ASSERT_TRUE(r.Ok()) << r.erro;
+    ASSERT_TRUE(r.retorno.ret.protNFe) << r.retorno.ret.cStat << " " << r.retorno.ret.xMotivo;
+    EXPECT_EQ(r.retorno.ret.protNFe->cStat, 100) << r.retorno.ret.protNFe->xMotivo;
+    EXPECT_EQ(r.retorno.ret.protNFe->chNFe, chave);
+  }
 }
 
 TEST(ClienteAutoridade, WrongPasswordIsReportedWithoutThePassword) {
