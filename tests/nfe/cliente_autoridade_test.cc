@@ -150,7 +150,8 @@ TEST(ClienteAutoridade, DroppedAnswerIsUnknownAndTheConsultationFindsTheNote) {
 
 TEST(ClienteAutoridade, RefusedConnectionIsNotSent) {
   REQUIRE_AUTORIZADOR();
-  AutorizadorNfce autorizador(9450);
+  // A port of its own: while its port is closed, no other test's stand-in may take it.
+  AutorizadorNfce autorizador(9490);
   ASSERT_TRUE(autorizador.ativo());
   nfe::TClienteAutoridade cliente(Config(autorizador));
   autorizador.Set("Falhas", "ForaDoAr", "recusar");

@@ -73,10 +73,11 @@ AutorizadorNfce::AutorizadorNfce(int primeira_porta) {
         pasta_.path());
     std::string saida;
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (saida.find("porta ") == std::string::npos && processo->Running() &&
+    const std::string pronto = "ouvindo em 127.0.0.1:" + std::to_string(porta) + "\n";
+    while (saida.find(pronto) == std::string::npos && processo->Running() &&
            std::chrono::steady_clock::now() < limite)
       saida = processo->ReadOutput(std::chrono::milliseconds(100));
-    if (saida.find("autorizador-nfce: porta ") != std::string::npos && processo->Running()) {
+    if (saida.find(pronto) != std::string::npos) {
       porta_ = porta;
       processo_ = std::move(processo);
       return;

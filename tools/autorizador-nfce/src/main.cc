@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     TAutoridade autoridade(estado, esquemas);
     TServidor servidor(ini, autoridade);
     if (inicial.Falhas.ForaDoAr != "recusar" && !servidor.Iniciar(inicial)) return 1;
-    std::printf("autorizador-nfce: porta %d\n", inicial.Porta);
+    std::printf("autorizador-nfce: ouvindo em 127.0.0.1:%d\n", inicial.Porta);
     std::fflush(stdout);
     const timespec espera{0, 200 * 1000 * 1000};
     while (sigtimedwait(&sinais, nullptr, &espera) < 0) {
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
       c.AC = inicial.AC;
       bool fora = c.Falhas.ForaDoAr == "recusar";
       if (fora && servidor.Ativo()) servidor.Parar();
-      if (!fora && !servidor.Ativo() && !servidor.Iniciar(c)) return 1;
+      if (!fora && !servidor.Ativo()) servidor.Iniciar(c);  // port taken: tried again next turn
     }
     servidor.Parar();
     return 0;

@@ -131,10 +131,18 @@ bool TServidor::Iniciar(const TConfiguracao& c) {
                       "application/soap+xml; charset=utf-8");
     });
   }
+  // SO_REUSEADDR only: cpp-httplib's default adds SO_REUSEPORT, which lets a second
+  // stand-in share the port and receive half of the first one's requests.
+  servidor->set_socket_options([](socket_t socket) {
+    int sim = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+  });
   if (!servidor->bind_to_port("127.0.0.1", c.Porta)) {
-    std::fprintf(stderr, "autorizador-nfce: porta %d em uso\n", c.Porta);
+    if (!avisou_porta_) std::fprintf(stderr, "autorizador-nfce: porta %d em uso\n", c.Porta);
+    avisou_porta_ = true;
     return false;
   }
+  avisou_porta_ = false;
   servidor_ = std::move(servidor);
   linha_ = std::thread([this] { servidor_->listen_after_bind(); });
   return true;

@@ -31,6 +31,7 @@ class TServidor {
   TAutoridade& autoridade_;
   std::unique_ptr<httplib::SSLServer> servidor_;
   std::thread linha_;
+  bool avisou_porta_ = false;
 };
 
 }  // namespace autorizador
