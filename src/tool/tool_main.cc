@@ -28,6 +28,10 @@ const Command kCommands[] = {
      "mostra o XML de venda em que uma venda gravada se tornaria, sem enviá-lo", RunGerar},
     {"ibpt", "TABELA NCM", "mostra a linha da tabela IBPT em que o NCM é encontrado", RunIbpt},
     {"ler", "ARQUIVO", "mostra o modelo de um cupom CF-e como JSON", RunLer},
+    {"nfce", "enviar ARQUIVO [--ini PASTA]",
+     "envia uma NFC-e assinada à autoridade (URLAutorizacao do [NFCe] de "
+     "PASTA/DudezeRuduz.ini), mostra o protocolo e grava o nfeProc ao lado do arquivo",
+     RunNfce},
     {"reescrever", "ARQUIVO [--venda] [--identar]",
      "lê um cupom CF-e e o escreve de novo (cupom completo ou dados de venda)", RunReescrever},
     {"validar", "ARQUIVO XSD", "valida um arquivo XML contra um schema XSD", RunValidar},
