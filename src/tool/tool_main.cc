@@ -17,9 +17,10 @@ const Command kCommands[] = {
      "uma entrada aberta depois de perguntar ao SAT (recusa quando o SAT emitiu o cupom)",
      RunDiario},
     {"extrato",
-     "CUPOM.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME | --escpos DESTINO] "
+     "DOCUMENTO.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME | --escpos DESTINO] "
      "[--logo ARQUIVO.jpg]",
-     "extrato de um cupom em PDF ou PNG, ou impresso (sem saída: impressora padrão); "
+     "extrato de um cupom CF-e ou DANFE de uma NFC-e em PDF ou PNG, ou impresso (sem saída: "
+     "impressora padrão); "
      "DESTINO de ESC/POS: arquivo de dispositivo ou host:porta",
      RunExtrato},
     {"gerar", "CODMOV [--empresa N]",
