@@ -16,11 +16,6 @@ constexpr std::string_view kTotal = "<total>";
 
 }  // namespace
 
-std::string TinfNFe::Chave() const {
-  return Id.size() > 3 && base::SameText(std::string_view(Id).substr(0, 3), "NFe") ? Id.substr(3)
-                                                                                   : Id;
-}
-
 Currency TNFeR::Valor(std::string_view tag) {
   return Currency::FromDouble(Scanner.rCampoDecimal(tag));
 }

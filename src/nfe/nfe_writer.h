@@ -1,0 +1,69 @@
+// TNFeW: writes a TNFe as NFC-e XML, byte for byte the same for the same document:
+// UTF-8, no blanks or line breaks between tags, the NF-e namespace declared on NFe
+// (and on nfeProc) only, the signature's namespace on Signature. One pass into one
+// output buffer; texts are trimmed, inner runs of blanks and control characters become
+// one blank, and "&", "<", ">" (and '"' in attributes) are escaped.
+#pragma once
+
+#include <string>
+
+#include "nfe/nfe.h"
+
+namespace tarvik::nfe {
+
+struct TNomesPisCofins;
+
+class TNFeW {
+ public:
+  explicit TNFeW(const TNFe& ANFe) : NFe(ANFe) {}
+
+  // The NFe element, after the XML declaration when `declaracao`. The Signature is
+  // written when its DigestValue is filled (an empty SignatureValue while signing).
+  const std::string& GerarNFe(bool declaracao = true);
+  // The nfeProc: the NFe as GerarNFe writes it and the protNFe, after the declaration.
+  const std::string& GerarNfeProc();
+
+  const TNFe& NFe;
+  const std::string& Saida() const { return s_; }
+
+ private:
+  void NFeElemento();
+  void Ide();
+  void Emit();
+  void Endereco(const char* tag, const TenderEmit& e);
+  void Dest();
+  void Det(const Tdet& det);
+  void Prod(const TProd& p);
+  void Imposto(const TImposto& imposto);
+  void ICMS(const TICMS& icms);
+  void PisCofins(const TNomesPisCofins& nomes, std::string_view cst, Currency vBC,
+                 Currency aliquota, Currency valor, Currency qBCProd, Currency vAliqProd);
+  void Total();
+  void Pag();
+  void InfAdic();
+  void InfRespTec();
+  void InfNFeSupl();
+  void Signature();
+  void ProtNFe();
+
+  void Abre(const char* tag);
+  void Fecha(const char* tag);
+  void Texto(const char* tag, std::string_view valor);
+  void TextoOpcional(const char* tag, std::string_view valor);
+  void Inteiro(const char* tag, long long valor);
+  void Digitos(const char* tag, long long valor, int largura);  // zero-padded
+  void Valor(const char* tag, Currency valor, int decimais = 2);
+  void ValorOpcional(const char* tag, Currency valor, int decimais = 2);
+  // 2 to 4 decimals: trailing zeros past the second are dropped.
+  void ValorVariavel(const char* tag, Currency valor);
+  void DataHora(const char* tag, const TDataHora& valor);
+  void Escapado(std::string_view valor, bool atributo);
+
+  std::string s_;
+};
+
+// The document as it should be kept: nfeProc when protNFe is present, else NFe (both
+// after the XML declaration).
+std::string GerarXmlNFe(const TNFe& nfe);
+
+}  // namespace tarvik::nfe
