@@ -26,6 +26,18 @@ constexpr double kModuloMinimo = 0.375 * kPixelsPerMm;
 
 bool Positive(Currency value) { return value > Currency(); }
 
+// A quantity or unit price with the places of the settings, more when the note has them
+// (fuel is priced to the tenth of a centavo, goods weighed to the gram), up to the 4
+// of the model: the DANFE never shows a rounded value.
+std::string ComCasas(double valor, int casas) {
+  while (casas < 4) {
+    const double escala = std::pow(10.0, casas);
+    if (std::abs(valor * escala - std::round(valor * escala)) < 1e-6) break;
+    ++casas;
+  }
+  return base::FormatBR(valor, casas);
+}
+
 std::string DataHora(base::TDateTime value) {
   return base::FormatDateTime("dd/mm/yyyy hh:nn:ss", value);
 }
@@ -104,8 +116,12 @@ class DanfeBuilder {
     const double indent = report_.TextWidth("0000", font);
     for (const TDanfeItem& item : danfe_.Itens) {
       writer_.Left(Trim(item.cProd) + "  " + Trim(item.xProd), font);
-      const std::string conta = config_.FormatarQuantidade(item.qCom) + " " + Trim(item.uCom) +
-                                " x " + base::FormatBR(item.vUnCom, config_.CasasDecimais.vUnCom());
+      const double quantidade = item.qCom.ToDouble();
+      const std::string conta = (quantidade == std::floor(quantidade)
+                                     ? config_.FormatarQuantidade(item.qCom)
+                                     : ComCasas(quantidade, config_.CasasDecimais.qCom())) +
+                                " " + Trim(item.uCom) + " x " +
+                                ComCasas(item.vUnCom, config_.CasasDecimais.vUnCom());
       writer_.LabelValue(conta, Money(item.vProd), font, indent);
       if (!config_.ImprimeDescAcrescItem) continue;
       if (Positive(item.vDesc))

@@ -8,6 +8,10 @@
 #include "base/exceptions.h"
 #include "base/file_util.h"
 #include "base/text.h"
+#include "nfe/chave.h"
+#include "nfe/nfe.h"
+#include "nfe/nfe_writer.h"
+#include "nfe/qrcode.h"
 #include "receipt/danfe_nfce.h"
 #include "receipt/danfe_nfce_layout.h"
 #include "receipt/danfe_nfce_nfe.h"
@@ -124,6 +128,19 @@ std::vector<LayoutCase> LayoutCases() {
        {"CONSUMIDOR - CNPJ 11.222.333/0001-81", "CLIENTE EXEMPLO LTDA", "RUA DAS FLORES, 10",
         "JARDIM - CAMPINAS - SP - 13000-000", "EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO"},
        {"NÃO IDENTIFICADO", "CPF"}},
+      {"fuel priced to the tenth of a centavo",
+       [](TDanfeNFCe& d) {
+         d.Itens[2] = {"GC",
+                       "GASOLINA COMUM",
+                       Currency::FromDouble(10.5),
+                       "L",
+                       5.799,
+                       Currency::FromDouble(60.89),
+                       Currency(),
+                       Currency::FromDouble(0.25)};
+       },
+       {"GC GASOLINA COMUM", "10,50 L x 5,799 60,89", "acréscimo +0,25"},
+       {"5,80"}},
       {"foreign consumer",
        [](TDanfeNFCe& d) {
          d.DestCPF.clear();
@@ -206,6 +223,68 @@ TEST(DanfeNFCeTest, HundredItemsAndTheLongestQRCode) {
   base::WriteFileAtomic(dir / "longa.png", layout.GerarPNG(danfe, 300));
   EXPECT_EQ(testutil::DecodeSymbols(dir / "longa.png"),
             std::set<std::string>{"QR-Code:" + danfe.qrCode});
+}
+
+// A note of the model with its key, written by the NFC-e writer: cash sale, no consumer.
+nfe::TNFe NotaEscrita(int tpEmis) {
+  nfe::TNFe n;
+  n.ide.cNF = 4321;
+  n.ide.nNF = 77;
+  n.ide.serie = 2;
+  n.ide.tpEmis = tpEmis;
+  n.ide.dhEmi.valor = base::EncodeDate(2026, 12, 16) + base::EncodeTime(18, 40, 2);
+  n.emit.CNPJ = "12345678000195";
+  n.emit.xNome = "MERCADO & CIA LTDA";
+  n.emit.enderEmit.xLgr = "RUA DAS FLORES";
+  n.emit.enderEmit.xMun = "SAO PAULO";
+  n.emit.enderEmit.UF = "SP";
+  nfe::Tdet& d = n.det.emplace_back();
+  d.nItem = 1;
+  d.prod.cProd = "42";
+  d.prod.xProd = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+  d.prod.uCom = "KG";
+  d.prod.qCom = Currency::FromRaw(5125);
+  d.prod.vUnCom = Currency::FromRaw(189900);
+  d.prod.vProd = Currency::FromDouble(9.73);
+  n.total.ICMSTot.vProd = n.total.ICMSTot.vNF = d.prod.vProd;
+  n.pag.detPag.push_back({});
+  n.pag.detPag[0].vPag = Currency(20);
+  n.pag.vTroco = Currency::FromDouble(10.27);
+  nfe::PreencherChave(n);
+  n.Signature.DigestValue = "q0F0Xq3Cm8Q3vY1a2b3c4d5e6f8=";  // the offline QR code's digVal
+  return n;
+}
+
+// Notes written by the NFC-e writer, with the QR codes the NFC-e code makes (online and
+// offline), through the tool: the DANFE's QR code is the note's, byte for byte.
+TEST(DanfeNFCeTest, NotesOfTheWriterThroughTheTool) {
+  TempDir dir;
+  const nfe::TParametrosQrCode parametros{"https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode",
+                                          "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta",
+                                          "000001", "0123456789ABCDEF0123456789ABCDEF0123"};
+  for (const int tpEmis : {1, 9}) {
+    SCOPED_TRACE(tpEmis);
+    nfe::TNFe nota = NotaEscrita(tpEmis);
+    nota.infNFeSupl.qrCode = nfe::QrCodeV2(nota, parametros);
+    nota.infNFeSupl.urlChave = parametros.URLChave;
+    base::WriteFileAtomic(dir / "nota.xml", nfe::GerarXmlNFe(nota));
+    const auto result = testutil::RunCommand(
+        testutil::tool_binary(), {"extrato", "nota.xml", "--pdf", "nota", "--png", "nota.png"},
+        dir.path());
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(testutil::DecodeSymbols(dir / "nota.png"),
+              std::set<std::string>{"QR-Code:" + nota.infNFeSupl.qrCode});
+    const std::string text = testutil::PdfText(dir / "nota.pdf");
+    EXPECT_EQ(
+        FirstMissingInOrder(
+            text,
+            {"MERCADO & CIA LTDA", "0,5125 KG x 18,99 9,73", "Troco R$ 10,27",
+             FormatarChave(nota.infNFeSupl.qrCode.substr(parametros.URLQRCode.size() + 3, 44)),
+             "CONSUMIDOR NÃO IDENTIFICADO", "NFC-e nº 000000077 Série 002 16/12/2026 18:40:02"}),
+        "")
+        << text;
+    EXPECT_EQ(text.find("EMITIDA EM CONTINGÊNCIA") != std::string::npos, tpEmis == 9) << text;
+  }
 }
 
 TEST(DanfeNFCeTest, RefusesANoteItCannotPrint) {
