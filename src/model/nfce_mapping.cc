@@ -47,7 +47,7 @@ TLogradouro LogradouroDoEndereco(std::string_view endereco) {
 nfe::TICMS IcmsDoItem(bool simples, std::string_view cod_cst, std::string_view cod_csosn,
                       Currency base, Currency taxa_icms) {
   nfe::TICMS icms;
-  icms.orig = cod_cst.empty() ? 0 : cod_cst[0] == '1' ? 1 : cod_cst[0] == '2' ? 2 : 0;
+  icms.orig = std::stoi(cfe::OrigToStr(OrigemDoCST(cod_cst)));
   if (simples) {
     std::string csosn(base::TrimView(cod_csosn));
     if (csosn.empty()) csosn = "102";
@@ -56,7 +56,7 @@ nfe::TICMS IcmsDoItem(bool simples, std::string_view cod_cst, std::string_view c
       throw base::EPdvException("CSOSN " + csosn + " não suportado na NFC-e");
     return icms;
   }
-  icms.CST = cod_cst.size() > 1 ? std::string(cod_cst.substr(1, 2)) : "00";
+  icms.CST = cfe::CSTICMSToStr(CSTDoCST(cod_cst));
   if (icms.Grupo().empty())
     throw base::EPdvException("CST de ICMS " + icms.CST + " não suportado na NFC-e");
   if (icms.CST == "00") {
