@@ -27,6 +27,10 @@ const Command kCommands[] = {
      "mostra o XML de venda em que uma venda gravada se tornaria, sem enviá-lo", RunGerar},
     {"ibpt", "TABELA NCM", "mostra a linha da tabela IBPT em que o NCM é encontrado", RunIbpt},
     {"ler", "ARQUIVO", "mostra o modelo de um cupom CF-e como JSON", RunLer},
+    {"nfce", "gerar CODMOV [--ini PASTA]",
+     "gerar: mostra a NFC-e assinada de uma venda gravada (prévia: mostra o próximo número, "
+     "sem consumi-lo)",
+     RunNfce},
     {"reescrever", "ARQUIVO [--venda] [--identar]",
      "lê um cupom CF-e e o escreve de novo (cupom completo ou dados de venda)", RunReescrever},
     {"validar", "ARQUIVO XSD", "valida um arquivo XML contra um schema XSD", RunValidar},
