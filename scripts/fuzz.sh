@@ -42,6 +42,10 @@ seeds_extrato_fuzz() {
   samples "$1"
   seed "$1" "$minimal_coupon"
 }
+seeds_danfe_fuzz() { # the official sample note and the DANFE's fixture
+  if [ -d "$data/nfe/xsd/samples" ]; then cp "$data/nfe/xsd/samples/sample_nfce.xml" "$1/"; fi
+  cp tests/fixtures/receipt/nfce-autorizada.xml "$1/"
+}
 seeds_body_member_fuzz() {
   local body
   for body in '{"codmov": 152}' '{"codmov":"152","empresa":"1"}' '{"codmov":null,"empresa":2}' \

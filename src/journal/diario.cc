@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <iterator>
 #include <set>
 
@@ -30,7 +31,12 @@ constexpr char kEsquema[] =
     " tipo TEXT NOT NULL DEFAULT 'venda');"
     "CREATE INDEX IF NOT EXISTS emissoes_pendentes ON emissoes(estado)"
     " WHERE estado IN ('aberta', 'emitida');"
-    "CREATE INDEX IF NOT EXISTS emissoes_venda ON emissoes(codmov);";
+    "CREATE INDEX IF NOT EXISTS emissoes_venda ON emissoes(codmov);"
+    "CREATE TABLE IF NOT EXISTS numeracao_nfce ("
+    " serie INTEGER PRIMARY KEY,"
+    " ultimo INTEGER NOT NULL);";
+
+constexpr int kMaiorNumeroNfce = 999999999;
 
 // Closed entries are kept half a year, for support.
 constexpr char kPoda[] =
@@ -229,6 +235,40 @@ int64_t TDiario::Abrir(int32_t codmov, const std::string& empresa, int sessao,
       },
       [](sqlite3_stmt*) {});
   return sqlite3_last_insert_rowid(db_);
+}
+
+int TDiario::ProximoNumeroNfce(int serie, int numero_inicial) {
+  std::lock_guard<std::mutex> trava(trava_);
+  if (!db_) Conectar();
+  Duravel(true);
+  int64_t numero = 0;
+  // One statement: the read and the increment are one write transaction, so two
+  // processes on the same journal never get the same number.
+  Executar(
+      "INSERT INTO numeracao_nfce (serie, ultimo) VALUES (?1, ?2)"
+      " ON CONFLICT(serie) DO UPDATE SET ultimo = MAX(ultimo + 1, ?2)"
+      " WHERE ultimo < ?3 RETURNING ultimo",
+      [&](sqlite3_stmt* st) {
+        sqlite3_bind_int(st, 1, serie);
+        sqlite3_bind_int(st, 2, numero_inicial < 1 ? 1 : numero_inicial);
+        sqlite3_bind_int(st, 3, kMaiorNumeroNfce);
+      },
+      [&](sqlite3_stmt* st) { numero = sqlite3_column_int64(st, 0); });
+  if (numero < 1 || numero > kMaiorNumeroNfce)
+    throw EDiario("numeração da NFC-e esgotada na série " + std::to_string(serie));
+  return static_cast<int>(numero);
+}
+
+int TDiario::NumeroNfcePrevisto(int serie, int numero_inicial) {
+  std::lock_guard<std::mutex> trava(trava_);
+  if (!db_) Conectar();
+  int64_t ultimo = 0;
+  Executar(
+      "SELECT ultimo FROM numeracao_nfce WHERE serie = ?1",
+      [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, serie); },
+      [&](sqlite3_stmt* st) { ultimo = sqlite3_column_int64(st, 0); });
+  int inicial = numero_inicial < 1 ? 1 : numero_inicial;
+  return static_cast<int>(std::max<int64_t>(ultimo + 1, inicial));
 }
 
 template <typename Bind>

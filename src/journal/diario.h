@@ -142,6 +142,13 @@ class TDiario {
   // Open entries first (oldest first), then the rest, newest first; at most `limite`.
   std::vector<TEmissao> Listar(int limite);
 
+  // NFC-e numbers, per série: the next number of `serie` (the first is
+  // `numero_inicial`; a later, higher `numero_inicial` skips forward, a lower one never
+  // goes back), committed to the disk before it returns, so a number is never given
+  // twice, even across processes sharing the file. EDiario past 999999999.
+  int ProximoNumeroNfce(int serie, int numero_inicial);
+  // The number ProximoNumeroNfce would give now, without taking it.
+  int NumeroNfcePrevisto(int serie, int numero_inicial);
   void SetUltimaRecuperacao(const TRecuperacao& recuperacao);
   TRecuperacao UltimaRecuperacao() const;
 

@@ -47,6 +47,9 @@ TConfigNfce LerConfigNfce(const base::IniFile& ini) {
   nfce.UF = inteiro("UF", 11, 53, nfce.UF);
   nfce.ACAutoridade = ler("ACAutoridade");
   nfce.TempoLimite = inteiro("TempoLimite", 1, 600, nfce.TempoLimite);
+  nfce.ContatoRespTec = ler("ContatoRespTec");
+  nfce.EmailRespTec = ler("EmailRespTec");
+  nfce.FoneRespTec = ler("FoneRespTec");
 
   const bool sp = nfce.UF == kUFSaoPaulo;
   const TEnderecosUF padrao = sp ? EnderecosSaoPaulo(nfce.Ambiente) : TEnderecosUF{"", "", ""};

@@ -26,6 +26,10 @@ struct TConfigNfce {
   std::string ACAutoridade;  // CA file of the authority's server; blank: the system's store
   std::string URLQRCode, URLChave;
   int TempoLimite = 15;  // seconds for one call of the authority
+  // The software house's contact in the note's infRespTec (its CNPJ is [Sat]
+  // CNPJSoftwareHouse): ContatoRespTec, EmailRespTec, FoneRespTec; the group is left out
+  // while any is blank.
+  std::string ContatoRespTec, EmailRespTec, FoneRespTec;
 };
 
 // Reads [NFCe]; a key absent, blank or out of range keeps its default, and an address

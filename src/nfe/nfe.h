@@ -65,7 +65,7 @@ class TenderEmit {
   std::string xLgr, nro, xCpl, xBairro;
   int cMun = 0;
   std::string xMun, UF;
-  std::string CEP;  // 8 digits; empty: not written
+  std::string CEP;  // 8 digits; always written for the emitter, else only when filled
   int cPais = 0;    // 1058 Brasil; 0: not written (nor xPais)
   std::string xPais;
   std::string fone;

@@ -224,7 +224,7 @@ void TNFeW::Ide() {
   Fecha("ide");
 }
 
-void TNFeW::Endereco(const char* tag, const TenderEmit& e) {
+void TNFeW::Endereco(const char* tag, const TenderEmit& e, bool cep_obrigatorio) {
   Abre(tag);
   Texto("xLgr", e.xLgr);
   Texto("nro", e.nro);
@@ -233,7 +233,10 @@ void TNFeW::Endereco(const char* tag, const TenderEmit& e) {
   Digitos("cMun", e.cMun, 7);
   Texto("xMun", e.xMun);
   Texto("UF", e.UF);
-  TextoOpcional("CEP", e.CEP);
+  if (cep_obrigatorio)
+    Texto("CEP", e.CEP);
+  else
+    TextoOpcional("CEP", e.CEP);
   if (e.cPais != 0) {
     Inteiro("cPais", e.cPais);
     TextoOpcional("xPais", e.xPais);
@@ -248,7 +251,7 @@ void TNFeW::Emit() {
   Texto("CNPJ", emit.CNPJ);
   Texto("xNome", emit.xNome);
   TextoOpcional("xFant", emit.xFant);
-  Endereco("enderEmit", emit.enderEmit);
+  Endereco("enderEmit", emit.enderEmit, true);
   Texto("IE", emit.IE);
   if (!emit.IM.empty()) {
     Texto("IM", emit.IM);
@@ -269,7 +272,7 @@ void TNFeW::Dest() {
   else
     Texto("idEstrangeiro", dest.idEstrangeiro);
   TextoOpcional("xNome", dest.xNome);
-  if (!dest.enderDest.xLgr.empty()) Endereco("enderDest", dest.enderDest);
+  if (!dest.enderDest.xLgr.empty()) Endereco("enderDest", dest.enderDest, false);
   Inteiro("indIEDest", dest.indIEDest);
   TextoOpcional("email", dest.email);
   Fecha("dest");

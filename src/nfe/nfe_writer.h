@@ -30,7 +30,7 @@ class TNFeW {
   void NFeElemento();
   void Ide();
   void Emit();
-  void Endereco(const char* tag, const TenderEmit& e);
+  void Endereco(const char* tag, const TenderEmit& e, bool cep_obrigatorio);
   void Dest();
   void Det(const Tdet& det);
   void Prod(const TProd& p);

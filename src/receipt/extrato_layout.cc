@@ -7,6 +7,7 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "cfe/cfe.h"
+#include "receipt/band_writer.h"
 #include "receipt/code128.h"
 #include "receipt/extrato_formats.h"
 #include "receipt/pdv_sat_extrato_report_class.h"
@@ -19,23 +20,16 @@ namespace {
 using base::Currency;
 using base::Trim;
 
-constexpr double kPixelsPerPoint = 96.0 / 72.0;
-constexpr double kMinimumPixels = 6 * kPixelsPerPoint;  // 6 points
 constexpr double kQRCodeBlock = 135;
 const std::string kUtf8Bom = "\xEF\xBB\xBF";
 
-TFont Arial(double pixels, bool bold = false) { return TFont{kArial, pixels, bold}; }
-
-std::string Money(Currency value) { return base::FormatBR(value, 2); }
-std::string MinusMoney(Currency value) { return "-" + Money(value); }
-std::string PlusMoney(Currency value) { return "+" + Money(value); }
 bool Positive(Currency value) { return value > Currency(); }
 
 // Builds the receipt band by band into the report.
 class ExtratoBuilder {
  public:
   ExtratoBuilder(const cfe::TCFe& cfe, const TPdvSATExtratoReportClass& config, TBandReport& report)
-      : cfe_(cfe), config_(config), report_(report), width_(report.Width()) {}
+      : cfe_(cfe), config_(config), report_(report), writer_(report), width_(report.Width()) {}
 
   void Build() {
     Company();
@@ -52,38 +46,20 @@ class ExtratoBuilder {
   }
 
  private:
-  // A one-line text shrunk a point at a time, from `pixels` down to 6 points, until it fits.
   TFont Shrunk(const std::string& text, TFont font, double width) const {
-    while (font.Pixels > kMinimumPixels && report_.TextWidth(text, font) > width)
-      font.Pixels = std::max(kMinimumPixels, font.Pixels - kPixelsPerPoint);
-    return font;
+    return writer_.Shrunk(text, font, width);
   }
-
-  // One band of text centred over the report's width.
-  void Centred(const std::string& text, const TFont& font) {
-    TBand band(report_);
-    band.Text(0, 0, width_, text, font, TAlign::taCenter);
-    report_.Append(std::move(band));
-  }
-
-  // A label at the left and a value at the right, on the label's first line.
+  void Centred(const std::string& text, const TFont& font) { writer_.Centred(text, font); }
   void LabelValue(const std::string& label, const std::string& value, const TFont& font,
                   double x = 0) {
-    TBand band(report_);
-    const double value_width = report_.TextWidth(value, font) + 1;
-    band.Text(x, 0, width_ - x - value_width, label, font, TAlign::taLeft);
-    band.Text(width_ - value_width, 0, value_width, value, font, TAlign::taRight);
-    report_.Append(std::move(band));
+    writer_.LabelValue(label, value, font, x);
   }
 
   void Company() {
     const cfe::TEmit& emit = cfe_.Emit;
     TBand band(report_);
-    double x = 0;
-    if (!config_.PictureLogo.Empty() && config_.LogoVisible) {
-      band.Picture(0, 0, config_.LogoLargura, config_.LogoAltura, config_.PictureLogo);
-      x = config_.LogoLargura;
-    }
+    const double x = TBandWriter::Logo(band, config_.PictureLogo, config_.LogoVisible,
+                                       config_.LogoLargura, config_.LogoAltura);
     const double width = width_ - x;
     double y = 0;
     y += band.Text(x, y, width, Trim(emit.xFant), Arial(16, true), TAlign::taCenter);
@@ -200,10 +176,7 @@ class ExtratoBuilder {
     return band.Text(x + width - resto_width, 0, resto_width, resto, font, TAlign::taRight);
   }
 
-  double LineHeight(const TFont& font) const {
-    TBand probe(report_);
-    return probe.Text(0, 0, width_, "0", font, TAlign::taLeft);
-  }
+  double LineHeight(const TFont& font) const { return writer_.LineHeight(font); }
 
   void Totals() {
     const cfe::TTotal& total = cfe_.Total;
@@ -312,19 +285,7 @@ class ExtratoBuilder {
   }
 
   // The supplier's texts under a line, the final space and the cut mark.
-  void Closing() {
-    TBand line(report_);
-    line.Line(2, TLineStyle::lsSolid);
-    report_.Append(std::move(line));
-    report_.Space(2);
-    for (const std::string* text : {&config_.Sistema, &config_.Site})
-      if (!text->empty()) Centred(*text, TFont{kCourierNew, 8, false});
-
-    report_.Space(config_.EspacoFinal);
-    TBand end(report_);
-    end.Line(2, TLineStyle::lsDotted);
-    report_.Append(std::move(end));
-  }
+  void Closing() { writer_.Footer(config_.Sistema, config_.Site, config_.EspacoFinal); }
 
   std::string Consumidor() const {
     const std::string nome = Trim(cfe_.Dest.xNome);
@@ -440,6 +401,7 @@ class ExtratoBuilder {
   const cfe::TCFe& cfe_;
   const TPdvSATExtratoReportClass& config_;
   TBandReport& report_;
+  const TBandWriter writer_;
   const double width_;
 };
 

@@ -17,10 +17,10 @@ struct QRcodeDeleter {
 
 }  // namespace
 
-TQRCode::TQRCode(const std::string& bytes, int quiet_zone) {
+TQRCode::TQRCode(const std::string& bytes, int quiet_zone, TQRCorrecao correcao) {
   std::unique_ptr<QRcode, QRcodeDeleter> code(
       QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.data()), 0,
-                        QR_ECLEVEL_L));
+                        correcao == TQRCorrecao::qcM ? QR_ECLEVEL_M : QR_ECLEVEL_L));
   if (!code)
     throw base::EPdvException(std::string("Falha ao gerar QR Code: ") + std::strerror(errno));
   const int width = code->width;

@@ -21,8 +21,9 @@ int RunExtrato(const Args& args);
 int RunGerar(const Args& args);
 int RunIbpt(const Args& args);
 int RunLer(const Args& args);
-int RunNfce(const Args& args);
+int RunNfce(const Args& args);  // dispatches to one function per verb (nfce_command.cc)
 int RunNfceEnviar(const Args& args);
+int RunNfceGerar(const Args& args);
 int RunReescrever(const Args& args);
 int RunSat(const Args& args);
 int RunValidar(const Args& args);

@@ -1,7 +1,8 @@
-// tarvik-tool extrato: the receipt of a coupon file as PDF or PNG, or printed through
-// CUPS or straight to an ESC/POS printer. A cancellation file (ADC….xml) gives the
-// cancellation receipt; the cancelled coupon's own file (--cupom, else AD<key>.xml
-// beside it or in the "Vendas" folder beside its folder) adds that coupon's QR code.
+// tarvik-tool extrato: the receipt of a coupon file, or the DANFE of an NFC-e file, as
+// PDF or PNG, or printed through CUPS or straight to an ESC/POS printer. A cancellation
+// file (ADC….xml) gives the cancellation receipt; the cancelled coupon's own file
+// (--cupom, else AD<key>.xml beside it or in the "Vendas" folder beside its folder) adds
+// that coupon's QR code.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,9 @@
 
 #include "base/file_util.h"
 #include "cfe/cfe.h"
+#include "receipt/danfe_nfce.h"
+#include "receipt/danfe_nfce_layout.h"
+#include "receipt/danfe_nfce_nfe.h"
 #include "receipt/escpos_destino.h"
 #include "receipt/pdv_sat_extrato_layout.h"
 #include "sat/cfe_canc.h"
@@ -40,21 +44,52 @@ void cupom_cancelado(const sat::TCFeCanc& canc, const std::filesystem::path& arq
   canc.CupomCancelado(cancelado);
 }
 
+struct Saidas {
+  std::optional<std::string> pdf, png, printer, escpos;
+};
+
+// The outputs asked for, in order PNG, PDF, printer (the default one when no output is
+// named); `imprimir` renders `documento` with the layout's Filtro.
+template <typename Layout, typename Documento, typename Imprimir>
+void Gerar(Layout& layout, const Documento& documento, const Saidas& saidas, Imprimir imprimir) {
+  layout.MostraPreview = false;
+  layout.FormularioContinuo = true;
+  if (saidas.png) {
+    base::WriteFileAtomic(*saidas.png, layout.GerarPNG(documento, kPngDpi));
+    std::printf("%s\n", saidas.png->c_str());
+  }
+  if (saidas.pdf) {
+    layout.Filtro = receipt::TPdvSATExtratoFiltro::fiPDF;
+    layout.SetNomeDocumento(std::filesystem::absolute(*saidas.pdf).string());
+    imprimir();
+    std::printf("%s\n", layout.ArquivoPDF().c_str());
+  }
+  if (saidas.printer || saidas.escpos || (!saidas.png && !saidas.pdf)) {
+    layout.Filtro = receipt::TPdvSATExtratoFiltro::fiNenhum;
+    layout.Impressora = saidas.printer.value_or("");
+    if (saidas.escpos)
+      layout.Impressora =
+          receipt::EhDestinoEscPos(*saidas.escpos) ? *saidas.escpos : "escpos:" + *saidas.escpos;
+    imprimir();
+  }
+}
+
 }  // namespace
 
 int RunExtrato(const Args& args) {
   std::string coupon;
-  std::optional<std::string> pdf, png, printer, escpos, logo, original;
+  Saidas saidas;
+  std::optional<std::string> logo, original;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&]() -> std::optional<std::string> {
       if (i + 1 >= args.size()) return std::nullopt;
       return args[++i];
     };
-    std::optional<std::string>* target = arg == "--pdf"          ? &pdf
-                                         : arg == "--png"        ? &png
-                                         : arg == "--impressora" ? &printer
-                                         : arg == "--escpos"     ? &escpos
+    std::optional<std::string>* target = arg == "--pdf"          ? &saidas.pdf
+                                         : arg == "--png"        ? &saidas.png
+                                         : arg == "--impressora" ? &saidas.printer
+                                         : arg == "--escpos"     ? &saidas.escpos
                                          : arg == "--logo"       ? &logo
                                          : arg == "--cupom"      ? &original
                                                                  : nullptr;
@@ -67,53 +102,38 @@ int RunExtrato(const Args& args) {
       return kBadUsage;
     }
   }
-  if (coupon.empty() || (printer && escpos)) return kBadUsage;
-  if (escpos) receipt::LerDestinoEscPos(*escpos);  // a bad one fails before any output
+  if (coupon.empty() || (saidas.printer && saidas.escpos)) return kBadUsage;
+  if (saidas.escpos)
+    receipt::LerDestinoEscPos(*saidas.escpos);  // a bad one fails before any output
 
+  const std::string bytes = base::ReadWholeFile(coupon);
+  if (receipt::EhDocumentoNFe(bytes)) {
+    const receipt::TDanfeNFCe danfe = receipt::LerDanfeNFCe(bytes);
+    receipt::TDanfeNFCeLayout layout;
+    if (logo) layout.PictureLogo.LoadFromFile(*logo);
+    Gerar(layout, danfe, saidas, [&] { layout.Imprimir(danfe); });
+    return 0;
+  }
   cfe::TCFe cfe;
   cfe::TCFe cancelado;
-  const bool cancelamento = eh_cancelamento(base::ReadWholeFile(coupon));
+  const bool cancelamento = eh_cancelamento(bytes);
   if (cancelamento) {
     sat::TCFeCanc canc;
-    canc.SetXMLString(base::ReadWholeFile(coupon));
+    canc.SetXMLString(bytes);
     canc.ComoCupom(cfe);
     cupom_cancelado(canc, coupon, original, cancelado);
   } else {
     cfe.LoadFromFile(coupon);
   }
   receipt::TPdvSATExtratoLayout extrato;
-  extrato.MostraPreview = false;
-  extrato.FormularioContinuo = true;
   extrato.MsgAppQRCode = receipt::TPdvSATExtratoClass::MensagemAppQRCode(cfe.ide.cUF);
   if (logo) extrato.PictureLogo.LoadFromFile(*logo);
-
-  auto imprimir = [&] {
-    if (cancelamento)
-      extrato.ImprimirExtratoCancelamento(cfe, cancelado);
-    else
-      extrato.ImprimirExtrato(&cfe);
-  };
-  if (png) {
-    if (cancelamento) {
-      extrato.LayOut = receipt::TLayOut::loCancelamento;
-      extrato.CFeCancelado = &cancelado;
-    }
-    base::WriteFileAtomic(*png, extrato.GerarPNG(cfe, kPngDpi));
-    extrato.LayOut = receipt::TLayOut::loCompleto;
-    std::printf("%s\n", png->c_str());
-  }
-  if (pdf) {
-    extrato.Filtro = receipt::TPdvSATExtratoFiltro::fiPDF;
-    extrato.SetNomeDocumento(std::filesystem::absolute(*pdf).string());
-    imprimir();
-    std::printf("%s\n", extrato.ArquivoPDF().c_str());
-  }
-  if (printer || escpos || (!png && !pdf)) {
-    extrato.Filtro = receipt::TPdvSATExtratoFiltro::fiNenhum;
-    extrato.Impressora = printer.value_or("");
-    if (escpos)
-      extrato.Impressora = receipt::EhDestinoEscPos(*escpos) ? *escpos : "escpos:" + *escpos;
-    imprimir();
+  if (cancelamento) {
+    extrato.LayOut = receipt::TLayOut::loCancelamento;  // for the PNG
+    extrato.CFeCancelado = &cancelado;
+    Gerar(extrato, cfe, saidas, [&] { extrato.ImprimirExtratoCancelamento(cfe, cancelado); });
+  } else {
+    Gerar(extrato, cfe, saidas, [&] { extrato.ImprimirExtrato(&cfe); });
   }
   return 0;
 }

@@ -15,6 +15,7 @@ struct Verbo {
 
 const Verbo kVerbos[] = {
     {"enviar", RunNfceEnviar},
+    {"gerar", RunNfceGerar},
 };
 
 }  // namespace

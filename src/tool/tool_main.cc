@@ -17,20 +17,21 @@ const Command kCommands[] = {
      "uma entrada aberta depois de perguntar ao SAT (recusa quando o SAT emitiu o cupom)",
      RunDiario},
     {"extrato",
-     "CUPOM.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME | --escpos DESTINO] "
+     "DOCUMENTO.xml [--pdf ARQUIVO] [--png ARQUIVO] [--impressora NOME | --escpos DESTINO] "
      "[--logo ARQUIVO.jpg] [--cupom AD….xml]",
-     "extrato de um cupom em PDF ou PNG, ou impresso (sem saída: impressora padrão); "
-     "DESTINO de ESC/POS: arquivo de dispositivo ou host:porta; de um cancelamento "
-     "(ADC….xml), o extrato de cancelamento, com o cupom cancelado de --cupom ou achado "
-     "ao lado (AD<chave>.xml, ou na pasta Vendas vizinha)",
+     "extrato de um cupom CF-e ou DANFE de uma NFC-e em PDF ou PNG, ou impresso (sem saída: "
+     "impressora padrão); DESTINO de ESC/POS: arquivo de dispositivo ou host:porta; de um "
+     "cancelamento (ADC….xml), o extrato de cancelamento, com o cupom cancelado de --cupom "
+     "ou achado ao lado (AD<chave>.xml, ou na pasta Vendas vizinha)",
      RunExtrato},
     {"gerar", "CODMOV [--empresa N]",
      "mostra o XML de venda em que uma venda gravada se tornaria, sem enviá-lo", RunGerar},
     {"ibpt", "TABELA NCM", "mostra a linha da tabela IBPT em que o NCM é encontrado", RunIbpt},
     {"ler", "ARQUIVO", "mostra o modelo de um cupom CF-e como JSON", RunLer},
-    {"nfce", "enviar ARQUIVO [--ini PASTA]",
-     "envia uma NFC-e assinada à autoridade (URLAutorizacao do [NFCe] de "
-     "PASTA/DudezeRuduz.ini), mostra o protocolo e grava o nfeProc ao lado do arquivo",
+    {"nfce", "gerar CODMOV [--ini PASTA] | enviar ARQUIVO [--ini PASTA]",
+     "gerar: mostra a NFC-e assinada de uma venda gravada (prévia: mostra o próximo número, "
+     "sem consumi-lo); enviar: envia uma NFC-e assinada à autoridade (URLAutorizacao do "
+     "[NFCe] de PASTA/DudezeRuduz.ini), mostra o protocolo e grava o nfeProc ao lado do arquivo",
      RunNfce},
     {"reescrever", "ARQUIVO [--venda] [--identar]",
      "lê um cupom CF-e e o escreve de novo (cupom completo ou dados de venda)", RunReescrever},

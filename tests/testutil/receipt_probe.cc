@@ -76,8 +76,11 @@ std::string FirstMissingInOrder(const std::string& haystack,
 }
 
 std::set<std::string> WaitForPrintedSymbols(const std::string& key) {
+  return WaitForPrintedTitle("CFe-" + receipt::FormatarChave(key, '_'));
+}
+
+std::set<std::string> WaitForPrintedTitle(const std::string& title) {
   const std::filesystem::path folder = std::getenv("TARVIK_CUPS_PDF_DIR");
-  const std::string title = "CFe-" + receipt::FormatarChave(key, '_');
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

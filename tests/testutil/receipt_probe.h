@@ -29,6 +29,8 @@ std::set<std::string> DecodeSymbols(const std::filesystem::path& image);
 // decodes; empty when none arrives within a minute. The printer's PDF holds the
 // receipt as drawings (Ghostscript outlines the text): its symbols say which it is.
 std::set<std::string> WaitForPrintedSymbols(const std::string& key);
+// The same for a job titled `title` (a PDF whose name starts with it).
+std::set<std::string> WaitForPrintedTitle(const std::string& title);
 
 // The first of `texts` that `haystack` lacks in this order after the previous one; empty
 // when all are there in order.

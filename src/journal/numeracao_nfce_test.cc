@@ -1,0 +1,66 @@
+// The NFC-e number sequence the journal keeps per série.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "journal/diario.h"
+#include "testutil/paths.h"
+
+namespace tarvik::journal {
+namespace {
+
+TEST(NumeracaoNfce, PerSerieFromTheFirstNumberNeverGivenTwice) {
+  testutil::TempDir dir;
+  const auto arquivo = dir / "diário.db";
+  {
+    TDiario diario(arquivo);
+    EXPECT_EQ(diario.NumeroNfcePrevisto(1, 100), 100);
+    EXPECT_EQ(diario.NumeroNfcePrevisto(1, 100), 100);  // looking takes nothing
+    EXPECT_EQ(diario.ProximoNumeroNfce(1, 100), 100);
+    EXPECT_EQ(diario.ProximoNumeroNfce(1, 100), 101);
+    EXPECT_EQ(diario.ProximoNumeroNfce(2, 1), 1);
+    EXPECT_EQ(diario.NumeroNfcePrevisto(1, 100), 102);
+  }
+  TDiario diario(arquivo);  // what was given survives the process
+  EXPECT_EQ(diario.ProximoNumeroNfce(1, 100), 102);
+  // A lower first number never goes back; a higher one skips forward.
+  EXPECT_EQ(diario.ProximoNumeroNfce(1, 1), 103);
+  EXPECT_EQ(diario.NumeroNfcePrevisto(1, 500), 500);
+  EXPECT_EQ(diario.ProximoNumeroNfce(1, 500), 500);
+  EXPECT_EQ(diario.ProximoNumeroNfce(1, 1), 501);
+  EXPECT_EQ(diario.ProximoNumeroNfce(2, 1), 2);
+}
+
+TEST(NumeracaoNfce, ConnectionsAtOnceGetDistinctNumbers) {
+  testutil::TempDir dir;
+  const auto arquivo = dir / "diario.db";
+  constexpr int kThreads = 4, kCada = 25;
+  std::vector<std::vector<int>> obtidos(kThreads);
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        TDiario diario(arquivo);  // a connection of its own, as another process has
+        for (int i = 0; i < kCada; ++i) obtidos[t].push_back(diario.ProximoNumeroNfce(1, 1));
+      });
+    for (auto& th : threads) th.join();
+  }
+  std::set<int> todos;
+  for (const auto& v : obtidos) todos.insert(v.begin(), v.end());
+  EXPECT_EQ(todos.size(), static_cast<size_t>(kThreads * kCada));
+  EXPECT_EQ(*todos.begin(), 1);
+  EXPECT_EQ(*todos.rbegin(), kThreads * kCada);
+}
+
+TEST(NumeracaoNfce, TheLastNumberIsTheLast) {
+  testutil::TempDir dir;
+  TDiario diario(dir / "diario.db");
+  EXPECT_EQ(diario.ProximoNumeroNfce(1, 999999999), 999999999);
+  EXPECT_THROW(diario.ProximoNumeroNfce(1, 1), EDiario);
+  EXPECT_THROW(diario.ProximoNumeroNfce(1, 1), EDiario);
+  EXPECT_EQ(diario.ProximoNumeroNfce(3, 7), 7);
+}
+
+}  // namespace
+}  // namespace tarvik::journal
