@@ -38,6 +38,10 @@ seeds_cfe_reader_fuzz() {
   samples "$1"
   seed "$1" '<CFe><infCFe versao="0.07"><ide><nserieSAT>1</nserieSAT><dEmi>20240101</dEmi></ide><det nItem="1"><prod><vProd>1,5</vProd></prod></det><total/></infCFe></CFe>'
 }
+seeds_nfe_reader_fuzz() {
+  if [ -d "$data/nfe/xsd/samples" ]; then find "$data/nfe/xsd/samples" -name '*.xml' -exec cp {} "$1" \;; fi
+  seed "$1" '<nfeProc><NFe><infNFe Id="NFe1"><ide><dhEmi>2026-12-16T10:00:00-03:00</dhEmi></ide><det nItem="1"><prod><vProd>1,5</vProd></prod><imposto><ICMS><ICMS00><CST>00</CST></ICMS00></ICMS></imposto></det><total/><pag><detPag><tPag>03</tPag><card><tpIntegra>2</tpIntegra></card></detPag></pag></infNFe></NFe><protNFe><infProt><cStat>100</cStat></infProt></protNFe></nfeProc>'
+}
 seeds_extrato_fuzz() {
   samples "$1"
   seed "$1" "$minimal_coupon"

@@ -74,7 +74,7 @@ TDataHora LerDataHora(std::string_view texto) {
   if (!base::TryEncodeDate(ano, mes, dia, data) ||
       !base::TryEncodeTime(hora, min, seg, 0, hora_dia))
     invalida(texto);
-  r.valor = data + hora_dia;
+  r.valor = base::EncodeDateTime({ano, mes, dia}, {hora, min, seg, 0});  // days before 1899 too
   std::string_view resto = t.substr(19);
   if (!resto.empty() && resto[0] == '.') {  // fractions of a second are passed over
     size_t fim = 1;

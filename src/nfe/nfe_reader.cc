@@ -14,6 +14,35 @@ constexpr std::string_view kDetInicio = "<det ";
 constexpr std::string_view kDetFim = "</det>";
 constexpr std::string_view kTotal = "<total>";
 
+// The value of attribute `nome` in the first start tag of `texto` (escaping undone), read
+// pair by pair so that a value holding another name is never taken for it; empty when
+// absent.
+std::string atributo(std::string_view texto, std::string_view nome) {
+  size_t i = texto.find('<');
+  if (i == std::string_view::npos) return {};
+  ++i;
+  auto branco = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  while (i < texto.size() && !branco(texto[i]) && texto[i] != '>' && texto[i] != '/') ++i;
+  while (i < texto.size()) {
+    while (i < texto.size() && branco(texto[i])) ++i;
+    if (i >= texto.size() || texto[i] == '>' || texto[i] == '/') return {};
+    size_t inicio_nome = i;
+    while (i < texto.size() && texto[i] != '=' && !branco(texto[i]) && texto[i] != '>') ++i;
+    std::string_view nome_lido = texto.substr(inicio_nome, i - inicio_nome);
+    while (i < texto.size() && branco(texto[i])) ++i;
+    if (i >= texto.size() || texto[i] != '=') return {};
+    ++i;
+    while (i < texto.size() && branco(texto[i])) ++i;
+    if (i >= texto.size() || (texto[i] != '"' && texto[i] != '\'')) return {};
+    char aspas = texto[i++];
+    size_t fim = texto.find(aspas, i);
+    if (fim == std::string_view::npos) return {};
+    if (nome_lido == nome) return cfe::TXmlScanner::DesfazerEscape(texto.substr(i, fim - i));
+    i = fim + 1;
+  }
+  return {};
+}
+
 }  // namespace
 
 Currency TNFeR::Valor(std::string_view tag) {
@@ -53,9 +82,9 @@ void TNFeR::LerXml() {
 
 void TNFeR::LerInfNFe() {
   if (Scanner.rExtrai(1, "infNFe").empty()) return;
-  std::string versao = Scanner.rAtributo("versao");
+  std::string versao = atributo(Scanner.Grupo(), "versao");
   if (!versao.empty()) NFe.infNFe.versao = versao;
-  NFe.infNFe.Id = Scanner.rAtributo("Id");
+  NFe.infNFe.Id = atributo(Scanner.Grupo(), "Id");
 }
 
 void TNFeR::LerIde() {
@@ -125,7 +154,7 @@ void TNFeR::LerDet() {
 
     Scanner.DefinirJanela(item);
     Scanner.rExtrai(1, "det");
-    std::string numero = Scanner.rAtributo("nItem");
+    std::string numero = atributo(Scanner.Grupo(), "nItem");
     std::optional<int> nItem = base::ParseInt(numero);
     if (!nItem) throw base::EConvertError("\"" + numero + "\" não é um valor inteiro válido");
     Tdet& det = NFe.det.emplace_back();
@@ -268,7 +297,9 @@ void TNFeR::LerInfNFeSupl() {
 void TNFeR::LerSignature() {
   if (Scanner.rExtrai(1, "Signature").empty()) return;
   TSignature& s = NFe.Signature;
-  s.URI = Scanner.rAtributo("URI");
+  std::string_view grupo = Scanner.Grupo();
+  size_t referencia = grupo.find("<Reference");
+  if (referencia != std::string_view::npos) s.URI = atributo(grupo.substr(referencia), "URI");
   s.DigestValue = Scanner.rCampoStr("DigestValue");
   s.SignatureValue = Scanner.rCampoStr("SignatureValue");
   s.X509Certificate = Scanner.rCampoStr("X509Certificate");
@@ -277,10 +308,11 @@ void TNFeR::LerSignature() {
 void TNFeR::LerProtNFe() {
   if (Scanner.rExtrai(1, "protNFe").empty()) return;
   TprotNFe& prot = NFe.protNFe;
-  if (std::string versao = Scanner.rAtributo("versao"); !versao.empty()) prot.versao = versao;
+  if (std::string versao = atributo(Scanner.Grupo(), "versao"); !versao.empty())
+    prot.versao = versao;
   if (Scanner.rExtrai(2, "infProt").empty()) return;
   TinfProt& inf = prot.infProt;
-  inf.Id = Scanner.rAtributo("Id");
+  inf.Id = atributo(Scanner.Grupo(), "Id");
   inf.tpAmb = Scanner.rCampoInt("tpAmb");
   inf.verAplic = Scanner.rCampoStr("verAplic");
   inf.chNFe = Scanner.rCampoStr("chNFe");

@@ -76,6 +76,9 @@ TEST(NFeDataHora, OffsetsAreKept) {
   EXPECT_EQ(FormatarDataHora(LerDataHora("2026-01-02T03:04:05.123-03:00")),
             "2026-01-02T03:04:05-03:00");
   EXPECT_TRUE(LerDataHora("").Vazia());
+  // Before 1899 the day count is negative and the time still adds (found by fuzzing).
+  EXPECT_EQ(FormatarDataHora(LerDataHora("1013-12-17T13:59:58-03:00")),
+            "1013-12-17T13:59:58-03:00");
   EXPECT_THROW(LerDataHora("2026-01-02T03:04:05-3"), base::EConvertError);
 }
 
