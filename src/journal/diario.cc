@@ -1,12 +1,12 @@
 #include "journal/diario.h"
 
-#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <set>
 
 #include "base/date_time.h"
 #include "base/text.h"
+#include "platform/sha256.h"
 
 namespace tarvik::journal {
 namespace {
@@ -54,10 +54,9 @@ constexpr EstadoEmissao kEstados[] = {EstadoEmissao::Aberta, EstadoEmissao::Emit
                                       EstadoEmissao::Encerrada};
 
 std::string sha256_hex(const std::string& dados) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(dados.data(), dados.size(), digest, &size, EVP_sha256(), nullptr);
-  return base::HexLower(std::string_view(reinterpret_cast<const char*>(digest), size));
+  platform::Sha256 digest;
+  digest.Update(dados);
+  return base::HexLower(digest.Finish());
 }
 
 std::string coluna(sqlite3_stmt* st, int i) {

@@ -1,6 +1,7 @@
 // A shared library loaded into the process, released when the object goes.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,10 @@ class DynamicLibrary {
 
   // The address of the exported symbol of exactly this name, or null.
   void* Symbol(const char* name) const;
+  // The address of a function exported with the system's calling convention for
+  // libraries (__stdcall on 32-bit Windows, whose compilers may decorate its name as
+  // `Name@N` or `_Name@N`, N being `argument_bytes`): the plain name first.
+  void* LibrarySymbol(const char* name, std::size_t argument_bytes) const;
 
  private:
   explicit DynamicLibrary(void* handle) : handle_(handle) {}

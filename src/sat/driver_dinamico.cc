@@ -4,6 +4,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/library_call.h"
 #include "sat/erro.h"
 
 namespace tarvik::sat {
@@ -36,15 +37,19 @@ class Copia<const char*> {
 
 using Chamada = std::string (*)(void* entrada, Argumentos argumentos);
 
-// Calls an export of C type `const char*(P...)`. The answer is copied at once and
-// never freed here: the library owns it.
+// Calls an export of C type `const char*(P...)` in the libraries' calling convention.
+// The answer is copied at once and never freed here: the library owns it.
 template <typename Assinatura>
 struct ChamadaDe;
 
 template <typename... P>
 struct ChamadaDe<const char*(P...)> {
+  // The bytes of arguments on a 32-bit stack, which decorated names carry.
+  static constexpr size_t kBytesArgumentos = (((sizeof(P) + 3) / 4 * 4) + ... + 0);
+
   static std::string Chamar(void* entrada, Argumentos argumentos) {
-    auto funcao = reinterpret_cast<const char* (*)(P...)>(entrada);
+    using Funcao = const char*(TARVIK_CHAMADA_BIBLIOTECA*)(P...);
+    auto funcao = reinterpret_cast<Funcao>(entrada);
     return [&]<size_t... I>(std::index_sequence<I...>) {
       std::tuple<Copia<P>...> copias(argumentos[I]...);
       const char* resposta = funcao(std::get<I>(copias).get()...);
@@ -60,7 +65,14 @@ constexpr Chamada kChamadas[] = {
 #undef TARVIK_SAT_CHAMADA
 };
 
-bool HasFolder(const std::string& path) { return path.find('/') != std::string::npos; }
+constexpr size_t kBytesArgumentos[] = {
+#define TARVIK_SAT_BYTES(nome, prazo, presenca, assinatura) ChamadaDe<assinatura>::kBytesArgumentos,
+    TARVIK_SAT_COMANDOS(TARVIK_SAT_BYTES)
+#undef TARVIK_SAT_BYTES
+};
+
+// A folder in the system's own separators (Windows also takes "\\").
+bool HasFolder(const std::string& path) { return std::filesystem::path(path).has_parent_path(); }
 
 }  // namespace
 
@@ -72,7 +84,9 @@ void* TPdvSATDinamico::FunctionDetectLibSAT(Comando comando) {
       throw EPdvSATErro("Arquivo não encontrado: " + nome_dll_);
     library_ = platform::DynamicLibrary::Open(nome_dll_, nullptr);
   }
-  return library_ ? library_->Symbol(Descricao(comando).nome) : nullptr;
+  return library_ ? library_->LibrarySymbol(Descricao(comando).nome,
+                                            kBytesArgumentos[static_cast<size_t>(comando)])
+                  : nullptr;
 }
 
 void TPdvSATDinamico::LoadDLLFunctions(const std::string& nome_dll) {

@@ -42,11 +42,17 @@ bool WritePem(const std::string& path, bool secret, int (*write)(FILE*, void*), 
   std::string temporary = path + ".tmp";
   File file(std::fopen(temporary.c_str(), "wb"));
   if (!file) return false;
+#if !defined(_WIN32)  // Windows files carry no such permissions
   if (secret) chmod(temporary.c_str(), 0600);
+#else
+  (void)secret;
+#endif
   bool ok = write(file.get(), object) == 1;
   ok = std::fflush(file.get()) == 0 && ok;
   file.reset();
-  return ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  std::error_code ec;
+  if (ok) std::filesystem::rename(temporary, path, ec);  // replaces `path`, on Windows too
+  return ok && !ec;
 }
 
 bool MakeKeyAndCertificate(const std::string& key_path, const std::string& cert_path,

@@ -1,0 +1,38 @@
+#include <windows.h>
+
+#include "platform/dynamic_library.h"
+#include "platform/wide_text_win32.h"
+
+namespace tarvik::platform {
+
+std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path, std::string* error) {
+  // A path with a folder also searches that folder for the library's own DLLs (vendor
+  // libraries ship theirs beside them).
+  std::wstring wide = Utf16(path);
+  DWORD flags = path.find_first_of("/\\") == std::string::npos
+                    ? 0
+                    : LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+  for (auto& c : wide)
+    if (c == L'/') c = L'\\';
+  HMODULE handle = LoadLibraryExW(wide.c_str(), nullptr, flags);
+  if (!handle) {
+    if (error) *error = SystemMessage(GetLastError());
+    return nullptr;
+  }
+  return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(handle));
+}
+
+DynamicLibrary::~DynamicLibrary() { FreeLibrary(static_cast<HMODULE>(handle_)); }
+
+void* DynamicLibrary::Symbol(const char* name) const {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+void* DynamicLibrary::LibrarySymbol(const char* name, std::size_t argument_bytes) const {
+  if (void* plain = Symbol(name)) return plain;
+  std::string decorated = std::string(name) + "@" + std::to_string(argument_bytes);
+  if (void* symbol = Symbol(decorated.c_str())) return symbol;
+  return Symbol(("_" + decorated).c_str());
+}
+
+}  // namespace tarvik::platform
