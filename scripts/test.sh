@@ -2,6 +2,8 @@
 # The test command: installs dependencies, builds, fuzzes every parser, starts the
 # real servers the tests talk to (on loopback: Firebird, CUPS, FTP), runs every test
 # through CTest (the packaging tests build the .deb packages) and stops the servers.
+# Then the Windows stage (scripts/test-windows.sh: cross-builds, tests under wine);
+# TARVIK_SKIP_WINDOWS=1 leaves it out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -27,3 +29,7 @@ trap cleanup EXIT
 . "$env_file"
 
 ctest --test-dir build --output-on-failure -j2
+
+if [ -z "${TARVIK_SKIP_WINDOWS:-}" ]; then
+  scripts/test-windows.sh
+fi
