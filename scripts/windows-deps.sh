@@ -95,6 +95,14 @@ build_library() {
   built+=("$triplet $name $version (built in $((SECONDS - started)) s)")
 }
 
+# Debian's patches leave Makefile.am newer than Makefile.in, which would call for
+# automake: the shipped generated files are made newer than their sources.
+settle_autotools() {
+  touch aclocal.m4 2>/dev/null || true
+  sleep 1
+  find . \( -name Makefile.in -o -name configure -o -name config.h.in \) -exec touch {} +
+}
+
 autotools_env() {
   export CC=$1-gcc-posix CXX=$1-g++-posix AR=$1-ar RANLIB=$1-ranlib
   export CFLAGS="-O2" CPPFLAGS="" LDFLAGS=""
@@ -115,7 +123,7 @@ build_libxml2() {
   unpack_source libxml2 "$2" "$work"
   cd "$work"
   autotools_env "$1"
-  [ -x configure ] || NOCONFIGURE=1 ./autogen.sh
+  settle_autotools
   ./configure --host="$1" --prefix="$prefix" --enable-static --disable-shared \
     --without-python --without-lzma --without-zlib --without-iconv --without-icu \
     --without-http --without-ftp --without-debug --without-modules
@@ -127,6 +135,7 @@ build_libxml2() {
 build_libmicrohttpd() {
   unpack_source libmicrohttpd "$2" "$work"
   cd "$work"
+  settle_autotools
   autotools_env "$1"
   ./configure --host="$1" --prefix="$prefix" --enable-static --disable-shared \
     --disable-https --disable-doc --disable-examples --disable-curl --without-gnutls
@@ -139,7 +148,7 @@ build_curl() {
   unpack_source curl "$2" "$work"
   cd "$work"
   autotools_env "$1"
-  [ -x configure ] || autoreconf -fi
+  settle_autotools
   ./configure --host="$1" --prefix="$prefix" --enable-static --disable-shared \
     --with-schannel --without-openssl --without-gnutls --without-zlib --without-brotli \
     --without-zstd --without-libpsl --without-libidn2 --without-nghttp2 --without-librtmp \

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <filesystem>
+
 #include "platform/dynamic_library.h"
 #include "platform/wide_text_win32.h"
 
@@ -7,13 +9,13 @@ namespace tarvik::platform {
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path, std::string* error) {
   // A path with a folder also searches that folder for the library's own DLLs (vendor
-  // libraries ship theirs beside them).
-  std::wstring wide = Utf16(path);
-  DWORD flags = path.find_first_of("/\\") == std::string::npos
-                    ? 0
-                    : LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
-  for (auto& c : wide)
-    if (c == L'/') c = L'\\';
+  // libraries ship theirs beside them); that search takes a full path.
+  std::filesystem::path file(Utf16(path));
+  const bool bare = !file.has_parent_path();
+  std::error_code ignored;
+  std::wstring wide =
+      bare ? file.wstring() : std::filesystem::absolute(file, ignored).make_preferred().wstring();
+  DWORD flags = bare ? 0 : LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
   HMODULE handle = LoadLibraryExW(wide.c_str(), nullptr, flags);
   if (!handle) {
     if (error) *error = SystemMessage(GetLastError());
