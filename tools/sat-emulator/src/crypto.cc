@@ -5,13 +5,15 @@
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
-#include <sys/stat.h>
+#include <sys/stat.h>  // chmod
 
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
+
+#include "file_stamp.h"
 
 namespace satemu {
 namespace {
@@ -109,12 +111,6 @@ class SignerCache {
 SignerCache& Signers() {
   static SignerCache cache;
   return cache;
-}
-
-int64_t FileStamp(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return -1;
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 }  // namespace
