@@ -134,8 +134,10 @@ void TDiario::Conectar() {
   if (db_) return;
   std::error_code erro;
   if (arquivo_.has_parent_path()) std::filesystem::create_directories(arquivo_.parent_path(), erro);
-  if (sqlite3_open_v2(arquivo_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                      nullptr) != SQLITE_OK)
+  // SQLite takes UTF-8 names on every system.
+  const std::u8string nome = arquivo_.u8string();
+  if (sqlite3_open_v2(reinterpret_cast<const char*>(nome.c_str()), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     Falhar("não pode ser aberto");
   sqlite3_busy_timeout(db_, 5000);  // the support tool may be reading it
   // A damaged file fails here ("file is not a database") or in the check.
