@@ -19,10 +19,10 @@ class DynamicLibrary {
 
   // The address of the exported symbol of exactly this name, or null.
   void* Symbol(const char* name) const;
-  // The address of a function exported with the system's calling convention for
-  // libraries (__stdcall on 32-bit Windows, whose compilers may decorate its name as
-  // `Name@N` or `_Name@N`, N being `argument_bytes`): the plain name first.
-  void* LibrarySymbol(const char* name, std::size_t argument_bytes) const;
+  // The address of a __stdcall function: by its plain name, then by the names that
+  // 32-bit Windows compilers decorate it with (`Name@N`, `_Name@N`; N being
+  // `argument_bytes`).
+  void* StdcallSymbol(const char* name, std::size_t argument_bytes) const;
 
  private:
   explicit DynamicLibrary(void* handle) : handle_(handle) {}

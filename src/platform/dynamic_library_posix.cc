@@ -23,6 +23,6 @@ void* DynamicLibrary::Symbol(const char* name) const {
   return dlsym(handle_, name);
 }
 
-void* DynamicLibrary::LibrarySymbol(const char* name, std::size_t) const { return Symbol(name); }
+void* DynamicLibrary::StdcallSymbol(const char* name, std::size_t) const { return Symbol(name); }
 
 }  // namespace tarvik::platform

@@ -30,7 +30,7 @@ void* DynamicLibrary::Symbol(const char* name) const {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 
-void* DynamicLibrary::LibrarySymbol(const char* name, std::size_t argument_bytes) const {
+void* DynamicLibrary::StdcallSymbol(const char* name, std::size_t argument_bytes) const {
   if (void* plain = Symbol(name)) return plain;
   std::string decorated = std::string(name) + "@" + std::to_string(argument_bytes);
   if (void* symbol = Symbol(decorated.c_str())) return symbol;
