@@ -2,6 +2,8 @@
 # The test command: installs dependencies, builds, fuzzes every parser, starts the
 # real servers the tests talk to (on loopback: Firebird, CUPS, FTP), runs every test
 # through CTest (the packaging tests build the .deb packages) and stops the servers.
+# TARVIK_WINDOWS=1 adds the Windows stage (scripts/test-windows.sh: cross-builds, tests
+# under wine), not yet run through end to end and so not part of the default run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -27,3 +29,7 @@ trap cleanup EXIT
 . "$env_file"
 
 ctest --test-dir build --output-on-failure -j2
+
+if [ -n "${TARVIK_WINDOWS:-}" ]; then
+  scripts/test-windows.sh
+fi

@@ -1,6 +1,5 @@
 #include "journal/diario.h"
 
-#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 
 #include "base/date_time.h"
 #include "base/text.h"
+#include "platform/sha256.h"
 
 namespace tarvik::journal {
 namespace {
@@ -65,10 +65,9 @@ constexpr EstadoEmissao kEstados[] = {EstadoEmissao::Aberta, EstadoEmissao::Emit
                                       EstadoEmissao::Encerrada};
 
 std::string sha256_hex(const std::string& dados) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(dados.data(), dados.size(), digest, &size, EVP_sha256(), nullptr);
-  return base::HexLower(std::string_view(reinterpret_cast<const char*>(digest), size));
+  platform::Sha256 digest;
+  digest.Update(dados);
+  return base::HexLower(digest.Finish());
 }
 
 std::string coluna(sqlite3_stmt* st, int i) {
@@ -150,8 +149,10 @@ void TDiario::Conectar() {
   if (db_) return;
   std::error_code erro;
   if (arquivo_.has_parent_path()) std::filesystem::create_directories(arquivo_.parent_path(), erro);
-  if (sqlite3_open_v2(arquivo_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                      nullptr) != SQLITE_OK)
+  // SQLite takes UTF-8 names on every system.
+  const std::u8string nome = arquivo_.u8string();
+  if (sqlite3_open_v2(reinterpret_cast<const char*>(nome.c_str()), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     Falhar("não pode ser aberto");
   sqlite3_busy_timeout(db_, 5000);  // the support tool may be reading it
   // A damaged file fails here ("file is not a database") or in the check.

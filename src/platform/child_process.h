@@ -36,12 +36,13 @@ class ChildProcess {
   void Kill();
 
  private:
-  ChildProcess(int pid, int channel) : pid_(pid), channel_(channel) {}
+  // The system's handles of the child and of its channel.
+  struct Handles;
+  explicit ChildProcess(std::unique_ptr<Handles> handles);
   bool Reap(bool wait);
   void CloseChannel();
 
-  int pid_;  // the system's process id; -1 once reaped
-  int channel_;
+  std::unique_ptr<Handles> handles_;
 };
 
 }  // namespace tarvik::platform

@@ -1,5 +1,3 @@
-#include "platform/child_process.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +9,8 @@
 
 #include <cstring>
 #include <thread>
+
+#include "platform/child_process.h"
 
 extern char** environ;
 
@@ -56,6 +56,13 @@ struct SpawnSettings {
 
 }  // namespace
 
+struct ChildProcess::Handles {
+  int pid;  // the system's process id; -1 once reaped
+  int channel;
+};
+
+ChildProcess::ChildProcess(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
+
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::filesystem::path& program,
                                                   std::string* error) {
   int ends[2];
@@ -90,15 +97,16 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::filesystem::path& p
     if (error) *error = std::strerror(failed);
     return nullptr;
   }
-  return std::unique_ptr<ChildProcess>(new ChildProcess(pid, ends[0]));
+  return std::unique_ptr<ChildProcess>(
+      new ChildProcess(std::make_unique<Handles>(Handles{pid, ends[0]})));
 }
 
 ChildProcess::~ChildProcess() { Kill(); }
 
 ChildProcess::Status ChildProcess::Write(std::string_view bytes, Deadline deadline) {
   while (!bytes.empty()) {
-    if (!WaitReady(channel_, POLLOUT, deadline)) return Status::kTimedOut;
-    ssize_t n = send(channel_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (!WaitReady(handles_->channel, POLLOUT, deadline)) return Status::kTimedOut;
+    ssize_t n = send(handles_->channel, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
     } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
@@ -110,8 +118,8 @@ ChildProcess::Status ChildProcess::Write(std::string_view bytes, Deadline deadli
 
 ChildProcess::Status ChildProcess::Read(char* data, size_t size, Deadline deadline) {
   while (size > 0) {
-    if (!WaitReady(channel_, POLLIN, deadline)) return Status::kTimedOut;
-    ssize_t n = recv(channel_, data, size, MSG_DONTWAIT);
+    if (!WaitReady(handles_->channel, POLLIN, deadline)) return Status::kTimedOut;
+    ssize_t n = recv(handles_->channel, data, size, MSG_DONTWAIT);
     if (n > 0) {
       data += n;
       size -= static_cast<size_t>(n);
@@ -123,20 +131,20 @@ ChildProcess::Status ChildProcess::Read(char* data, size_t size, Deadline deadli
 }
 
 bool ChildProcess::Reap(bool wait) {
-  if (pid_ <= 0) return true;
+  if (handles_->pid <= 0) return true;
   for (;;) {
     int status = 0;
-    pid_t done = waitpid(pid_, &status, wait ? 0 : WNOHANG);
+    pid_t done = waitpid(handles_->pid, &status, wait ? 0 : WNOHANG);
     if (done == 0) return false;
     if (done < 0 && errno == EINTR) continue;
-    pid_ = -1;  // reaped, or not ours to reap
+    handles_->pid = -1;  // reaped, or not ours to reap
     return true;
   }
 }
 
 void ChildProcess::CloseChannel() {
-  if (channel_ >= 0) close(channel_);
-  channel_ = -1;
+  if (handles_->channel >= 0) close(handles_->channel);
+  handles_->channel = -1;
 }
 
 void ChildProcess::Finish(Deadline deadline) {
@@ -148,8 +156,8 @@ void ChildProcess::Finish(Deadline deadline) {
 }
 
 void ChildProcess::Kill() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
+  if (handles_->pid > 0) {
+    kill(handles_->pid, SIGKILL);
     Reap(true);
   }
   CloseChannel();

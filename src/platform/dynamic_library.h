@@ -1,6 +1,7 @@
 // A shared library loaded into the process, released when the object goes.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,10 @@ class DynamicLibrary {
 
   // The address of the exported symbol of exactly this name, or null.
   void* Symbol(const char* name) const;
+  // The address of a __stdcall function: by its plain name, then by the names that
+  // 32-bit Windows compilers decorate it with (`Name@N`, `_Name@N`; N being
+  // `argument_bytes`).
+  void* StdcallSymbol(const char* name, std::size_t argument_bytes) const;
 
  private:
   explicit DynamicLibrary(void* handle) : handle_(handle) {}

@@ -1,11 +1,10 @@
-#include "platform/dynamic_library.h"
-
 #include <dlfcn.h>
+
+#include "platform/dynamic_library.h"
 
 namespace tarvik::platform {
 
-std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path,
-                                                     std::string* error) {
+std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path, std::string* error) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     if (error) {
@@ -23,5 +22,7 @@ void* DynamicLibrary::Symbol(const char* name) const {
   dlerror();
   return dlsym(handle_, name);
 }
+
+void* DynamicLibrary::StdcallSymbol(const char* name, std::size_t) const { return Symbol(name); }
 
 }  // namespace tarvik::platform

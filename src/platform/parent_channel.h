@@ -1,6 +1,7 @@
 // The child's end of the channel that ChildProcess opened to its parent.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace tarvik::platform {
@@ -20,7 +21,8 @@ class ParentChannel {
   bool Write(std::string_view bytes);
 
  private:
-  int fd_;
+  std::intptr_t read_;  // the system's handles of the channel (the same on POSIX)
+  std::intptr_t write_;
 };
 
 }  // namespace tarvik::platform

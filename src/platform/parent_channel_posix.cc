@@ -15,7 +15,7 @@ constexpr int kChannelFd = 3;  // as ChildProcess hands it over
 
 }  // namespace
 
-ParentChannel::ParentChannel() : fd_(kChannelFd) {
+ParentChannel::ParentChannel() : read_(kChannelFd), write_(kChannelFd) {
   // The parent's listening socket or database connections must not live on here.
   close_range(kChannelFd + 1, UINT_MAX, 0);
   // A parent killed hard must not leave a child holding the device (perhaps hung in a
@@ -23,11 +23,11 @@ ParentChannel::ParentChannel() : fd_(kChannelFd) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
-ParentChannel::~ParentChannel() { close(fd_); }
+ParentChannel::~ParentChannel() { close(static_cast<int>(read_)); }
 
 bool ParentChannel::Read(char* data, size_t size) {
   while (size > 0) {
-    ssize_t n = read(fd_, data, size);
+    ssize_t n = read(static_cast<int>(read_), data, size);
     if (n > 0) {
       data += n;
       size -= static_cast<size_t>(n);
@@ -40,7 +40,7 @@ bool ParentChannel::Read(char* data, size_t size) {
 
 bool ParentChannel::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ssize_t n = send(static_cast<int>(write_), bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
     } else if (n < 0 && errno != EINTR) {

@@ -20,6 +20,11 @@ class TerminationWatch {
 
  private:
   std::thread thread_;
+  void* quit_ = nullptr;  // what wakes the watch to end, where the system has one
 };
+
+// Asks the process to end as SIGTERM would (the service manager's stop request);
+// nothing when no watch runs.
+void RequestTermination();
 
 }  // namespace tarvik::platform

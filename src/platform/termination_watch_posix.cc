@@ -1,5 +1,6 @@
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include "platform/termination_watch.h"
 
@@ -35,5 +36,7 @@ TerminationWatch::~TerminationWatch() {
   pthread_kill(thread_.native_handle(), SIGUSR2);
   thread_.join();
 }
+
+void RequestTermination() { ::kill(::getpid(), SIGTERM); }
 
 }  // namespace tarvik::platform

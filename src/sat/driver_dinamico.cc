@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
+#include "platform/stdcall.h"
 #include "sat/erro.h"
 
 namespace tarvik::sat {
@@ -36,15 +38,21 @@ class Copia<const char*> {
 
 using Chamada = std::string (*)(void* entrada, Argumentos argumentos);
 
-// Calls an export of C type `const char*(P...)`. The answer is copied at once and
-// never freed here: the library owns it.
-template <typename Assinatura>
+// Calls an export of C type `const char*(P...)`, __stdcall when `Stdcall` (it differs
+// from cdecl on 32-bit Windows only). The answer is copied at once and never freed
+// here: the library owns it.
+template <bool Stdcall, typename Assinatura>
 struct ChamadaDe;
 
-template <typename... P>
-struct ChamadaDe<const char*(P...)> {
+template <bool Stdcall, typename... P>
+struct ChamadaDe<Stdcall, const char*(P...)> {
+  // The bytes of arguments on a 32-bit stack, which decorated __stdcall names carry.
+  static constexpr size_t kBytesArgumentos = (((sizeof(P) + 3) / 4 * 4) + ... + 0);
+
   static std::string Chamar(void* entrada, Argumentos argumentos) {
-    auto funcao = reinterpret_cast<const char* (*)(P...)>(entrada);
+    using Funcao =
+        std::conditional_t<Stdcall, const char*(TARVIK_STDCALL*)(P...), const char* (*)(P...)>;
+    auto funcao = reinterpret_cast<Funcao>(entrada);
     return [&]<size_t... I>(std::index_sequence<I...>) {
       std::tuple<Copia<P>...> copias(argumentos[I]...);
       const char* resposta = funcao(std::get<I>(copias).get()...);
@@ -54,13 +62,27 @@ struct ChamadaDe<const char*(P...)> {
   }
 };
 
-constexpr Chamada kChamadas[] = {
-#define TARVIK_SAT_CHAMADA(nome, prazo, presenca, assinatura) &ChamadaDe<assinatura>::Chamar,
+constexpr Chamada kChamadasCdecl[] = {
+#define TARVIK_SAT_CHAMADA(nome, prazo, presenca, assinatura) &ChamadaDe<false, assinatura>::Chamar,
     TARVIK_SAT_COMANDOS(TARVIK_SAT_CHAMADA)
 #undef TARVIK_SAT_CHAMADA
 };
 
-bool HasFolder(const std::string& path) { return path.find('/') != std::string::npos; }
+constexpr Chamada kChamadasStdcall[] = {
+#define TARVIK_SAT_CHAMADA(nome, prazo, presenca, assinatura) &ChamadaDe<true, assinatura>::Chamar,
+    TARVIK_SAT_COMANDOS(TARVIK_SAT_CHAMADA)
+#undef TARVIK_SAT_CHAMADA
+};
+
+constexpr size_t kBytesArgumentos[] = {
+#define TARVIK_SAT_BYTES(nome, prazo, presenca, assinatura) \
+  ChamadaDe<true, assinatura>::kBytesArgumentos,
+    TARVIK_SAT_COMANDOS(TARVIK_SAT_BYTES)
+#undef TARVIK_SAT_BYTES
+};
+
+// A folder in the system's own separators (Windows also takes "\\").
+bool HasFolder(const std::string& path) { return std::filesystem::path(path).has_parent_path(); }
 
 }  // namespace
 
@@ -72,7 +94,11 @@ void* TPdvSATDinamico::FunctionDetectLibSAT(Comando comando) {
       throw EPdvSATErro("Arquivo não encontrado: " + nome_dll_);
     library_ = platform::DynamicLibrary::Open(nome_dll_, nullptr);
   }
-  return library_ ? library_->Symbol(Descricao(comando).nome) : nullptr;
+  if (!library_) return nullptr;
+  const char* nome = Descricao(comando).nome;
+  return modelo_ == TPdvSATModelo::satDinamico_stdcall
+             ? library_->StdcallSymbol(nome, kBytesArgumentos[static_cast<size_t>(comando)])
+             : library_->Symbol(nome);
 }
 
 void TPdvSATDinamico::LoadDLLFunctions(const std::string& nome_dll) {
@@ -105,7 +131,9 @@ void* TPdvSATDinamico::Entry(Comando comando) const {
 
 std::string TPdvSATDinamico::Chamar(Comando comando, Argumentos argumentos) {
   void* entrada = Entry(comando);
-  return kChamadas[static_cast<size_t>(comando)](entrada, argumentos);
+  const auto& chamadas =
+      modelo_ == TPdvSATModelo::satDinamico_stdcall ? kChamadasStdcall : kChamadasCdecl;
+  return chamadas[static_cast<size_t>(comando)](entrada, argumentos);
 }
 
 }  // namespace tarvik::sat

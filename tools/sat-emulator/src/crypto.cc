@@ -5,13 +5,15 @@
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
-#include <sys/stat.h>
+#include <sys/stat.h>  // chmod
 
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
+
+#include "file_stamp.h"
 
 namespace satemu {
 namespace {
@@ -42,11 +44,17 @@ bool WritePem(const std::string& path, bool secret, int (*write)(FILE*, void*), 
   std::string temporary = path + ".tmp";
   File file(std::fopen(temporary.c_str(), "wb"));
   if (!file) return false;
+#if !defined(_WIN32)  // Windows files carry no such permissions
   if (secret) chmod(temporary.c_str(), 0600);
+#else
+  (void)secret;
+#endif
   bool ok = write(file.get(), object) == 1;
   ok = std::fflush(file.get()) == 0 && ok;
   file.reset();
-  return ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  std::error_code ec;
+  if (ok) std::filesystem::rename(temporary, path, ec);  // replaces `path`, on Windows too
+  return ok && !ec;
 }
 
 bool MakeKeyAndCertificate(const std::string& key_path, const std::string& cert_path,
@@ -103,12 +111,6 @@ class SignerCache {
 SignerCache& Signers() {
   static SignerCache cache;
   return cache;
-}
-
-int64_t FileStamp(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return -1;
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 }  // namespace

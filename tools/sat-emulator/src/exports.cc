@@ -19,7 +19,15 @@
 #include "settings.h"
 #include "state_folder.h"
 
+// The vendors' convention on Windows: __stdcall, exported by plain name (the
+// library is linked with --kill-at).
+#if defined(_WIN32)
+#define SAT_EXPORT extern "C" __declspec(dllexport)
+#define SAT_CALL __stdcall
+#else
 #define SAT_EXPORT extern "C" __attribute__((visibility("default")))
+#define SAT_CALL
+#endif
 
 namespace satemu {
 namespace {
@@ -185,97 +193,106 @@ using satemu::Device;
 using satemu::Run;
 using satemu::Str;
 
-SAT_EXPORT const char* AtivarSAT(int numeroSessao, int subComando, const char* codigoDeAtivacao,
-                                 const char* CNPJ, int cUF) {
+SAT_EXPORT const char* SAT_CALL AtivarSAT(int numeroSessao, int subComando,
+                                          const char* codigoDeAtivacao, const char* CNPJ, int cUF) {
   return Run("AtivarSAT", 4, numeroSessao, [&](Device& d) {
     return d.AtivarSAT(subComando, Str(codigoDeAtivacao), Str(CNPJ), cUF);
   });
 }
 
-SAT_EXPORT const char* ComunicarCertificadoICPBRASIL(int numeroSessao, const char* codigoDeAtivacao,
-                                                     const char* certificado) {
+SAT_EXPORT const char* SAT_CALL ComunicarCertificadoICPBRASIL(int numeroSessao,
+                                                              const char* codigoDeAtivacao,
+                                                              const char* certificado) {
   return Run("ComunicarCertificadoICPBRASIL", 5, numeroSessao, [&](Device& d) {
     return d.ComunicarCertificadoICPBRASIL(Str(codigoDeAtivacao), Str(certificado));
   });
 }
 
-SAT_EXPORT const char* EnviarDadosVenda(int numeroSessao, const char* codigoDeAtivacao,
-                                        const char* dadosVenda) {
+SAT_EXPORT const char* SAT_CALL EnviarDadosVenda(int numeroSessao, const char* codigoDeAtivacao,
+                                                 const char* dadosVenda) {
   return Run("EnviarDadosVenda", 6, numeroSessao,
              [&](Device& d) { return d.EnviarDadosVenda(Str(codigoDeAtivacao), Str(dadosVenda)); });
 }
 
-SAT_EXPORT const char* CancelarUltimaVenda(int numeroSessao, const char* codigoDeAtivacao,
-                                           const char* chave, const char* dadosCancelamento) {
+SAT_EXPORT const char* SAT_CALL CancelarUltimaVenda(int numeroSessao, const char* codigoDeAtivacao,
+                                                    const char* chave,
+                                                    const char* dadosCancelamento) {
   return Run("CancelarUltimaVenda", 7, numeroSessao, [&](Device& d) {
     return d.CancelarUltimaVenda(Str(codigoDeAtivacao), Str(chave), Str(dadosCancelamento));
   });
 }
 
-SAT_EXPORT const char* ConsultarSAT(int numeroSessao) {
+SAT_EXPORT const char* SAT_CALL ConsultarSAT(int numeroSessao) {
   return Run("ConsultarSAT", 8, numeroSessao, [&](Device& d) { return d.ConsultarSAT(); });
 }
 
-SAT_EXPORT const char* TesteFimAFim(int numeroSessao, const char* codigoDeAtivacao,
-                                    const char* dadosVenda) {
+SAT_EXPORT const char* SAT_CALL TesteFimAFim(int numeroSessao, const char* codigoDeAtivacao,
+                                             const char* dadosVenda) {
   return Run("TesteFimAFim", 9, numeroSessao,
              [&](Device& d) { return d.TesteFimAFim(Str(codigoDeAtivacao), Str(dadosVenda)); });
 }
 
-SAT_EXPORT const char* ConsultarStatusOperacional(int numeroSessao, const char* codigoDeAtivacao) {
+SAT_EXPORT const char* SAT_CALL ConsultarStatusOperacional(int numeroSessao,
+                                                           const char* codigoDeAtivacao) {
   return Run("ConsultarStatusOperacional", 10, numeroSessao,
              [&](Device& d) { return d.ConsultarStatusOperacional(Str(codigoDeAtivacao)); });
 }
 
-SAT_EXPORT const char* ConsultarNumeroSessao(int numeroSessao, const char* codigoDeAtivacao,
-                                             int cNumeroDeSessao) {
+SAT_EXPORT const char* SAT_CALL ConsultarNumeroSessao(int numeroSessao,
+                                                      const char* codigoDeAtivacao,
+                                                      int cNumeroDeSessao) {
   return Run("ConsultarNumeroSessao", 11, numeroSessao, [&](Device& d) {
     return d.ConsultarNumeroSessao(Str(codigoDeAtivacao), cNumeroDeSessao);
   });
 }
 
-SAT_EXPORT const char* ConsultarUltimaSessaoFiscal(int numeroSessao, const char* codigoDeAtivacao) {
+SAT_EXPORT const char* SAT_CALL ConsultarUltimaSessaoFiscal(int numeroSessao,
+                                                            const char* codigoDeAtivacao) {
   return Run("ConsultarUltimaSessaoFiscal", 11, numeroSessao,
              [&](Device& d) { return d.ConsultarUltimaSessaoFiscal(Str(codigoDeAtivacao)); });
 }
 
-SAT_EXPORT const char* ConfigurarInterfaceDeRede(int numeroSessao, const char* codigoDeAtivacao,
-                                                 const char* dadosConfiguracao) {
+SAT_EXPORT const char* SAT_CALL ConfigurarInterfaceDeRede(int numeroSessao,
+                                                          const char* codigoDeAtivacao,
+                                                          const char* dadosConfiguracao) {
   return Run("ConfigurarInterfaceDeRede", 12, numeroSessao, [&](Device& d) {
     return d.ConfigurarInterfaceDeRede(Str(codigoDeAtivacao), Str(dadosConfiguracao));
   });
 }
 
-SAT_EXPORT const char* AssociarAssinatura(int numeroSessao, const char* codigoDeAtivacao,
-                                          const char* CNPJvalue, const char* assinaturaCNPJs) {
+SAT_EXPORT const char* SAT_CALL AssociarAssinatura(int numeroSessao, const char* codigoDeAtivacao,
+                                                   const char* CNPJvalue,
+                                                   const char* assinaturaCNPJs) {
   return Run("AssociarAssinatura", 13, numeroSessao, [&](Device& d) {
     return d.AssociarAssinatura(Str(codigoDeAtivacao), Str(CNPJvalue), Str(assinaturaCNPJs));
   });
 }
 
-SAT_EXPORT const char* AtualizarSoftwareSAT(int numeroSessao, const char* codigoDeAtivacao) {
+SAT_EXPORT const char* SAT_CALL AtualizarSoftwareSAT(int numeroSessao,
+                                                     const char* codigoDeAtivacao) {
   return Run("AtualizarSoftwareSAT", 14, numeroSessao,
              [&](Device& d) { return d.AtualizarSoftwareSAT(Str(codigoDeAtivacao)); });
 }
 
-SAT_EXPORT const char* ExtrairLogs(int numeroSessao, const char* codigoDeAtivacao) {
+SAT_EXPORT const char* SAT_CALL ExtrairLogs(int numeroSessao, const char* codigoDeAtivacao) {
   return Run("ExtrairLogs", 15, numeroSessao,
              [&](Device& d) { return d.ExtrairLogs(Str(codigoDeAtivacao)); });
 }
 
-SAT_EXPORT const char* BloquearSAT(int numeroSessao, const char* codigoDeAtivacao) {
+SAT_EXPORT const char* SAT_CALL BloquearSAT(int numeroSessao, const char* codigoDeAtivacao) {
   return Run("BloquearSAT", 16, numeroSessao,
              [&](Device& d) { return d.BloquearSAT(Str(codigoDeAtivacao)); });
 }
 
-SAT_EXPORT const char* DesbloquearSAT(int numeroSessao, const char* codigoDeAtivacao) {
+SAT_EXPORT const char* SAT_CALL DesbloquearSAT(int numeroSessao, const char* codigoDeAtivacao) {
   return Run("DesbloquearSAT", 17, numeroSessao,
              [&](Device& d) { return d.DesbloquearSAT(Str(codigoDeAtivacao)); });
 }
 
-SAT_EXPORT const char* TrocarCodigoDeAtivacao(int numeroSessao,
-                                              const char* codigoDeAtivacaoOuEmergencia, int opcao,
-                                              const char* novoCodigo, const char* confNovoCodigo) {
+SAT_EXPORT const char* SAT_CALL TrocarCodigoDeAtivacao(int numeroSessao,
+                                                       const char* codigoDeAtivacaoOuEmergencia,
+                                                       int opcao, const char* novoCodigo,
+                                                       const char* confNovoCodigo) {
   return Run("TrocarCodigoDeAtivacao", 18, numeroSessao, [&](Device& d) {
     return d.TrocarCodigoDeAtivacao(Str(codigoDeAtivacaoOuEmergencia), opcao, Str(novoCodigo),
                                     Str(confNovoCodigo));

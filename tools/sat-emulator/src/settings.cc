@@ -1,7 +1,5 @@
 #include "settings.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <sstream>
 
 #include "amount.h"
+#include "file_stamp.h"
 #include "ini.h"
 
 namespace satemu {
@@ -57,10 +56,8 @@ bool LoadSettings(const std::string& path, Settings* s, std::string* error) {
   text << in.rdbuf();
   Ini ini = Ini::Parse(text.str());
 
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0) {
-    s->ini_stamp = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  }
+  int64_t stamp = FileStamp(path);
+  if (stamp >= 0) s->ini_stamp = stamp;
   s->ini_path = path;
   fs::path base = fs::absolute(fs::path(path)).parent_path();
 

@@ -1,8 +1,14 @@
 #include "state_folder.h"
 
 #include <fcntl.h>
+#if defined(_WIN32)
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#else
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +24,32 @@ namespace fs = std::filesystem;
 
 constexpr size_t kMaxLogBytes = 512 * 1024;
 
+#if defined(_WIN32)
+// Windows: files in binary mode, and the lock is the file opened without sharing.
+constexpr int kFlags = O_BINARY | O_NOINHERIT;
+int OpenLocked(const std::string& path, bool* busy) {
+  int fd = -1;
+  errno_t failed =
+      _sopen_s(&fd, path.c_str(), _O_RDWR | _O_CREAT | kFlags, _SH_DENYRW, _S_IREAD | _S_IWRITE);
+  *busy = failed == EACCES;
+  return failed == 0 ? fd : -1;
+}
+void Unlock(int) {}
+#else
+constexpr int kFlags = O_CLOEXEC;
+int OpenLocked(const std::string& path, bool* busy) {
+  *busy = false;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    *busy = true;
+    return -1;
+  }
+  return fd;
+}
+void Unlock(int fd) { flock(fd, LOCK_UN); }
+#endif
+
 std::vector<int> ParseList(const std::string& text) {
   std::vector<int> list;
   std::istringstream in(text);
@@ -29,7 +61,7 @@ std::vector<int> ParseList(const std::string& text) {
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
   std::string temporary = path + ".tmp";
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kFlags, 0644);
   if (fd < 0) return false;
   size_t done = 0;
   while (done < bytes.size()) {
@@ -39,7 +71,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
     done += static_cast<size_t>(n);
   }
   bool ok = close(fd) == 0 && done == bytes.size();
-  return ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  std::error_code ec;
+  if (ok) fs::rename(temporary, path, ec);  // replaces `path`, on Windows too
+  return ok && !ec;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
@@ -60,14 +94,10 @@ std::unique_ptr<StateFolder> StateFolder::Lock(const std::string& dir, bool* bus
     return nullptr;
   }
   std::string lock_path = dir + "/trava";
-  int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = OpenLocked(lock_path, busy);
+  if (*busy) return nullptr;
   if (fd < 0) {
     *error = "Não foi possível abrir " + lock_path;
-    return nullptr;
-  }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    close(fd);
-    *busy = true;
     return nullptr;
   }
   std::unique_ptr<StateFolder> folder(new StateFolder(dir, fd));
@@ -76,7 +106,7 @@ std::unique_ptr<StateFolder> StateFolder::Lock(const std::string& dir, bool* bus
 }
 
 StateFolder::~StateFolder() {
-  flock(lock_fd_, LOCK_UN);
+  Unlock(lock_fd_);
   close(lock_fd_);
 }
 
