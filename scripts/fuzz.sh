@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every fuzz target of fuzz/ with clang-14 (ASan, UBSan, libFuzzer) in ./build-fuzz
 # and runs them one after another, each for TARVIK_FUZZ_SECONDS seconds (default 35: about
-# four minutes for the seven targets), from small seeds written here and the official
+# six minutes for the ten targets), from small seeds written here and the official
 # samples under TARVIK_DATA_DIR (default ../shared/data) when present. Fails on any crash,
 # leak, timeout or undefined behaviour, after running every target; prints one summary
 # line per target.
