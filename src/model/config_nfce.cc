@@ -70,4 +70,10 @@ TConfigNfce LerConfigNfce(const base::IniFile& ini) {
   return nfce;
 }
 
+void AncorarCaminhos(TConfigNfce& config, const std::filesystem::path& pasta) {
+  for (std::string* caminho : {&config.Certificado, &config.ACAutoridade})
+    if (!caminho->empty() && std::filesystem::path(*caminho).is_relative())
+      *caminho = (pasta / *caminho).string();
+}
+
 }  // namespace tarvik::model

@@ -3,6 +3,7 @@
 // password) are kept here only to be used, never written to a log or an answer.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace tarvik::base {
@@ -36,5 +37,9 @@ struct TConfigNfce {
 // left blank takes the state's for the environment read (blank when the state's is not
 // known).
 TConfigNfce LerConfigNfce(const base::IniFile& ini);
+
+// Makes the relative file paths (Certificado, ACAutoridade) start at the installation's
+// folder `pasta`, whatever the current folder.
+void AncorarCaminhos(TConfigNfce& config, const std::filesystem::path& pasta);
 
 }  // namespace tarvik::model

@@ -113,6 +113,92 @@ const char* const kNotaSimples =
     "<CNPJ>11222333000181</CNPJ><xContato>Suporte Tarvik</xContato>"
     "<email>suporte@tarvik.com.br</email><fone>1140028922</fone></infRespTec></infNFe></NFe>";
 
+// An item sold by the unit: `quantidade` at `centavos` each.
+Tdet& item(TNFe& n, const char* cProd, const char* xProd, const char* NCM, const char* CFOP,
+           int quantidade, int64_t centavos) {
+  Tdet& d = n.det.emplace_back();
+  d.nItem = static_cast<int>(n.det.size());
+  d.prod.cProd = cProd;
+  d.prod.xProd = xProd;
+  d.prod.NCM = NCM;
+  d.prod.CFOP = CFOP;
+  d.prod.uCom = d.prod.uTrib = "UN";
+  d.prod.qCom = d.prod.qTrib = Currency(quantidade);
+  d.prod.vUnCom = d.prod.vUnTrib = c(centavos);
+  d.prod.vProd = c(centavos * quantidade);
+  return d;
+}
+
+// A regime normal sale to a consumer with a CPF: one item with ICMS00 and a discount,
+// one with ICMS60 (ST charged before), paid by card (POS) and in cash with change; QR
+// code version 2 and a placeholder signature. Its expected text was written by hand
+// (tests/fixtures/nfce/nfce-regime-normal.xml).
+TNFe nota_regime_normal() {
+  TNFe n;
+  n.ide.cNF = 7654321;
+  n.ide.nNF = 124;
+  n.ide.dhEmi.valor = base::EncodeDate(2026, 12, 16) + base::EncodeTime(11, 20, 0);
+  n.ide.cMunFG = 3550308;
+  n.ide.verProc = "Tarvik 1.0";
+  n.emit.CNPJ = "12345678000195";
+  n.emit.xNome = "SUPERMERCADO REGIME NORMAL LTDA";
+  n.emit.enderEmit = {"AV PAULISTA", "1578",     "LOJA 2", "BELA VISTA", 3550308,     "SAO PAULO",
+                      "SP",          "01310200", 1058,     "BRASIL",     "1132845000"};
+  n.emit.IE = "111222333444";
+  n.emit.CRT = 3;
+  n.dest.CPF = "12345678909";
+  n.dest.xNome = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+
+  Tdet& arroz = item(n, "1001", "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL",
+                     "10063021", "5102", 2, 2590);
+  arroz.prod.vDesc = c(180);
+  arroz.imposto.vTotTrib = c(712);
+  arroz.imposto.ICMS.CST = "00";
+  arroz.imposto.ICMS.vBC = c(5000);
+  arroz.imposto.ICMS.pICMS = c(1800);
+  arroz.imposto.ICMS.vICMS = c(900);
+  arroz.imposto.PIS = {"01", c(5000), c(165), c(83), {}, {}};
+  arroz.imposto.COFINS = {"01", c(5000), c(760), c(380), {}, {}};
+
+  Tdet& refri = item(n, "7894900011517", "REFRIGERANTE COLA 2L", "22021000", "5405", 3, 899);
+  refri.prod.cEAN = refri.prod.cEANTrib = refri.prod.cProd;
+  refri.prod.CEST = "0300700";
+  refri.imposto.vTotTrib = c(863);
+  refri.imposto.ICMS.CST = "60";
+  refri.imposto.ICMS.vBCSTRet = c(2790);
+  refri.imposto.ICMS.pST = c(1800);
+  refri.imposto.ICMS.vICMSSubstituto = c(180);
+  refri.imposto.ICMS.vICMSSTRet = c(322);
+  refri.imposto.PIS.CST = refri.imposto.COFINS.CST = "04";
+
+  TICMSTot& t = n.total.ICMSTot;
+  t.vBC = c(5000);
+  t.vICMS = c(900);
+  t.vProd = c(7877);
+  t.vDesc = c(180);
+  t.vPIS = c(83);
+  t.vCOFINS = c(380);
+  t.vNF = c(7697);
+  t.vTotTrib = c(1575);
+  TdetPag& cartao = n.pag.detPag.emplace_back();
+  cartao.tPag = "03";
+  cartao.vPag = c(5000);
+  cartao.card = {2, "01027058000191", "01", "AUT4521"};
+  TdetPag& dinheiro = n.pag.detPag.emplace_back();
+  dinheiro.tPag = "01";
+  dinheiro.vPag = c(3000);
+  n.pag.vTroco = c(303);
+  n.infAdic.infCpl = "Trib aprox R$ 15,75 Fonte: IBPT";
+  n.infRespTec = {
+      "11222333000181", "Suporte Tarvik", "suporte@tarvik.com.br", "1140028922", "", ""};
+  PreencherChave(n);
+  n.infNFeSupl = {"https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + n.infNFe.Chave() +
+                      "|2|2|1|7C0E5E50D01011CCCFE4C5B152B7A97D754A97BC",
+                  "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta"};
+  n.Signature = {"#" + n.infNFe.Id, "AAAAAAAAAAAAAAAAAAAAAAAAAAA=", "AAAA", "AAAA"};
+  return n;
+}
+
 std::string xsd() { return (testutil::data_dir() / "nfe/xsd/derived/nfe_v4.00.xsd").string(); }
 
 void espera_valido(const std::string& xml, const std::string& arquivo_xsd) {
@@ -125,6 +211,15 @@ void espera_valido(const std::string& xml, const std::string& arquivo_xsd) {
 TEST(NFeWriter, WritesTheHandWrittenNote) {
   TNFe n = nota_simples();
   EXPECT_EQ(TNFeW(n).GerarNFe(), kNotaSimples);
+}
+
+TEST(NFeWriter, WritesTheHandWrittenRegimeNormalNote) {
+  const std::filesystem::path esperado = testutil::fixtures_dir() / "nfce/nfce-regime-normal.xml";
+  TNFe n = nota_regime_normal();
+  EXPECT_EQ(n.infNFe.Chave(), "35261212345678000195650010000001241076543210");
+  EXPECT_EQ(TNFeW(n).GerarNFe(), testutil::read_file(esperado));
+  TARVIK_REQUIRE_DATA("nfe/xsd/derived/nfe_v4.00.xsd");
+  espera_valido(testutil::read_file(esperado), xsd());
 }
 
 TEST(NFeWriter, RoundTripGivesTheSameBytes) {

@@ -11,16 +11,8 @@
 #include "tool/command.h"
 
 namespace tarvik::tool {
-namespace {
 
 namespace fs = std::filesystem;
-
-// Relative paths of the settings start at the installation's folder, as in the service.
-void Ancorar(std::string& caminho, const fs::path& pasta) {
-  if (!caminho.empty() && fs::path(caminho).is_relative()) caminho = (pasta / caminho).string();
-}
-
-}  // namespace
 
 int RunNfceEnviar(const Args& args) {
   std::string arquivo;
@@ -36,8 +28,7 @@ int RunNfceEnviar(const Args& args) {
   if (arquivo.empty()) return kBadUsage;
   model::TConfigNfce config =
       model::LerConfigNfce(base::IniFile::LoadOrEmpty(pasta / "DudezeRuduz.ini"));
-  Ancorar(config.Certificado, pasta);
-  Ancorar(config.ACAutoridade, pasta);
+  model::AncorarCaminhos(config, pasta);
   const std::string nfe = base::ReadWholeFile(arquivo);
 
   nfe::TClienteAutoridade cliente(config);

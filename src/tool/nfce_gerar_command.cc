@@ -1,7 +1,7 @@
-// tarvik-tool nfce gerar CODMOV [--ini PASTA]: the signed NFC-e a recorded sale would become. PASTA
-// (the
-//     service's folder, default the current one) holds DudezeRuduz.ini. A preview: it
-//     shows the number the journal would give next and takes none.
+// tarvik-tool nfce gerar CODMOV [--ini PASTA]: the signed NFC-e a recorded sale would become.
+// PASTA (the service's folder, default the current one) holds DudezeRuduz.ini; relative
+// paths in it start there. A preview: it shows the number the journal would give next and
+// takes none.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -9,6 +9,7 @@
 #include "base/date_time.h"
 #include "base/number_parse.h"
 #include "journal/diario.h"
+#include "model/config_nfce.h"
 #include "model/data_module.h"
 #include "model/gerar_nfce.h"
 #include "model/sat.h"
@@ -38,7 +39,8 @@ int RunNfceGerar(const Args& args) {
     std::fprintf(stderr, "venda não encontrada: %d\n", *codmov);
     return 1;
   }
-  const model::TConfiguracao& config = sat.Config();
+  model::TConfiguracao config = sat.Config();
+  model::AncorarCaminhos(config.Nfce, pasta);
   journal::TDiario diario(config.Diario.Arquivo);
   model::TNumeroNfce numero;
   numero.nNF = diario.NumeroNfcePrevisto(config.Nfce.Serie, config.Nfce.NumeroInicial);

@@ -120,8 +120,8 @@ void ChildProcess::Kill() {
 CommandResult RunCommand(const std::filesystem::path& program, const std::vector<std::string>& args,
                          const std::filesystem::path& working_folder,
                          std::chrono::milliseconds timeout, StandardError standard_error,
-                         const std::string& input) {
-  ChildProcess child(program, args, working_folder, standard_error);
+                         const std::string& input, const std::vector<std::string>& environment) {
+  ChildProcess child(program, args, working_folder, standard_error, environment);
   if (!input.empty()) child.WriteInput(input);
   child.CloseInput();
   auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -50,11 +50,13 @@ struct CommandResult {
   std::string output;  // standard output, and error unless discarded
 };
 
-// Runs a program to its end (killed after `timeout`), `input` its standard input.
+// Runs a program to its end (killed after `timeout`), `input` its standard input,
+// `environment` as for ChildProcess.
 CommandResult RunCommand(const std::filesystem::path& program, const std::vector<std::string>& args,
                          const std::filesystem::path& working_folder,
                          std::chrono::milliseconds timeout = std::chrono::seconds(60),
                          StandardError standard_error = StandardError::kMerged,
-                         const std::string& input = "");
+                         const std::string& input = "",
+                         const std::vector<std::string>& environment = {});
 
 }  // namespace tarvik::testutil

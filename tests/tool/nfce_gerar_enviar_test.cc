@@ -1,0 +1,120 @@
+// tarvik-tool nfce gerar then nfce enviar, end to end as support staff would run them: a
+// recorded sale of the test ERP database becomes a signed NFC-e, kept in a folder with
+// blanks and accents, and the stand-in authority authorizes it over mutual TLS.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "cfe/validador_schema.h"
+#include "testutil/autorizador_nfce.h"
+#include "testutil/erp_database.h"
+#include "testutil/process.h"
+#include "testutil/venda_fixture.h"
+
+namespace tarvik::model::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the seed's company 1 with the CNPJ of the tests' A1 certificate, so that the
+// other tests keep company 1 as the seed has it.
+constexpr int kEmpresaNfce = 65;
+
+void CriarEmpresaDoCertificado() {
+  const std::string colunas =
+      "RAZAO_SOCIAL, FANTASIA, ENDERECO, BAIRRO, COD_CID, CEP, FONE, E_MAIL, INSC_EST, "
+      "INSC_MUN, COD_TRIB_VENDA, NIVEL, FINANCEIRO, ATUALIZA_PRECO, FLG_JUROS, PRAZO_JUROS, "
+      "PORC_JUROS, FLG_IMPRESSAO, FLG_CAIXA, COMISSAO_VEND, COMISSAO_INSTAL, FLG_BOLETO, "
+      "FLG_NFE, FLG_SIMPLES, CNAE, FLG_FISCAL, PORC_CHPRE, PORC_MULTA, CREDITO_ICMS";
+  auto modulo = testutil::OpenErpModule();
+  const std::string codigo = std::to_string(kEmpresaNfce);
+  testutil::ExecSql(*modulo, "DELETE FROM EMPRESA WHERE CODIGO = " + codigo);
+  testutil::ExecSql(*modulo, "INSERT INTO EMPRESA (CODIGO, CNPJ, " + colunas + ") SELECT " +
+                                 codigo + ", '12.345.678/0001-95', " + colunas +
+                                 " FROM EMPRESA WHERE CODIGO = 1");
+  modulo->IBT_Ludra.Commit();
+}
+
+class NfceGerarEnviarTest : public VendaFixture {};
+
+TEST_F(NfceGerarEnviarTest, ARecordedSaleIsGeneratedAndAuthorized) {
+  TARVIK_REQUIRE_DATA("nfe/xsd/derived/procNFe_v4.00.xsd");
+  TARVIK_REQUIRE(fs::exists("/usr/bin/xmlsec1"), "xmlsec1");
+  testutil::AutorizadorNfce autorizador(9461);
+  ASSERT_TRUE(autorizador.ativo());
+  CriarEmpresaDoCertificado();
+
+  const fs::path pki = testutil::pki_nfce();
+  const fs::path instalacao = dir / "Instalação Loja 1";
+  fs::create_directories(instalacao / "certificados");
+  fs::copy(dir / "IBPTax", instalacao / "IBPTax", fs::copy_options::recursive);
+  fs::copy_file(pki / "a1.pfx", instalacao / "certificados" / "empresa a1.pfx");
+  // Relative paths are the installation folder's, not the support staff's current one.
+  testutil::write_file(
+      instalacao / "DudezeRuduz.ini",
+      IniDeTeste("Empresa=" + std::to_string(kEmpresaNfce) + "\r\n") +
+          "[NFCe]\r\nAmbiente=2\r\nSerie=1\r\nNumeroInicial=\"41\"\r\nIdCSC=\"" +
+          testutil::AutorizadorNfce::kIdToken + "\"\r\nCSC=\"" + testutil::AutorizadorNfce::kCsc +
+          "\"\r\nCertificado=\"certificados/empresa a1.pfx\"\r\nSenhaCertificado=\"" +
+          testutil::senha_a1() + "\"\r\nACAutoridade=" + (pki / "ac.pem").string() +
+          "\r\nURLAutorizacao=" + autorizador.Url("NFeAutorizacao4") + "\r\nTempoLimite=30\r\n");
+
+  const fs::path notas = dir / "Notas de Março";
+  fs::create_directories(notas);
+  // Standard output only, as support staff would redirect it to a file; the messages
+  // of a failed run come from running it again with them. The shop's clock is São
+  // Paulo's: the note's dhEmi is the machine's local time with offset -03:00.
+  const std::vector<std::string> gerar = {"nfce", "gerar", "152", "--ini", instalacao.string()};
+  const std::vector<std::string> fuso = {"TZ=<-03>3"};
+  auto executar_gerar = [&] {
+    testutil::CommandResult r =
+        testutil::RunCommand(testutil::tool_binary(), gerar, notas, std::chrono::seconds(120),
+                             testutil::StandardError::kDiscarded, "", fuso);
+    if (r.status != 0)
+      r.output =
+          testutil::RunCommand(testutil::tool_binary(), gerar, notas, std::chrono::seconds(120),
+                               testutil::StandardError::kMerged, "", fuso)
+              .output;
+    return r;
+  };
+  const testutil::CommandResult primeira = executar_gerar();
+  ASSERT_EQ(primeira.status, 0) << primeira.output;
+  const testutil::CommandResult segunda = executar_gerar();
+  ASSERT_EQ(segunda.status, 0) << segunda.output;
+  // A preview takes no number: both show the journal's next one, the INI's first.
+  EXPECT_EQ(testutil::CampoXml(primeira.output, "nNF"), "41");
+  EXPECT_EQ(testutil::CampoXml(segunda.output, "nNF"), "41");
+  EXPECT_EQ(testutil::CampoXml(primeira.output, "CNPJ"), testutil::AutorizadorNfce::kCnpj);
+  const fs::path arquivo = notas / "venda 152 nº 41.xml";
+  testutil::write_file(arquivo, primeira.output);
+
+  const testutil::CommandResult enviar = testutil::RunCommand(
+      testutil::tool_binary(), {"nfce", "enviar", arquivo.string(), "--ini", instalacao.string()},
+      dir.path(), std::chrono::seconds(120));
+  ASSERT_EQ(enviar.status, 0) << enviar.output;
+  const std::string chave = primeira.output.substr(primeira.output.find("Id=\"NFe") + 7, 44);
+  EXPECT_TRUE(std::regex_search(enviar.output,
+                                std::regex("^chNFe: " + chave +
+                                           "\ncStat: 100\nxMotivo: Autorizado o uso da NF-e\n"
+                                           "nProt: [0-9]{15}\n")))
+      << enviar.output;
+  EXPECT_EQ(enviar.output.find(testutil::senha_a1()), std::string::npos);
+
+  const fs::path proc = notas / "venda 152 nº 41-nfeProc.xml";
+  ASSERT_TRUE(fs::exists(proc)) << enviar.output;
+  const std::string texto = testutil::read_file(proc);
+  EXPECT_NE(texto.find(primeira.output.substr(primeira.output.find("<NFe"))), std::string::npos);
+  EXPECT_EQ(testutil::CampoXml(texto, "cStat"), "100");
+  const cfe::ResultadoValidacao r = cfe::ValidarSchema(
+      texto, (testutil::data_dir() / "nfe/xsd/derived/procNFe_v4.00.xsd").string());
+  EXPECT_TRUE(r.valido) << (r.mensagens.empty() ? "" : r.mensagens.front()) << "\n" << texto;
+  const testutil::CommandResult v =
+      testutil::RunCommand("/usr/bin/xmlsec1",
+                           {"--verify", "--id-attr:Id", "infNFe", "--trusted-pem",
+                            (pki / "ac.pem").string(), proc.string()},
+                           dir.path());
+  EXPECT_EQ(v.status, 0) << v.output;
+}
+
+}  // namespace
+}  // namespace tarvik::model::testing
