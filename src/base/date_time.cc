@@ -142,6 +142,8 @@ TDateTime Now() {
                         TimeParts{now.Hour, now.Minute, std::min(now.Second, 59), now.Millisecond});
 }
 
+int UtcOffsetMinutesNow() { return platform::LocalTimeNow().UtcOffsetMinutes; }
+
 std::string FormatDateTime(std::string_view format, TDateTime value) {
   DateParts date = DecodeDate(value);
   TimeParts time = DecodeTime(value);

@@ -34,6 +34,8 @@ TDateTime TimeOf(TDateTime value);  // the time of day, on day 0
 
 // The local date and time of the machine.
 TDateTime Now();
+// The machine's local time minus UTC now, in minutes (São Paulo: -180).
+int UtcOffsetMinutesNow();
 
 // Formats with the pt-BR tokens: d dd m mm yy yyyy h hh n nn s ss z zzz; "/" and ":"
 // stay as they are (the pt-BR separators); text in double quotes is copied; any

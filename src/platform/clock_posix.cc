@@ -17,6 +17,7 @@ LocalTime LocalTimeNow() {
   time.Minute = local.tm_min;
   time.Second = local.tm_sec;
   time.Millisecond = static_cast<int>(now.tv_nsec / 1000000);
+  time.UtcOffsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
   return time;
 }
 

@@ -20,6 +20,8 @@ TEST(LocalTimeNow, IsACalendarDateAndTime) {
   EXPECT_LE(now.Second, 60);
   EXPECT_GE(now.Millisecond, 0);
   EXPECT_LE(now.Millisecond, 999);
+  EXPECT_GE(now.UtcOffsetMinutes, -12 * 60);
+  EXPECT_LE(now.UtcOffsetMinutes, 14 * 60);
 }
 
 }  // namespace

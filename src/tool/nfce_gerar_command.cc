@@ -46,6 +46,7 @@ int RunNfceGerar(const Args& args) {
   numero.nNF = diario.NumeroNfcePrevisto(config.Nfce.Serie, config.Nfce.NumeroInicial);
   numero.cNF = nfe::SortearCNF(numero.nNF);
   numero.dhEmi.valor = base::Now();
+  numero.dhEmi.fusoMinutos = base::UtcOffsetMinutesNow();
   nfe::TNFe nota = model::MontarNfce(sat, numero);
   const nfe::TCertificadoA1 certificado =
       nfe::TCertificadoA1::Carregar(config.Nfce.Certificado, config.Nfce.SenhaCertificado);

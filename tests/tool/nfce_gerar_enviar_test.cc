@@ -62,25 +62,27 @@ TEST_F(NfceGerarEnviarTest, ARecordedSaleIsGeneratedAndAuthorized) {
   const fs::path notas = dir / "Notas de Março";
   fs::create_directories(notas);
   // Standard output only, as support staff would redirect it to a file; the messages
-  // of a failed run come from running it again with them. The shop's clock is São
-  // Paulo's: the note's dhEmi is the machine's local time with offset -03:00.
+  // of a failed run come from running it again with them. dhEmi is the machine's local
+  // time with the machine's own offset: a till on São Paulo's clock and one on UTC.
   const std::vector<std::string> gerar = {"nfce", "gerar", "152", "--ini", instalacao.string()};
-  const std::vector<std::string> fuso = {"TZ=<-03>3"};
-  auto executar_gerar = [&] {
+  auto executar_gerar = [&](const std::string& fuso) {
+    const std::vector<std::string> ambiente = {"TZ=" + fuso};
     testutil::CommandResult r =
         testutil::RunCommand(testutil::tool_binary(), gerar, notas, std::chrono::seconds(120),
-                             testutil::StandardError::kDiscarded, "", fuso);
+                             testutil::StandardError::kDiscarded, "", ambiente);
     if (r.status != 0)
       r.output =
           testutil::RunCommand(testutil::tool_binary(), gerar, notas, std::chrono::seconds(120),
-                               testutil::StandardError::kMerged, "", fuso)
+                               testutil::StandardError::kMerged, "", ambiente)
               .output;
     return r;
   };
-  const testutil::CommandResult primeira = executar_gerar();
-  ASSERT_EQ(primeira.status, 0) << primeira.output;
-  const testutil::CommandResult segunda = executar_gerar();
+  const testutil::CommandResult segunda = executar_gerar("<-03>3");
   ASSERT_EQ(segunda.status, 0) << segunda.output;
+  const testutil::CommandResult primeira = executar_gerar("UTC0");
+  ASSERT_EQ(primeira.status, 0) << primeira.output;
+  EXPECT_TRUE(testutil::CampoXml(segunda.output, "dhEmi").ends_with("-03:00"));
+  EXPECT_TRUE(testutil::CampoXml(primeira.output, "dhEmi").ends_with("+00:00"));
   // A preview takes no number: both show the journal's next one, the INI's first.
   EXPECT_EQ(testutil::CampoXml(primeira.output, "nNF"), "41");
   EXPECT_EQ(testutil::CampoXml(segunda.output, "nNF"), "41");
