@@ -55,8 +55,7 @@ std::string motivo(TAcaoCancelamento acao, int32_t codmov, const std::string& ch
 }  // namespace
 
 std::string TSat::CancelaSat(const TPedido& pedido) {
-  TTravaSAT proprio;  // a TSat without the service's lock has the device to itself
-  std::unique_lock<TTravaSAT> dispositivo(TravaSAT ? *TravaSAT : proprio, std::defer_lock);
+  std::unique_lock<TTravaSAT> dispositivo = TravaDoDispositivo();
   struct Liberar {  // the library released (under the lock, when held), work rolled back
     TSat& sat;
     ~Liberar() { sat.LiberarDataModule(); }

@@ -54,8 +54,7 @@ bool linha_travada(const db::EDatabaseError& erro) {
 bool TSat::PreparaSat(std::string& erro, const TPedido& pedido) {
   erro.clear();
   entrega_ = {};
-  TTravaSAT proprio;  // a TSat without the service's lock has the device to itself
-  std::unique_lock<TTravaSAT> dispositivo(TravaSAT ? *TravaSAT : proprio, std::defer_lock);
+  std::unique_lock<TTravaSAT> dispositivo = TravaDoDispositivo();
   try {
     if (!DataModule1) CriarDataModule();
     AbrirVenda(pedido);

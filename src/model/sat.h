@@ -216,6 +216,11 @@ class TSat {
   static std::string SysComputerName();
 
  private:
+  // The device lock, not yet taken: TravaSAT, or this TSat's own when there is none.
+  std::unique_lock<TTravaSAT> TravaDoDispositivo() {
+    return std::unique_lock<TTravaSAT>(TravaSAT ? *TravaSAT : trava_propria_, std::defer_lock);
+  }
+
   // What follows a sale command outside the device lock: the customer's mail and the
   // receipt's print of a recorded coupon (Entrada: its journal entry, 0 without), or
   // the support report of a refusal.
@@ -267,6 +272,7 @@ class TSat {
 
   TPedido pedido_;
   TEntrega entrega_;
+  TTravaSAT trava_propria_;  // the device lock of a TSat without the service's
 
   std::filesystem::path folder_;
   TAmbiente ambiente_;
