@@ -20,12 +20,16 @@
 #   <run>/zel/TARVIK/Cancelamentos/ the cancellations it returned (made on the first)
 #   <run>/zel/LUDRA/Vendas         the share the ERP records (\\THIS-COMPUTER\ZEL\LUDRA\Vendas)
 #   <run>/pdf/                     the receipts the printer received
+#   <run>/nfce/                    the NFC-e stand-in authority: its INI, test PKI (the demo
+#                                  company's A1) and state; it runs on 127.0.0.1:9443 while
+#                                  the service does, when the reference data's schemas are
+#                                  there (TARVIK_DATA_DIR, default ../shared/data)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DTARVIK_WERROR=ON >/dev/null
-cmake --build build --target tarvik tarvik-sat-worker tarvik-tool sat-emulador
+cmake --build build --target tarvik tarvik-sat-worker tarvik-tool sat-emulador autorizador-nfce
 
 run_dir=$(mkdir -p "${TARVIK_RUN_DIR:-run}" && cd "${TARVIK_RUN_DIR:-run}" && pwd)
 install_dir=$run_dir/zel/TARVIK
@@ -44,6 +48,20 @@ if [ ! -f "$database" ]; then
   rm -f "$database.nova"
   scripts/create-erp-db.sh "$database.nova"
   mv "$database.nova" "$database"
+fi
+# The NFC-e stand-in authority for the demo company (CNPJ 61099008000141): [Sat] Modelo=65
+# in the INI issues NFC-e through it.
+nfce_dir=$run_dir/nfce
+csc=0123456789ABCDEF0123456789ABCDEF0123
+tests/scripts/certificados-nfce.sh "$nfce_dir/pki" 61099008000141
+if [ ! -f "$nfce_dir/autorizador-nfce.ini" ]; then
+  sed -e "s|^Certificado=.*|Certificado=$nfce_dir/pki/servidor.pem|" \
+      -e "s|^Chave=.*|Chave=$nfce_dir/pki/servidor.key|" \
+      -e "s|^AC=.*|AC=$nfce_dir/pki/ac.pem|" \
+      -e "s|^PastaEstado=.*|PastaEstado=$nfce_dir/estado|" \
+      -e "s|^Esquemas=.*|Esquemas=${TARVIK_DATA_DIR:-$root/../shared/data}/nfe/xsd/derived|" \
+      -e "s|^12345678000195=.*|61099008000141=000001\|$csc|" \
+      tools/autorizador-nfce/autorizador-nfce.ini >"$nfce_dir/autorizador-nfce.ini"
 fi
 if [ ! -f "$install_dir/DudezeRuduz.ini" ]; then
   # Server blank: the embedded engine opens the file; it checks no password.
@@ -68,6 +86,21 @@ CNPJSoftwareHouse=16716114000172
 [Extrato]
 Site=www.example.com.br
 Sistema=Tarvik - CF-e-SAT
+
+[NFCe]
+Ambiente=2
+Serie=1
+NumeroInicial=1
+IdCSC=000001
+CSC=$csc
+Certificado=$nfce_dir/pki/a1.pfx
+SenhaCertificado=$(cat "$nfce_dir/pki/a1.senha")
+ACAutoridade=$nfce_dir/pki/ac.pem
+URLAutorizacao=https://localhost:9443/ws/NFeAutorizacao4.asmx
+URLConsulta=https://localhost:9443/ws/NFeConsultaProtocolo4.asmx
+URLStatus=https://localhost:9443/ws/NFeStatusServico4.asmx
+URLEvento=https://localhost:9443/ws/NFeRecepcaoEvento4.asmx
+URLInutilizacao=https://localhost:9443/ws/NFeInutilizacao4.asmx
 INI
 fi
 # [Servidor] Porta set to the port asked for, the section added when missing.
@@ -93,11 +126,23 @@ export SAT_EMULADOR_CONFIG=$run_dir/sat-emulador.ini
 
 env_file=$(mktemp)
 export TARVIK_CUPS_INSTANCE=run TARVIK_CUPS_PDF_OUT=$run_dir/pdf
-stop_printer() { "$root/tests/scripts/cups-server.sh" stop || true; rm -f "$env_file"; }
+autorizador_pid=
+stop_printer() {
+  [ -z "$autorizador_pid" ] || kill "$autorizador_pid" 2>/dev/null || true
+  "$root/tests/scripts/cups-server.sh" stop || true
+  rm -f "$env_file"
+}
 trap stop_printer EXIT
 tests/scripts/cups-server.sh start "$env_file"
 # shellcheck disable=SC1090
 . "$env_file"
+
+if [ -d "${TARVIK_DATA_DIR:-$root/../shared/data}/nfe/xsd/derived" ]; then
+  build/tools/autorizador-nfce/autorizador-nfce --ini "$nfce_dir/autorizador-nfce.ini" &
+  autorizador_pid=$!
+else
+  echo "Sem os esquemas da NF-e (TARVIK_DATA_DIR): o autorizador NFC-e de teste não inicia."
+fi
 
 echo "Serviço em $install_dir, porta $port (Ctrl+C encerra)"
 cd "$install_dir"

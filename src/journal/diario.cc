@@ -28,20 +28,27 @@ constexpr char kEsquema[] =
     " observacao TEXT NOT NULL DEFAULT '',"
     " deve_email INTEGER NOT NULL DEFAULT 0,"
     " deve_impressao INTEGER NOT NULL DEFAULT 0,"
-    " tipo TEXT NOT NULL DEFAULT 'venda');"
+    " tipo TEXT NOT NULL DEFAULT 'venda',"
+    " modelo INTEGER NOT NULL DEFAULT 59,"
+    " documento TEXT NOT NULL DEFAULT '',"
+    " transmissao TEXT NOT NULL DEFAULT '');"
     "CREATE INDEX IF NOT EXISTS emissoes_pendentes ON emissoes(estado)"
     " WHERE estado IN ('aberta', 'emitida');"
     "CREATE INDEX IF NOT EXISTS emissoes_venda ON emissoes(codmov);"
     "CREATE TABLE IF NOT EXISTS numeracao_nfce ("
     " serie INTEGER PRIMARY KEY,"
-    " ultimo INTEGER NOT NULL);";
+    " ultimo INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS numeros_nfce_livres ("
+    " serie INTEGER NOT NULL,"
+    " numero INTEGER NOT NULL,"
+    " PRIMARY KEY (serie, numero));";
 
 constexpr int kMaiorNumeroNfce = 999999999;
 
-// Closed entries are kept half a year, for support.
+// Closed entries are kept half a year, for support; a note still to be transmitted stays.
 constexpr char kPoda[] =
     "DELETE FROM emissoes WHERE estado IN ('registrada', 'nao_emitida', 'encerrada')"
-    " AND alterada < ?";
+    " AND transmissao <> 'pendente' AND alterada < ?";
 constexpr double kDiasGuardadas = 180;
 constexpr double kSegundosPorDia = 86400;
 
@@ -52,13 +59,20 @@ constexpr const char* kColunasNovas[] = {
     "ALTER TABLE emissoes ADD COLUMN deve_email INTEGER NOT NULL DEFAULT 0",
     "ALTER TABLE emissoes ADD COLUMN deve_impressao INTEGER NOT NULL DEFAULT 0",
     "ALTER TABLE emissoes ADD COLUMN tipo TEXT NOT NULL DEFAULT 'venda'",
+    "ALTER TABLE emissoes ADD COLUMN modelo INTEGER NOT NULL DEFAULT 59",
+    "ALTER TABLE emissoes ADD COLUMN documento TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE emissoes ADD COLUMN transmissao TEXT NOT NULL DEFAULT ''",
 };
 
 constexpr char kColunas[] =
     "SELECT id, codmov, empresa, sessao, resumo, criada, estado, resposta, chave, alterada,"
-    " observacao, deve_email, deve_impressao, tipo FROM emissoes ";
+    " observacao, deve_email, deve_impressao, tipo, modelo, documento, transmissao FROM emissoes ";
 
 constexpr char kPendente[] = "estado IN ('aberta', 'emitida')";
+
+constexpr TransmissaoNfce kTransmissoes[] = {TransmissaoNfce::Nenhuma, TransmissaoNfce::Pendente,
+                                             TransmissaoNfce::Autorizada,
+                                             TransmissaoNfce::Rejeitada};
 
 constexpr EstadoEmissao kEstados[] = {EstadoEmissao::Aberta, EstadoEmissao::Emitida,
                                       EstadoEmissao::Registrada, EstadoEmissao::NaoEmitida,
@@ -89,6 +103,20 @@ struct Finalizar {
 
 const char* NomeTipo(TipoEmissao tipo) {
   return tipo == TipoEmissao::Cancelamento ? "cancelamento" : "venda";
+}
+
+const char* NomeTransmissao(TransmissaoNfce transmissao) {
+  switch (transmissao) {
+    case TransmissaoNfce::Nenhuma:
+      return "";
+    case TransmissaoNfce::Pendente:
+      return "pendente";
+    case TransmissaoNfce::Autorizada:
+      return "autorizada";
+    case TransmissaoNfce::Rejeitada:
+      return "rejeitada";
+  }
+  return "";
 }
 
 const char* NomeEstado(EstadoEmissao estado) {
@@ -218,21 +246,41 @@ int TDiario::NovaSessao() {
 
 int64_t TDiario::Abrir(int32_t codmov, const std::string& empresa, int sessao,
                        const std::string& dados_venda, TipoEmissao tipo) {
+  return Inserir(codmov, empresa, sessao, sha256_hex(dados_venda), tipo, 59, "", "",
+                 EstadoEmissao::Aberta, TransmissaoNfce::Nenhuma);
+}
+
+int64_t TDiario::AbrirNfce(int32_t codmov, const std::string& empresa, const TDocumentoNfce& nota,
+                           TipoEmissao tipo) {
+  return Inserir(codmov, empresa, nota.Numero, sha256_hex(nota.Documento), tipo, 65, nota.Chave,
+                 nota.Documento, nota.Contingencia ? EstadoEmissao::Emitida : EstadoEmissao::Aberta,
+                 nota.Contingencia ? TransmissaoNfce::Pendente : TransmissaoNfce::Nenhuma);
+}
+
+int64_t TDiario::Inserir(int32_t codmov, const std::string& empresa, int sessao,
+                         const std::string& resumo, TipoEmissao tipo, int modelo,
+                         const std::string& chave, const std::string& documento,
+                         EstadoEmissao estado, TransmissaoNfce transmissao) {
   std::lock_guard<std::mutex> trava(trava_);
   const std::string momento = Momento();
   if (!db_) Conectar();
   Duravel(true);
   Executar(
-      "INSERT INTO emissoes (codmov, empresa, sessao, resumo, criada, estado, alterada, tipo)"
-      " VALUES (?, ?, ?, ?, ?, 'aberta', ?, ?)",
+      "INSERT INTO emissoes (codmov, empresa, sessao, resumo, criada, estado, alterada, tipo,"
+      " modelo, chave, documento, transmissao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       [&](sqlite3_stmt* st) {
         sqlite3_bind_int(st, 1, codmov);
         ligar(st, 2, empresa);
         sqlite3_bind_int(st, 3, sessao);
-        ligar(st, 4, sha256_hex(dados_venda));
+        ligar(st, 4, resumo);
         ligar(st, 5, momento);
-        ligar(st, 6, momento);
-        ligar(st, 7, NomeTipo(tipo));
+        ligar(st, 6, NomeEstado(estado));
+        ligar(st, 7, momento);
+        ligar(st, 8, NomeTipo(tipo));
+        sqlite3_bind_int(st, 9, modelo);
+        ligar(st, 10, chave);
+        ligar(st, 11, documento);
+        ligar(st, 12, NomeTransmissao(transmissao));
       },
       [](sqlite3_stmt*) {});
   return sqlite3_last_insert_rowid(db_);
@@ -243,8 +291,15 @@ int TDiario::ProximoNumeroNfce(int serie, int numero_inicial) {
   if (!db_) Conectar();
   Duravel(true);
   int64_t numero = 0;
-  // One statement: the read and the increment are one write transaction, so two
-  // processes on the same journal never get the same number.
+  // A number given back (the authority never kept a note with it) goes first, so the
+  // sequence has no gaps. Each statement is one write transaction: two processes on the
+  // same journal never get the same number.
+  Executar(
+      "DELETE FROM numeros_nfce_livres WHERE serie = ?1 AND numero ="
+      " (SELECT MIN(numero) FROM numeros_nfce_livres WHERE serie = ?1) RETURNING numero",
+      [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, serie); },
+      [&](sqlite3_stmt* st) { numero = sqlite3_column_int64(st, 0); });
+  if (numero > 0) return static_cast<int>(numero);
   Executar(
       "INSERT INTO numeracao_nfce (serie, ultimo) VALUES (?1, ?2)"
       " ON CONFLICT(serie) DO UPDATE SET ultimo = MAX(ultimo + 1, ?2)"
@@ -268,8 +323,22 @@ int TDiario::NumeroNfcePrevisto(int serie, int numero_inicial) {
       "SELECT ultimo FROM numeracao_nfce WHERE serie = ?1",
       [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, serie); },
       [&](sqlite3_stmt* st) { ultimo = sqlite3_column_int64(st, 0); });
+  int64_t livre = 0;
+  Executar(
+      "SELECT MIN(numero) FROM numeros_nfce_livres WHERE serie = ?1",
+      [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, serie); },
+      [&](sqlite3_stmt* st) { livre = sqlite3_column_int64(st, 0); });
+  if (livre > 0) return static_cast<int>(livre);
   int inicial = numero_inicial < 1 ? 1 : numero_inicial;
   return static_cast<int>(std::max<int64_t>(ultimo + 1, inicial));
+}
+
+void TDiario::DevolverNumeroNfce(int serie, int numero) {
+  Gravar("INSERT OR IGNORE INTO numeros_nfce_livres (serie, numero) VALUES (?1, ?2)", true,
+         [&](sqlite3_stmt* st) {
+           sqlite3_bind_int(st, 1, serie);
+           sqlite3_bind_int(st, 2, numero);
+         });
 }
 
 template <typename Bind>
@@ -290,6 +359,20 @@ void TDiario::GuardarResposta(int64_t id, const std::string& resposta, EstadoEmi
         ligar(st, 1, resposta);
         ligar(st, 2, NomeEstado(estado));
         ligar(st, 3, chave);
+        ligar(st, 4, Momento());
+        sqlite3_bind_int64(st, 5, id);
+      });
+}
+
+void TDiario::DefinirTransmissao(int64_t id, TransmissaoNfce transmissao,
+                                 const std::string& resposta, const std::string& observacao) {
+  Gravar(
+      "UPDATE emissoes SET transmissao = ?1, resposta = CASE WHEN ?2 = '' THEN resposta ELSE ?2"
+      " END, observacao = ?3, alterada = ?4 WHERE id = ?5",
+      true, [&](sqlite3_stmt* st) {
+        ligar(st, 1, NomeTransmissao(transmissao));
+        ligar(st, 2, resposta);
+        ligar(st, 3, observacao);
         ligar(st, 4, Momento());
         sqlite3_bind_int64(st, 5, id);
       });
@@ -345,32 +428,57 @@ void TDiario::Anotar(int64_t id, const std::string& observacao) {
          });
 }
 
+namespace {
+
+TEmissao ler_emissao(sqlite3_stmt* st) {
+  TEmissao e;
+  e.Id = sqlite3_column_int64(st, 0);
+  e.Codmov = sqlite3_column_int(st, 1);
+  e.Empresa = coluna(st, 2);
+  e.Sessao = sqlite3_column_int(st, 3);
+  e.Resumo = coluna(st, 4);
+  e.Criada = coluna(st, 5);
+  const std::string estado = coluna(st, 6);
+  for (EstadoEmissao candidato : kEstados)
+    if (estado == NomeEstado(candidato)) e.Estado = candidato;
+  e.Resposta = coluna(st, 7);
+  e.Chave = coluna(st, 8);
+  e.Alterada = coluna(st, 9);
+  e.Observacao = coluna(st, 10);
+  e.DeveEmail = sqlite3_column_int(st, 11) != 0;
+  e.DeveImpressao = sqlite3_column_int(st, 12) != 0;
+  if (coluna(st, 13) == NomeTipo(TipoEmissao::Cancelamento)) e.Tipo = TipoEmissao::Cancelamento;
+  e.Modelo = sqlite3_column_int(st, 14);
+  e.Documento = coluna(st, 15);
+  const std::string transmissao = coluna(st, 16);
+  for (TransmissaoNfce candidata : kTransmissoes)
+    if (transmissao == NomeTransmissao(candidata)) e.Transmissao = candidata;
+  return e;
+}
+
+}  // namespace
+
 std::vector<TEmissao> TDiario::Consultar(const std::string& where, int64_t parametro) {
   std::vector<TEmissao> emissoes;
   Executar((kColunas + where).c_str(),
            [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, parametro); },
-           [&](sqlite3_stmt* st) {
-             TEmissao e;
-             e.Id = sqlite3_column_int64(st, 0);
-             e.Codmov = sqlite3_column_int(st, 1);
-             e.Empresa = coluna(st, 2);
-             e.Sessao = sqlite3_column_int(st, 3);
-             e.Resumo = coluna(st, 4);
-             e.Criada = coluna(st, 5);
-             const std::string estado = coluna(st, 6);
-             for (EstadoEmissao candidato : kEstados)
-               if (estado == NomeEstado(candidato)) e.Estado = candidato;
-             e.Resposta = coluna(st, 7);
-             e.Chave = coluna(st, 8);
-             e.Alterada = coluna(st, 9);
-             e.Observacao = coluna(st, 10);
-             e.DeveEmail = sqlite3_column_int(st, 11) != 0;
-             e.DeveImpressao = sqlite3_column_int(st, 12) != 0;
-             if (coluna(st, 13) == NomeTipo(TipoEmissao::Cancelamento))
-               e.Tipo = TipoEmissao::Cancelamento;
-             emissoes.push_back(std::move(e));
-           });
+           [&](sqlite3_stmt* st) { emissoes.push_back(ler_emissao(st)); });
   return emissoes;
+}
+
+std::optional<TEmissao> TDiario::NfceDaChave(int32_t codmov, const std::string& chave) {
+  std::lock_guard<std::mutex> trava(trava_);
+  std::optional<TEmissao> achada;
+  Executar((std::string(kColunas) +
+            "WHERE modelo = 65 AND tipo = 'venda' AND codmov = ?1 AND chave = ?2 ORDER BY id DESC"
+            " LIMIT 1")
+               .c_str(),
+           [&](sqlite3_stmt* st) {
+             sqlite3_bind_int(st, 1, codmov);
+             ligar(st, 2, chave);
+           },
+           [&](sqlite3_stmt* st) { achada = ler_emissao(st); });
+  return achada;
 }
 
 std::optional<TEmissao> TDiario::Primeira(const std::string& where, int64_t parametro) {
@@ -396,7 +504,16 @@ std::optional<TEmissao> TDiario::RegistradaDaVenda(int32_t codmov) {
 
 std::optional<TEmissao> TDiario::UltimoCupom() {
   return Primeira(
-      "WHERE estado IN ('emitida', 'registrada') AND chave <> '' AND id > ? ORDER BY id DESC", 0);
+      "WHERE estado IN ('emitida', 'registrada') AND chave <> '' AND modelo = 59 AND id > ?"
+      " ORDER BY id DESC",
+      0);
+}
+
+std::vector<TEmissao> TDiario::Transmissoes(TransmissaoNfce transmissao) {
+  std::lock_guard<std::mutex> trava(trava_);
+  return Consultar(std::string("WHERE transmissao = '") + NomeTransmissao(transmissao) +
+                       "' AND id > ? ORDER BY id",
+                   0);
 }
 
 std::optional<TEmissao> TDiario::Entrada(int64_t id) { return Primeira("WHERE id = ?", id); }

@@ -49,17 +49,39 @@ enum class TipoEmissao { Venda, Cancelamento };
 // The journal's name of a kind ("venda", "cancelamento").
 const char* NomeTipo(TipoEmissao tipo);
 
+// Where an NFC-e issued offline (in contingency) stands with the authority: Pendente
+// until it is transmitted and authorized, or refused. Nenhuma for every other entry.
+enum class TransmissaoNfce { Nenhuma, Pendente, Autorizada, Rejeitada };
+
+// The journal's name of it ("", "pendente", "autorizada", "rejeitada").
+const char* NomeTransmissao(TransmissaoNfce transmissao);
+
+// An NFC-e (or its cancellation event) about to be sent, as the journal keeps it.
+struct TDocumentoNfce {
+  int Numero = 0;         // nNF
+  std::string Chave;      // the 44 digits
+  std::string Documento;  // the signed text sent (NFe, or the event)
+  // Issued offline: the entry is born Emitida (the note exists once signed) and
+  // Pendente of transmission.
+  bool Contingencia = false;
+};
+
 struct TEmissao {
   int64_t Id = 0;
+  int Modelo = 59;  // 59 the SAT's coupon, 65 an NFC-e
   int32_t Codmov = 0;
   std::string Empresa;  // the company code as the request gave it
-  int Sessao = 0;       // the session number of the sale command
+  int Sessao = 0;       // the session number of the sale command; an NFC-e's nNF
   TipoEmissao Tipo = TipoEmissao::Venda;
   std::string Resumo;  // SHA-256 of the sale XML sent, hexadecimal
   std::string Criada;  // local time, "yyyy-mm-dd hh:nn:ss"
   EstadoEmissao Estado = EstadoEmissao::Aberta;
-  std::string Resposta;        // the device's answer as received (empty: none)
-  std::string Chave;           // the coupon's key once issued (a cancellation's own key)
+  std::string Resposta;   // the device's answer as received (empty: none); an
+                          // NFC-e's nfeProc (a cancellation's procEventoNFe)
+  std::string Chave;      // the coupon's key once issued (a cancellation's own key);
+                          // an NFC-e's from the start
+  std::string Documento;  // an NFC-e: the signed text sent
+  TransmissaoNfce Transmissao = TransmissaoNfce::Nenhuma;
   std::string Alterada;        // last change, local time
   std::string Observacao;      // why an open entry is still open (last recovery's error)
   bool DeveEmail = false;      // recorded; the customer's mail is still owed
@@ -106,6 +128,9 @@ class TDiario {
   // flushed to the disk before it returns; its id.
   int64_t Abrir(int32_t codmov, const std::string& empresa, int sessao,
                 const std::string& dados_venda, TipoEmissao tipo = TipoEmissao::Venda);
+  // The same for an NFC-e (model 65): key, number and the signed text kept, flushed.
+  int64_t AbrirNfce(int32_t codmov, const std::string& empresa, const TDocumentoNfce& nota,
+                    TipoEmissao tipo = TipoEmissao::Venda);
   // The two below are committed without waiting for the disk: the next entry's flush
   // makes them durable, and a power cut that loses them leaves an entry open, which
   // recovery settles by asking the device (or finding the row that records its coupon).
@@ -122,13 +147,21 @@ class TDiario {
   // The mail or print owed for a recorded entry was done.
   void QuitarEmail(int64_t id);
   void QuitarImpressao(int64_t id);
+  // Where the entry's offline NFC-e stands; a non-empty `resposta` (the nfeProc once
+  // authorized) replaces the kept one; `observacao` replaces the note. Flushed.
+  void DefinirTransmissao(int64_t id, TransmissaoNfce transmissao, const std::string& resposta,
+                          const std::string& observacao);
   // Notes why an open entry stays open (or why an owed mail was not sent).
   void Anotar(int64_t id, const std::string& observacao);
 
+  // Entries whose offline NFC-e stands at `transmissao`, oldest first.
+  std::vector<TEmissao> Transmissoes(TransmissaoNfce transmissao);
   // Open entries (Aberta, Emitida), oldest first.
   std::vector<TEmissao> Pendentes();
   // The open entry of sale `codmov`, if any.
   std::optional<TEmissao> PendenteDaVenda(int32_t codmov);
+  // The newest NFC-e sale entry of sale `codmov` with key `chave`, if any.
+  std::optional<TEmissao> NfceDaChave(int32_t codmov, const std::string& chave);
   // The newest Registrada sale entry of sale `codmov`, if any.
   std::optional<TEmissao> RegistradaDaVenda(int32_t codmov);
   // The newest entry whose command the device is known to have issued a coupon for (a
@@ -149,6 +182,9 @@ class TDiario {
   int ProximoNumeroNfce(int serie, int numero_inicial);
   // The number ProximoNumeroNfce would give now, without taking it.
   int NumeroNfcePrevisto(int serie, int numero_inicial);
+  // Gives back `numero` of `serie`, which the authority never kept (refused, or never
+  // sent): the next ProximoNumeroNfce gives it again, before any new one.
+  void DevolverNumeroNfce(int serie, int numero);
   void SetUltimaRecuperacao(const TRecuperacao& recuperacao);
   TRecuperacao UltimaRecuperacao() const;
 
@@ -159,6 +195,9 @@ class TDiario {
   // Opens the file when closed (under the lock); raises EDiario when it cannot.
   void Conectar();
   void Desconectar();
+  int64_t Inserir(int32_t codmov, const std::string& empresa, int sessao, const std::string& resumo,
+                  TipoEmissao tipo, int modelo, const std::string& chave,
+                  const std::string& documento, EstadoEmissao estado, TransmissaoNfce transmissao);
   // Prepares `sql`, lets `bind` set its parameters and hands each row to `row`; a
   // failure closes the file (the next call opens it again) and raises EDiario.
   template <typename Bind, typename Row>

@@ -53,6 +53,50 @@ TEST(NumeracaoNfce, ConnectionsAtOnceGetDistinctNumbers) {
   EXPECT_EQ(*todos.rbegin(), kThreads * kCada);
 }
 
+TEST(NumeracaoNfce, ANumberGivenBackIsGivenAgainFirstOnce) {
+  testutil::TempDir dir;
+  TDiario diario(dir / "diario.db");
+  for (int esperado = 1; esperado <= 4; ++esperado)
+    EXPECT_EQ(diario.ProximoNumeroNfce(1, 1), esperado);
+  diario.DevolverNumeroNfce(1, 3);
+  diario.DevolverNumeroNfce(1, 2);
+  diario.DevolverNumeroNfce(1, 2);  // twice: still once
+  EXPECT_EQ(diario.NumeroNfcePrevisto(1, 1), 2);
+  EXPECT_EQ(diario.NumeroNfcePrevisto(2, 1), 1);  // another série's are its own
+  EXPECT_EQ(diario.ProximoNumeroNfce(1, 1), 2);
+  EXPECT_EQ(diario.ProximoNumeroNfce(1, 1), 3);
+  EXPECT_EQ(diario.ProximoNumeroNfce(1, 1), 5);
+}
+
+TEST(NumeracaoNfce, AnOfflineNoteIsBornIssuedAndWaitsForTransmission) {
+  testutil::TempDir dir;
+  TDiario diario(dir / "diario.db");
+  const std::string chave(44, '9');
+  const int64_t normal = diario.AbrirNfce(10, "65", {7, std::string(44, '1'), "<NFe/>", false});
+  const int64_t offline = diario.AbrirNfce(10, "65", {8, chave, "<NFe>9</NFe>", true});
+  EXPECT_EQ(diario.Entrada(normal)->Estado, EstadoEmissao::Aberta);
+  const TEmissao e = *diario.Entrada(offline);
+  EXPECT_EQ(e.Estado, EstadoEmissao::Emitida);
+  EXPECT_EQ(e.Modelo, 65);
+  EXPECT_EQ(e.Sessao, 8);
+  EXPECT_EQ(e.Chave, chave);
+  EXPECT_EQ(e.Documento, "<NFe>9</NFe>");
+  EXPECT_EQ(e.Transmissao, TransmissaoNfce::Pendente);
+  EXPECT_EQ(diario.NfceDaChave(10, chave)->Id, offline);
+  EXPECT_FALSE(diario.NfceDaChave(11, chave));
+  // A coupon of the device's is not an NFC-e's: the device's last coupon ignores them.
+  EXPECT_FALSE(diario.UltimoCupom());
+
+  diario.Registrar(offline, false, true);
+  ASSERT_EQ(diario.Transmissoes(TransmissaoNfce::Pendente).size(), 1u);
+  diario.DefinirTransmissao(offline, TransmissaoNfce::Autorizada, "<nfeProc/>", "");
+  EXPECT_TRUE(diario.Transmissoes(TransmissaoNfce::Pendente).empty());
+  EXPECT_EQ(diario.Entrada(offline)->Resposta, "<nfeProc/>");
+  diario.DefinirTransmissao(offline, TransmissaoNfce::Rejeitada, "", "cStat 225");
+  EXPECT_EQ(diario.Entrada(offline)->Resposta, "<nfeProc/>");  // kept
+  EXPECT_EQ(diario.Transmissoes(TransmissaoNfce::Rejeitada).front().Observacao, "cStat 225");
+}
+
 TEST(NumeracaoNfce, TheLastNumberIsTheLast) {
   testutil::TempDir dir;
   TDiario diario(dir / "diario.db");

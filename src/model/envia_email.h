@@ -13,8 +13,10 @@ namespace tarvik::mail {
 class TPdvMail;
 }
 namespace tarvik::receipt {
+class TDanfeNFCeLayout;
 class TPdvSATExtratoClass;
-}
+struct TDanfeNFCe;
+}  // namespace tarvik::receipt
 
 namespace tarvik::model {
 
@@ -54,5 +56,11 @@ std::string DestinatarioEmail(const std::string& OBSERV3);
 void EnviaEmail(mail::TPdvMail& PdvMail1, receipt::TPdvSATExtratoClass& PdvSATExtrato1,
                 const cfe::TCFe& cfe, const TEmpresaEmail& empresa, const TCupomEmail& cupom,
                 bool verificar_certificado);
+
+// The same for an NFC-e: the DANFE `danfe` rendered by `layout` to
+// PastaPDF/"danfe-nfce.pdf", subject "NFC-e - PEDIDO N° " and the sale code.
+void EnviaEmailNfce(mail::TPdvMail& PdvMail1, const receipt::TDanfeNFCeLayout& layout,
+                    const receipt::TDanfeNFCe& danfe, const TEmpresaEmail& empresa,
+                    const TCupomEmail& cupom, bool verificar_certificado);
 
 }  // namespace tarvik::model

@@ -2,6 +2,7 @@
 // hand, or the file the sale row records) printed through the receipt component.
 #include <exception>
 
+#include "base/file_util.h"
 #include "base/text.h"
 #include "cfe/cfe.h"
 #include "db/data_set.h"
@@ -55,9 +56,13 @@ bool TSat::ImprimirSat(std::string& erro, int32_t codmov) {
     if (!DataModule1) CriarDataModule();
     AbrirVenda(TPedido{codmov, ""});  // always the configured company
     try {
-      cfe::TCFe cupom;
-      LerCupomDaVenda(cupom);
-      ImprimirCupom(cupom);
+      if (EhChaveNfce(IBDS_Movto->FieldByName("SAT_CHAVE").AsString())) {
+        ImprimirNfce(base::ReadWholeFile(ArquivoCupom()));
+      } else {
+        cfe::TCFe cupom;
+        LerCupomDaVenda(cupom);
+        ImprimirCupom(cupom);
+      }
     } catch (const std::exception& error) {
       erro = std::string("Falha na Impressão: ") + error.what();
     }

@@ -13,6 +13,9 @@
 
 namespace tarvik::model {
 
+// Whether a recorded key (SAT_CHAVE) is an NFC-e's: 44 digits of model 65.
+bool EhChaveNfce(const std::string& chave);
+
 class TLocalCupons {
  public:
   // This computer's name, the installation root (the parent of the executable's folder),
@@ -23,7 +26,8 @@ class TLocalCupons {
   // share of [Sat] ServidorVendas for 19/2, this computer's otherwise.
   std::string PastaRegistrada(int32_t nivel, int32_t codigo) const;
 
-  // The local file of the coupon a row records: SAT_CAMINHO, "\AD", SAT_CHAVE, ".xml".
+  // The local file of the coupon a row records: SAT_CAMINHO, "\AD", SAT_CHAVE, ".xml";
+  // of an NFC-e: SAT_CAMINHO, "\", SAT_CHAVE, "-nfce.xml".
   std::filesystem::path Arquivo(const std::string& sat_caminho, const std::string& sat_chave) const;
 
   const std::filesystem::path& RaizInstalacao() const { return compartilhamentos_.RaizInstalacao; }

@@ -63,7 +63,9 @@ bool TSat::PreparaSat(std::string& erro, const TPedido& pedido) {
 
     dispositivo.lock();
     const TAcaoVenda acao = AcaoDaVenda();
-    if (acao == TAcaoVenda::Emitir) {
+    if (acao == TAcaoVenda::Emitir && EhNfce()) {
+      guardado(erro, "Erro ao Emitir NFC-e! ", "EnviarNFCe", [&] { EnviarNfce(); });
+    } else if (acao == TAcaoVenda::Emitir) {
       std::string venda;  // the sale XML; a step that fails leaves it empty
       guardado(erro, "Erro ao Ajustar CUPOM! ", "AjustarSAT", [&] { AjustaPdvSat(); });
       guardado(erro, "Erro ao Emitir CUPOM! ", "GerarSAT", [&] { venda = GerarSat(); });
@@ -81,7 +83,8 @@ bool TSat::PreparaSat(std::string& erro, const TPedido& pedido) {
     // (or by recovery) owes what its journal entry says is still owed.
     if (Diario && entrega_.Entrada == 0 && !entrega_.RelatorioRecusa) {
       if (std::optional<journal::TEmissao> registrada = Diario->RegistradaDaVenda(pedido.Codmov))
-        entrega_ = {registrada->Id, registrada->DeveEmail, registrada->DeveImpressao, false, ""};
+        entrega_ = {
+            registrada->Id, registrada->DeveEmail, registrada->DeveImpressao, false, "", ""};
     }
     // Without a coupon recorded, a print configured after the issue still runs (and
     // reports the missing file), as for any issue that sent its sale.
@@ -105,6 +108,10 @@ void TSat::ExigirSemPendencia() {
   const int32_t codmov = pedido_.Codmov;
   // What the device did with an earlier command for this sale must be known first.
   if (std::optional<journal::TEmissao> emissao = Diario->PendenteDaVenda(codmov)) {
+    if (emissao->Modelo == 65)
+      throw journal::EDiario(
+          "A venda " + std::to_string(codmov) + " tem a NFC-e " + emissao->Chave +
+          " enviada à SEFAZ e ainda não confirmada; nada foi enviado. " + emissao->Observacao);
     if (emissao->Estado == journal::EstadoEmissao::Emitida)
       throw journal::EDiario("A venda " + std::to_string(codmov) + " tem o cupom " +
                              emissao->Chave + " emitido pelo SAT (sessão " +
@@ -133,7 +140,13 @@ void TSat::TravarLinha(TDataSet& movto) {
 TAcaoVenda TSat::AcaoDaVenda() {
   TSituacaoVenda situacao;
   if (Diario) {
-    RecuperarEmissoes(folder_, ambiente_, *Diario);
+    // The device's entries are settled in order; the authority's may each wait for its
+    // time limit, so an NFC-e issue settles only its own sale's and leaves the rest to
+    // the background.
+    if (EhNfce())
+      RecuperarEmissoes(folder_, ambiente_, *Diario, pedido_.Codmov);
+    else
+      RecuperarEmissoes(folder_, ambiente_, *Diario);
     ExigirSemPendencia();
     situacao.RegistradaNoDiario = Diario->RegistradaDaVenda(pedido_.Codmov).has_value();
   }
@@ -218,6 +231,7 @@ void TSat::NoDiario(const std::function<void(journal::TDiario&)>& escrita) {
 }
 
 void TSat::Entregar(std::string& erro) {
+  if (EhNfce()) return EntregarNfce(erro);
   if (entrega_.RelatorioRecusa)
     EnviarRelatorioErroVenda(DataModule1->PdvMail1, config_.Email,
                              IBQ_Empresa->FieldByName("FANTASIA").AsString(), PdvSat1->Resposta(),
@@ -274,6 +288,10 @@ void TSat::EnviarEmailDaVenda(const cfe::TCFe& cupom) {
 }
 
 void TSat::RegistrarCupom(const cfe::TCFe& cupom) {
+  RegistrarDocumento("0", cupom.ide.nCFe, cupom.infCFe.ID);
+}
+
+void TSat::RegistrarDocumento(const std::string& serie, int numero, const std::string& chave) {
   const int32_t codmov = pedido_.Codmov;
   const base::TDateTime agora = ambiente_.Agora();
   TDataSet update(DataModule1->IBD_Ludra);
@@ -283,22 +301,22 @@ void TSat::RegistrarCupom(const cfe::TCFe& cupom) {
       "NF_HORA = :HORA",
       "WHERE CODIGO = :CODIGO",
   });
-  update.ParamByName("SERIE").SetAsString("0");
+  update.ParamByName("SERIE").SetAsString(serie);
   update.ParamByName("STATUS").SetAsString("ENVIADA");
-  update.ParamByName("NRO").SetAsInteger(cupom.ide.nCFe);
+  update.ParamByName("NRO").SetAsInteger(numero);
   update.ParamByName("CAM").SetAsString(CaminhoVendas());
-  update.ParamByName("CHAVE").SetAsString(cupom.infCFe.ID);
+  update.ParamByName("CHAVE").SetAsString(chave);
   update.ParamByName("DATA").SetAsDateTime(base::TDateTime(static_cast<int64_t>(agora)));
   update.ParamByName("HORA").SetAsDateTime(agora);
   update.ParamByName("CODIGO").SetAsInteger(codmov);
   if (update.ExecSQL() != 1) {
     DataModule1->IBT_Ludra.Rollback();
     DataModule1->IBT_Ludra.StartTransaction();
-    throw db::EDatabaseError("A linha da venda " + std::to_string(codmov) +
-                             " não foi encontrada no banco (MOVTO); o cupom " + cupom.infCFe.ID +
-                             " fica no diário até ser registrado.");
+    throw db::EDatabaseError(
+        "A linha da venda " + std::to_string(codmov) + " não foi encontrada no banco (MOVTO); " +
+        (serie == "0" ? "o cupom " : "a NFC-e ") + chave + " fica no diário até ser registrado.");
   }
-  // The device has issued the coupon: nothing that follows may undo its record.
+  // The document was issued: nothing that follows may undo its record.
   DataModule1->IBT_Ludra.Commit();
   DataModule1->IBT_Ludra.StartTransaction();
 }

@@ -1,10 +1,12 @@
 #include "model/recupera_emissoes.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/date_time.h"
 #include "base/exceptions.h"
+#include "base/file_util.h"
 #include "base/text.h"
 #include "cfe/cfe.h"
 #include "db/data_set.h"
@@ -82,10 +84,11 @@ auto documento_da_emissao(TAutoridade& autoridade, sat::TPdvSAT& sat,
 
 void TSat::AbrirVendaDaEmissao(const journal::TEmissao& emissao) {
   if (!DataModule1) CriarDataModule();
-  AbrirVenda(TPedido{emissao.Codmov, emissao.Empresa});
+  AbrirVenda(TPedido{emissao.Codmov, emissao.Empresa, ""});
 }
 
 EstadoEmissao TSat::RecuperarEmissao(const journal::TEmissao& emissao, journal::TDiario& diario) {
+  if (emissao.Modelo == 65) return RecuperarNfce(emissao, diario);
   if (emissao.Tipo == journal::TipoEmissao::Cancelamento)
     return RecuperarCancelamento(emissao, diario);
   AbrirVendaDaEmissao(emissao);
@@ -141,6 +144,7 @@ void TSat::EncerrarEmissao(const journal::TEmissao& emissao, journal::TDiario& d
   if (!emissao.Pendente())
     throw std::runtime_error("A emissão " + std::to_string(emissao.Id) + " já está fechada (" +
                              journal::NomeEstado(emissao.Estado) + ")");
+  if (emissao.Modelo == 65) return EncerrarNfce(emissao, diario, motivo);
   AbrirVendaDaEmissao(emissao);
   AjustaPdvSat();
   const TRespostaAutoridade r = consultar_sessao(Autoridade(), *PdvSat1, emissao, diario);
@@ -164,9 +168,13 @@ void TSat::EncerrarEmissao(const journal::TEmissao& emissao, journal::TDiario& d
 void TSat::EnviarEmailDevido(const journal::TEmissao& emissao, journal::TDiario& diario) {
   AbrirVendaDaEmissao(emissao);
   try {
-    cfe::TCFe cupom;
-    LerCupomDaVenda(cupom);
-    EnviarEmailDaVenda(cupom);
+    if (emissao.Modelo == 65) {
+      EnviarEmailNfce(base::ReadWholeFile(ArquivoCupom()));
+    } else {
+      cfe::TCFe cupom;
+      LerCupomDaVenda(cupom);
+      EnviarEmailDaVenda(cupom);
+    }
   } catch (const std::exception& falha) {
     diario.Anotar(emissao.Id, std::string("E-mail: ") + falha.what());
     throw;
@@ -174,8 +182,10 @@ void TSat::EnviarEmailDevido(const journal::TEmissao& emissao, journal::TDiario&
   diario.QuitarEmail(emissao.Id);
 }
 
-journal::TRecuperacao RecuperarEmissoes(const std::filesystem::path& pasta,
-                                        const TAmbiente& ambiente, journal::TDiario& diario) {
+namespace {
+
+journal::TRecuperacao recuperar(const std::filesystem::path& pasta, const TAmbiente& ambiente,
+                                journal::TDiario& diario, std::optional<int32_t> codmov) {
   journal::TRecuperacao resultado;
   std::vector<journal::TEmissao> pendentes;
   try {
@@ -184,6 +194,8 @@ journal::TRecuperacao RecuperarEmissoes(const std::filesystem::path& pasta,
     resultado.Erro = erro.what();
     return resultado;
   }
+  if (codmov)
+    std::erase_if(pendentes, [&](const journal::TEmissao& e) { return e.Codmov != *codmov; });
   if (pendentes.empty()) return resultado;
   for (const journal::TEmissao& emissao : pendentes) {
     try {
@@ -216,6 +228,48 @@ journal::TRecuperacao RecuperarEmissoes(const std::filesystem::path& pasta,
   resultado.Momento = base::FormatDateTime("yyyy-mm-dd hh:nn:ss", base::Now());
   diario.SetUltimaRecuperacao(resultado);
   return resultado;
+}
+
+}  // namespace
+
+journal::TRecuperacao RecuperarEmissoes(const std::filesystem::path& pasta,
+                                        const TAmbiente& ambiente, journal::TDiario& diario) {
+  return recuperar(pasta, ambiente, diario, std::nullopt);
+}
+
+journal::TRecuperacao RecuperarEmissoes(const std::filesystem::path& pasta,
+                                        const TAmbiente& ambiente, journal::TDiario& diario,
+                                        int32_t codmov) {
+  return recuperar(pasta, ambiente, diario, codmov);
+}
+
+int TransmitirContingencias(const std::filesystem::path& pasta, const TAmbiente& ambiente,
+                            journal::TDiario& diario) {
+  std::vector<journal::TEmissao> pendentes;
+  try {
+    pendentes = diario.Transmissoes(journal::TransmissaoNfce::Pendente);
+  } catch (const std::exception&) {
+    return 0;  // the health report says why
+  }
+  int restantes = 0;
+  for (const journal::TEmissao& emissao : pendentes) {
+    // An entry not yet recorded is recovery's first.
+    if (emissao.Estado != EstadoEmissao::Registrada) {
+      ++restantes;
+      continue;
+    }
+    try {
+      TSat sat(pasta, ambiente);
+      sat.TransmitirNfce(emissao, diario);
+    } catch (const std::exception& erro) {
+      ++restantes;
+      try {
+        diario.Anotar(emissao.Id, erro.what());
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  return restantes;
 }
 
 void EnviarEmailsDevidos(const std::filesystem::path& pasta, const TAmbiente& ambiente,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 
 #include "journal/diario.h"
@@ -19,6 +20,16 @@ namespace tarvik::model {
 // to settle.
 journal::TRecuperacao RecuperarEmissoes(const std::filesystem::path& pasta,
                                         const TAmbiente& ambiente, journal::TDiario& diario);
+// The same for the open entries of sale `codmov` only.
+journal::TRecuperacao RecuperarEmissoes(const std::filesystem::path& pasta,
+                                        const TAmbiente& ambiente, journal::TDiario& diario,
+                                        int32_t codmov);
+
+// Transmits the NFC-e notes issued offline that wait for the authority (see
+// TSat::TransmitirNfce). Needs no device. Never raises: a failure is noted in its entry.
+// The result: how many are still waiting.
+int TransmitirContingencias(const std::filesystem::path& pasta, const TAmbiente& ambiente,
+                            journal::TDiario& diario);
 
 // Sends the mails still owed for recorded coupons whose entry has not changed for
 // `intervalo` (a request may be sending it now) and that were issued within the last

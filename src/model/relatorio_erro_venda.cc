@@ -25,10 +25,13 @@ std::string CorpoRelatorioErroVenda(const sat::TPdvSATResposta& resposta,
          std::to_string(codmov) + "<br><b>Empresa: </b>" + base::EscapeMarkup(cod_empresa);
 }
 
-bool EnviarRelatorioErroVenda(mail::TPdvMail& PdvMail1, const TConfigEmail& config,
-                              const std::string& fantasia, const sat::TPdvSATResposta& resposta,
-                              const std::string& retorno_venda, int32_t codmov,
-                              const std::string& cod_empresa) noexcept {
+namespace {
+
+// The report through `PdvMail1` from the support account of `config`; see
+// EnviarRelatorioErroVenda.
+bool enviar_relatorio(mail::TPdvMail& PdvMail1, const TConfigEmail& config,
+                      const std::string& fantasia, const std::string& assunto,
+                      const std::string& corpo) noexcept {
   const TSuporte& suporte = config.Suporte;
   try {
     if (base::Trim(suporte.Host).empty() || base::Trim(suporte.User_name).empty() ||
@@ -47,10 +50,43 @@ bool EnviarRelatorioErroVenda(mail::TPdvMail& PdvMail1, const TConfigEmail& conf
     PdvMail1.IsHTML = true;
     PdvMail1.AddAddress(suporte.Destinatario);
     if (!base::Trim(suporte.Copia).empty()) PdvMail1.AddBCC(suporte.Copia);
-    PdvMail1.Subject = AssuntoRelatorioErroVenda(fantasia);
-    PdvMail1.Body = CorpoRelatorioErroVenda(resposta, retorno_venda, codmov, cod_empresa);
+    PdvMail1.Subject = assunto;
+    PdvMail1.Body = corpo;
     PdvMail1.Send();
     return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool EnviarRelatorioErroVenda(mail::TPdvMail& PdvMail1, const TConfigEmail& config,
+                              const std::string& fantasia, const sat::TPdvSATResposta& resposta,
+                              const std::string& retorno_venda, int32_t codmov,
+                              const std::string& cod_empresa) noexcept {
+  try {
+    return enviar_relatorio(PdvMail1, config, fantasia, AssuntoRelatorioErroVenda(fantasia),
+                            CorpoRelatorioErroVenda(resposta, retorno_venda, codmov, cod_empresa));
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string CorpoRelatorioErroNfce(const std::string& chave, const std::string& motivo,
+                                   int32_t codmov, const std::string& cod_empresa) {
+  return "NFC-e com erro! <br><b>Chave: </b>" + base::EscapeMarkup(chave) +
+         "<br><b>Resposta da SEFAZ: </b>" + base::EscapeMarkup(motivo) + "<br><b>Venda: </b>" +
+         std::to_string(codmov) + "<br><b>Empresa: </b>" + base::EscapeMarkup(cod_empresa);
+}
+
+bool EnviarRelatorioErroNfce(mail::TPdvMail& PdvMail1, const TConfigEmail& config,
+                             const std::string& fantasia, const std::string& chave,
+                             const std::string& motivo, int32_t codmov,
+                             const std::string& cod_empresa) noexcept {
+  try {
+    return enviar_relatorio(PdvMail1, config, fantasia, "Erro NFC-e (kVeta) - Empresa: " + fantasia,
+                            CorpoRelatorioErroNfce(chave, motivo, codmov, cod_empresa));
   } catch (...) {
     return false;
   }

@@ -1,4 +1,5 @@
-// The report of a sale the SAT device refused, mailed to the support mailbox.
+// The report of a sale the SAT device (or the NFC-e authority) refused, mailed to the
+// support mailbox.
 #pragma once
 
 #include <cstdint>
@@ -34,5 +35,16 @@ bool EnviarRelatorioErroVenda(mail::TPdvMail& PdvMail1, const TConfigEmail& conf
                               const std::string& fantasia, const sat::TPdvSATResposta& resposta,
                               const std::string& retorno_venda, int32_t codmov,
                               const std::string& cod_empresa) noexcept;
+
+// The report of an NFC-e the authority refused (at its issue, or when it was transmitted
+// after being issued offline): subject "Erro NFC-e (kVeta) - Empresa: " and the trade
+// name; the body names the key, the authority's answer (`motivo`, with its cStat), the
+// sale and the company, escaped. Sent as EnviarRelatorioErroVenda sends.
+std::string CorpoRelatorioErroNfce(const std::string& chave, const std::string& motivo,
+                                   int32_t codmov, const std::string& cod_empresa);
+bool EnviarRelatorioErroNfce(mail::TPdvMail& PdvMail1, const TConfigEmail& config,
+                             const std::string& fantasia, const std::string& chave,
+                             const std::string& motivo, int32_t codmov,
+                             const std::string& cod_empresa) noexcept;
 
 }  // namespace tarvik::model

@@ -19,6 +19,7 @@
 
 #include "base/currency.h"
 #include "model/ambiente.h"
+#include "model/config_nfce.h"
 #include "model/connection.h"
 #include "model/decisao_emissao.h"
 #include "model/trava_sat.h"
@@ -39,6 +40,11 @@ class TDataSet;
 namespace tarvik::cfe {
 class TCFe;
 }
+namespace tarvik::nfe {
+class TCertificadoA1;
+class TClienteAutoridade;
+class TNFe;
+}  // namespace tarvik::nfe
 namespace tarvik::journal {
 class TDiario;
 struct TEmissao;
@@ -49,13 +55,17 @@ namespace tarvik::model {
 
 class TAutoridade;
 class TDataModule1;
+struct TRespostaNfce;
 class TLocalCupons;
 
 // What the caller asks for: the sale (MOVTO.CODIGO) and the company code as given
 // (blank: [Sat] Empresa). It enters the request once.
 struct TPedido {
+  TPedido(int32_t codmov = 0, std::string empresa = "", std::string justificativa = "")
+      : Codmov(codmov), Empresa(std::move(empresa)), Justificativa(std::move(justificativa)) {}
   int32_t Codmov = 0;
   std::string Empresa;
+  std::string Justificativa;  // an NFC-e's cancellation: why (15 to 255 characters)
 };
 
 // Sets the SAT component's model, library and worker process from the configuration
@@ -75,6 +85,10 @@ class TSat {
   TSat& operator=(const TSat&) = delete;
 
   const TConfiguracao& Config() const { return config_; }
+  // [Sat] Modelo 65: sales are issued as NFC-e through the authority's web service.
+  bool EhNfce() const;
+  // [NFCe] with its file paths starting at the working folder.
+  TConfigNfce ConfigNfce() const;
   TConnection& Connection() { return *connection_; }
   const std::filesystem::path& Pasta() const { return folder_; }
 
@@ -110,7 +124,16 @@ class TSat {
   // committed at once. A refusal raises with the device's code and message. Then the
   // cancellation receipt is printed with [Sat] Impressao=S: the result is "" or why the
   // print failed.
+  // With [Sat] Modelo=65 (EhNfce), CancelaNfce.
   std::string CancelaSat(const TPedido& pedido);
+  // The cancellation of the authorized NFC-e that sale `pedido`'s row records, by event
+  // 110111 with the request's justification (15 to 255 characters; otherwise it raises and
+  // sends nothing). Journaled as an issue (an answer lost, or a refusal, is settled by
+  // asking for the note); once the authority registers it, the procEventoNFe is saved as
+  // "<key>-cancelamento-nfce.xml" beside the note and the row's SAT_STATUS becomes
+  // "CANCELADA", committed at once. A refusal raises with the authority's cStat and
+  // reason. A note issued offline is cancelled only once authorized. The result is "".
+  std::string CancelaNfce(const TPedido& pedido);
 
   // Records the cancellation `cancelamento` in the current sale's row (SAT_STATUS
   // "CANCELADA" where SAT_CHAVE is the cancelled key) and commits at once. Raises when
@@ -163,6 +186,20 @@ class TSat {
   // issued is kept, flushed, before its coupon is decoded. The mail, print or support
   // report that follow are left to Entregar.
   void EnviarSat(const std::string& venda);
+
+  // The NFC-e of the open sale, sent to the authority (the device lock held, the row
+  // locked): its number taken from the journal and its entry committed before it goes.
+  // Authorized: kept in the journal, saved as "<key>-nfce.xml" in the coupons' folder,
+  // recorded. Refused: the row is left alone and support gets the report. No answer in
+  // the time limit, or the service down: the note is issued offline (tpEmis 9), recorded
+  // at once and transmitted later (TransmitirNfce); a note whose answer was lost stays
+  // open until the authority is asked for its key.
+  void EnviarNfce();
+
+  // Transmits the offline NFC-e of the recorded entry `emissao`: authorized, its file
+  // becomes the nfeProc; refused, the entry says so and support gets the report. Errors
+  // (no answer) pass on; the entry stays pending.
+  void TransmitirNfce(const journal::TEmissao& emissao, journal::TDiario& diario);
 
   // Records the issued coupon `cupom` in the sale's row (number, key, folder, date and
   // time, status "ENVIADA") and commits at once, restarting the transaction. Raises
@@ -230,7 +267,50 @@ class TSat {
     bool Impressao = false;
     bool RelatorioRecusa = false;
     std::string RetornoVenda;  // the device's raw answer, or why there is none
+    std::string Chave;         // an NFC-e refused: its key
   };
+
+  // An NFC-e built for the open sale: its number (taken from the journal), key and
+  // signed text.
+  struct TNotaNfce {
+    int Numero = 0;
+    std::string Chave, Xml;
+  };
+  // `contingencia`: why the note is issued offline (tpEmis 9); nullptr: a normal note.
+  TNotaNfce NovaNfce(const nfe::TCertificadoA1& certificado, const TConfigNfce& config,
+                     const std::string* contingencia);
+  // The offline note of the open sale, recorded at once.
+  void EmitirContingencia(const nfe::TCertificadoA1& certificado, const TConfigNfce& config,
+                          const std::string& motivo);
+  // Saves `texto` (NFe or nfeProc) as the note's file, records the row and closes the
+  // journal's entry `entrada` as Registrada with what is owed to the customer.
+  void RegistrarNfce(int64_t entrada, const std::string& chave, const std::string& texto);
+  // Writes the note's file "<key>-nfce.xml" in the coupons' folder, flushed.
+  void SalvarNfce(const std::string& chave, const std::string& texto);
+  // The cancellation's procEventoNFe, "<key>-cancelamento-nfce.xml" beside the note.
+  void SalvarCancelamentoNfce(const std::string& chave, const std::string& texto);
+  // SAT_STATUS "CANCELADA" in the current sale's row recording `chave`, committed.
+  void MarcarCancelada(const std::string& chave);
+  // RecuperarEmissao of an NFC-e cancellation's entry (the sale opened).
+  journal::EstadoEmissao RecuperarCancelamentoNfce(const journal::TEmissao& emissao,
+                                                   journal::TDiario& diario);
+  // EncerrarEmissao of an NFC-e entry: the authority is asked for its key instead.
+  void EncerrarNfce(const journal::TEmissao& emissao, journal::TDiario& diario,
+                    const std::string& motivo);
+  // RecuperarEmissao of an NFC-e entry.
+  journal::EstadoEmissao RecuperarNfce(const journal::TEmissao& emissao, journal::TDiario& diario);
+  // Settles a 204/539 answer by asking for the key it names; Autorizada only for this
+  // note's key or an earlier note of the same sale (then `entrada` becomes that one's).
+  TRespostaNfce ResolverDuplicidade(nfe::TClienteAutoridade& cliente, const TRespostaNfce& resposta,
+                                    const TNotaNfce& nota, int64_t& entrada);
+  // Writes the document's identity in the sale's row (status "ENVIADA") and commits.
+  void RegistrarDocumento(const std::string& serie, int numero, const std::string& chave);
+  // The DANFE of the NFC-e text `texto`, printed with the settings of PrepararImpressao.
+  void ImprimirNfce(const std::string& texto);
+  // The customer's mail of the recorded NFC-e `texto` (the DANFE as a PDF, the file).
+  void EnviarEmailNfce(const std::string& texto);
+  // Entregar for an NFC-e: the note read from the file its row records.
+  void EntregarNfce(std::string& erro);
 
   // The receipt of `cupom`, printed with the settings of PrepararImpressao.
   void ImprimirCupom(const cfe::TCFe& cupom);

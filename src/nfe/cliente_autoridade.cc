@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <ctime>
 #include <mutex>
 
@@ -62,6 +63,7 @@ const char* TextoDesfecho(TDesfecho desfecho) {
 
 TClienteAutoridade::TClienteAutoridade(const model::TConfigNfce& config)
     : config_(config),
+      limite_(std::chrono::seconds(config.TempoLimite > 0 ? config.TempoLimite : 15)),
       certificado_(std::make_unique<TCertificadoA1>(
           TCertificadoA1::Carregar(config.Certificado, config.SenhaCertificado))),
       certificado_pem_(certificado_->CertificadoPem()),
@@ -85,7 +87,7 @@ TClienteAutoridade::TResposta TClienteAutoridade::Chamar(TServicoNfe servico,
       curl_slist_append(nullptr, ("Content-Type: " + TipoConteudoSoap(servico)).c_str()));
   std::string resposta;
   char erro[CURL_ERROR_SIZE] = {};
-  const long limite = 1000L * (config_.TempoLimite > 0 ? config_.TempoLimite : 15);
+  const long limite = static_cast<long>(std::max<int64_t>(1000, limite_.count()));
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");

@@ -9,6 +9,7 @@
 //    connection): ask NFeConsultaProtocolo4 before doing anything else with that number.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,11 @@ class TClienteAutoridade {
   TResultado<TRetConsSitNFe> Consultar(const std::string& chave);
   TResultado<TRetConsStatServ> Status();
 
+  // The A1 certificate the calls present (and notes are signed with).
+  const TCertificadoA1& Certificado() const { return *certificado_; }
+  // The limit of each following call, instead of TempoLimite (at least one second).
+  void LimitarTempo(std::chrono::milliseconds limite) { limite_ = limite; }
+
  private:
   struct TResposta {
     TDesfecho desfecho;
@@ -54,6 +60,7 @@ class TClienteAutoridade {
   TResposta Chamar(TServicoNfe servico, const std::string& url, const std::string& mensagem);
 
   model::TConfigNfce config_;
+  std::chrono::milliseconds limite_;
   std::unique_ptr<TCertificadoA1> certificado_;
   std::string certificado_pem_, chave_pem_;  // for libcurl, kept in memory only
 };

@@ -98,7 +98,8 @@ void run_sale_workflow(const ServiceContext& context, const char* route, const H
   run_workflow(
       context, route, request, response,
       [&](const TJsonBody& body) {
-        pedido = {body.Integer("codmov", 0), body.Text("empresa", "1")};
+        pedido = {body.Integer("codmov", 0), body.Text("empresa", "1"),
+                  body.Text("justificativa", "")};
       },
       [&](model::TSat& sat) { return workflow(sat, pedido); },
       [&](model::TSat&) {
@@ -201,7 +202,9 @@ void RecuperarEmissoes(const ServiceContext& context) {
     if (!recuperacao.Erro.empty() && recuperacao.Erro != erro_anterior)
       report("Recuperação do diário", recuperacao.Erro);
   }
-  // Outside the device lock: the customers' mails still owed.
+  // Outside the device lock: the offline notes' transmission and the customers' mails
+  // still owed.
+  model::TransmitirContingencias(context.WorkingFolder, ambiente(context), diario);
   model::EnviarEmailsDevidos(context.WorkingFolder, ambiente(context), diario,
                              context.IntervaloEmail);
 }

@@ -11,6 +11,7 @@
 #include "journal/diario.h"
 #include "model/trava_sat.h"
 #include "service/http_server.h"
+#include "service/status_autoridade.h"
 #include "update/self_update.h"
 
 namespace tarvik::service {
@@ -36,10 +37,13 @@ struct ServiceContext {
   // Between background recoveries of the journal's open entries.
   std::chrono::milliseconds IntervaloRecuperacao{30000};
   std::chrono::seconds IntervaloEmail{600};  // before an owed mail is tried again
+  // The NFC-e authority's status for the health report, asked once a minute at most.
+  std::shared_ptr<TStatusAutoridade> StatusAutoridade = std::make_shared<TStatusAutoridade>();
 };
 
 // Settles the journal's open entries under the device lock (nothing to do: returns at
-// once; a failure goes to standard error), then sends the customers' mails still owed.
+// once; a failure goes to standard error), then transmits the NFC-e notes issued
+// offline and sends the customers' mails still owed.
 // The background recovery's round.
 void RecuperarEmissoes(const ServiceContext& context);
 

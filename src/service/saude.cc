@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/date_time.h"
+#include "base/text.h"
 #include "ibpt/pdv_ibptax.h"
 #include "model/connection.h"
 #include "model/sat.h"
@@ -65,6 +66,51 @@ Json diario(journal::TDiario* diario, bool& saudavel) {
                                    {"NaoEmitidas", r.NaoEmitidas},
                                    {"Pendentes", r.Pendentes},
                                    {"Erro", r.Erro}};
+  return json;
+}
+
+// A note issued offline must reach the authority within 24 hours of its issue: the
+// report fails this long before.
+constexpr double kHorasAlertaContingencia = 20;
+
+// The NFC-e notes issued offline: those waiting for the authority (how many, the oldest)
+// and those it refused; and the authority's own status.
+Json nfce(const ServiceContext& context, const model::TConfiguracao& config, bool& saudavel) {
+  Json json{{"Ok", true}};
+  if (journal::TDiario* diario = context.Diario.get(); diario && diario->Disponivel()) {
+    const std::vector<journal::TEmissao> pendentes =
+        diario->Transmissoes(journal::TransmissaoNfce::Pendente);
+    Json contingencia{{"Pendentes", pendentes.size()}};
+    if (!pendentes.empty()) {
+      const journal::TEmissao& antiga = pendentes.front();
+      const std::string limite = base::FormatDateTime(
+          "yyyy-mm-dd hh:nn:ss", base::Now() - kHorasAlertaContingencia / 24.0);
+      contingencia["MaisAntiga"] = Json{{"Chave", antiga.Chave}, {"Criada", antiga.Criada}};
+      if (antiga.Criada < limite) {
+        json["Ok"] = false;
+        json["Erro"] =
+            "NFC-e emitida em contingência perto do prazo de 24 horas para a transmissão";
+      }
+    }
+    json["Contingencia"] = contingencia;
+    Json rejeitadas = Json::array();
+    for (const journal::TEmissao& e : diario->Transmissoes(journal::TransmissaoNfce::Rejeitada)) {
+      if (rejeitadas.size() == kEntradasMostradas) break;
+      rejeitadas.push_back(Json{{"Codmov", e.Codmov},
+                                {"Chave", e.Chave},
+                                {"Criada", e.Criada},
+                                {"Observacao", e.Observacao}});
+    }
+    if (!rejeitadas.empty()) {
+      json["Ok"] = false;
+      if (!json.contains("Erro")) json["Erro"] = "NFC-e emitida em contingência rejeitada";
+    }
+    json["Rejeitadas"] = rejeitadas;
+  }
+  model::TConfigNfce nfce = config.Nfce;
+  model::AncorarCaminhos(nfce, context.WorkingFolder);
+  json["Autoridade"] = context.StatusAutoridade->Consultar(nfce);
+  if (!json["Ok"].get<bool>()) saudavel = false;
   return json;
 }
 
@@ -133,7 +179,11 @@ void SaudeSAT(const ServiceContext& context, const HttpRequest&, HttpResponse& r
     relatorio["Configuracao"] = Json{{"Ok", false}, {"Erro", configuracao}};
   }
   relatorio["BancoDeDados"] = verificar(saudavel, [&](bool& s) { return banco(conexao, s); });
-  relatorio["BibliotecaSAT"] = verificar(saudavel, [&](bool& s) { return biblioteca(config, s); });
+  if (base::Trim(config.Sat.Modelo) == "65")
+    relatorio["NFCe"] = verificar(saudavel, [&](bool& s) { return nfce(context, config, s); });
+  else
+    relatorio["BibliotecaSAT"] =
+        verificar(saudavel, [&](bool& s) { return biblioteca(config, s); });
   relatorio["TabelaIBPT"] =
       verificar(saudavel, [&](bool& s) { return tabela_ibpt(context.WorkingFolder, s); });
   relatorio["Impressora"] = verificar(saudavel, [&](bool& s) { return impressora(config, s); });

@@ -87,14 +87,16 @@ int RunDiario(const Args& args) {
   journal::TDiario diario(config.Arquivo);
   if (id) return fechar(diario, pasta, *id, motivo);
   std::printf(
-      "id\testado\tcodmov\tempresa\tsessao\tcriada\talterada\tchave\tdevido\ttipo\tobservacao\n");
+      "id\testado\tcodmov\tempresa\tsessao\tcriada\talterada\tchave\tdevido\ttipo\tobservacao"
+      "\ttransmissao\n");
   for (const journal::TEmissao& e : diario.Listar(limite)) {
     const std::string devido =
         std::string(e.DeveEmail ? "email " : "") + (e.DeveImpressao ? "impressao" : "");
-    std::printf("%lld\t%s\t%d\t%s\t%06d\t%s\t%s\t%s\t%s\t%s\t%s\n", static_cast<long long>(e.Id),
-                journal::NomeEstado(e.Estado), e.Codmov, e.Empresa.c_str(), e.Sessao,
-                e.Criada.c_str(), e.Alterada.c_str(), e.Chave.c_str(), base::Trim(devido).c_str(),
-                journal::NomeTipo(e.Tipo), campo(e.Observacao).c_str());
+    std::printf("%lld\t%s\t%d\t%s\t%06d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n",
+                static_cast<long long>(e.Id), journal::NomeEstado(e.Estado), e.Codmov,
+                e.Empresa.c_str(), e.Sessao, e.Criada.c_str(), e.Alterada.c_str(), e.Chave.c_str(),
+                base::Trim(devido).c_str(), journal::NomeTipo(e.Tipo), campo(e.Observacao).c_str(),
+                journal::NomeTransmissao(e.Transmissao));
   }
   return 0;
 }

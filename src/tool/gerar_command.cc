@@ -29,7 +29,7 @@ int RunGerar(const Args& args) {
 
   model::TSat sat(std::filesystem::current_path());
   model::TDataModule1& data_module = sat.CriarDataModule();
-  sat.AbrirVenda(model::TPedido{*codmov, empresa});
+  sat.AbrirVenda(model::TPedido{*codmov, empresa, ""});
   if (data_module.IBDS_Movto.IsEmpty()) {
     std::fprintf(stderr, "venda não encontrada: %d\n", *codmov);
     return 1;

@@ -34,7 +34,7 @@ int RunNfceGerar(const Args& args) {
 
   model::TSat sat(pasta);
   model::TDataModule1& data_module = sat.CriarDataModule();
-  sat.AbrirVenda(model::TPedido{*codmov, ""});
+  sat.AbrirVenda(model::TPedido{*codmov, "", ""});
   if (data_module.IBDS_Movto.IsEmpty()) {
     std::fprintf(stderr, "venda não encontrada: %d\n", *codmov);
     return 1;

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Makes the test PKI of the NFC-e tests in DIR (kept when already there):
+# Makes the test PKI of the NFC-e tests in DIR (kept when already there); CNPJ (default
+# 12345678000195) is the A1's:
 #   ac.pem ac.key                a test CA
 #   servidor.pem servidor.key    the stand-in authority's TLS certificate (127.0.0.1, localhost)
-#   a1.pfx                       the company's A1 (e-CNPJ 12345678000195), password in a1.senha;
+#   a1.pfx                       the company's A1 (e-CNPJ CNPJ), password in a1.senha;
 #   a1.pem a1.key                the same certificate and key in PEM
 #   a1-legado.pfx                the same, encrypted the old way (RC2/3DES), as older A1 files are
 #   outro.pfx                    an A1 of another CNPJ (98765432000198), same password
 #   estranho.pfx                 an A1 signed by a CA the authority does not know
 set -euo pipefail
-dir=${1:?usage: certificados-nfce.sh DIR}
+dir=${1:?usage: certificados-nfce.sh DIR [CNPJ]}
+cnpj=${2:-12345678000195}
 mkdir -p "$dir"
 cd "$dir"
 [ -f estranho.pfx ] && exit 0
@@ -36,7 +38,7 @@ cert servidor localhost ac "subjectAltName=DNS:localhost,IP:127.0.0.1" \
   "extendedKeyUsage=serverAuth" "keyUsage=critical,digitalSignature,keyEncipherment"
 client_ext=("extendedKeyUsage=clientAuth,emailProtection"
   "keyUsage=critical,digitalSignature,nonRepudiation,keyEncipherment")
-cert a1 "EMPRESA TESTE LTDA:12345678000195" ac "${client_ext[@]}"
+cert a1 "EMPRESA TESTE LTDA:$cnpj" ac "${client_ext[@]}"
 cert outro "OUTRA EMPRESA LTDA:98765432000198" ac "${client_ext[@]}"
 
 openssl req -x509 -newkey rsa:2048 -nodes -keyout ac-estranha.key -out ac-estranha.pem \

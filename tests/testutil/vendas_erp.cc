@@ -90,6 +90,20 @@ std::set<std::string> CuponsRespondidos(const Instalacao& instalacao) {
   return cupons;
 }
 
+void CriarEmpresaNfce(int codigo) {
+  const std::string colunas =
+      "RAZAO_SOCIAL, FANTASIA, ENDERECO, BAIRRO, COD_CID, CEP, FONE, E_MAIL, INSC_EST, "
+      "INSC_MUN, COD_TRIB_VENDA, NIVEL, FINANCEIRO, ATUALIZA_PRECO, FLG_JUROS, PRAZO_JUROS, "
+      "PORC_JUROS, FLG_IMPRESSAO, FLG_CAIXA, COMISSAO_VEND, COMISSAO_INSTAL, FLG_BOLETO, "
+      "FLG_NFE, FLG_SIMPLES, CNAE, FLG_FISCAL, PORC_CHPRE, PORC_MULTA, CREDITO_ICMS";
+  auto modulo = OpenErpModule();
+  const std::string texto = std::to_string(codigo);
+  ExecSql(*modulo, "DELETE FROM EMPRESA WHERE CODIGO = " + texto);
+  ExecSql(*modulo, "INSERT INTO EMPRESA (CODIGO, CNPJ, " + colunas + ") SELECT " + texto +
+                       ", '12.345.678/0001-95', " + colunas + " FROM EMPRESA WHERE CODIGO = 1");
+  modulo->IBT_Ludra.Commit();
+}
+
 void DefinirOBSERV3(int venda, const std::string& texto) {
   auto module = OpenErpModule();
   ExecSql(*module,

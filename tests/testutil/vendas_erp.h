@@ -27,6 +27,10 @@ struct LinhaVenda {
 
 LinhaVenda LerVenda(int codigo);
 
+// A copy of the seed's company 1 under `codigo` with the CNPJ of the tests' A1
+// certificate (testutil/pki_nfce.h), the emitter the NFC-e stand-in accepts.
+void CriarEmpresaNfce(int codigo);
+
 // MOVTO.OBSERV3 (the customer's e-mail address) of sale `venda`.
 void DefinirOBSERV3(int venda, const std::string& texto);
 

@@ -70,6 +70,7 @@ TConfiguracao LerConfiguracao(const std::filesystem::path& arquivo) {
   TFalhas& f = c.Falhas;
   f.Servicos = Lista(ini.Get("Falhas", "Servicos"), true);
   f.AtrasoMs = inteiro("Falhas", "AtrasoMs", 0);
+  f.AtrasoRespostaMs = inteiro("Falhas", "AtrasoRespostaMs", 0);
   f.ForaDoAr = satemu::Lower(ini.Get("Falhas", "ForaDoAr"));
   f.DescartarResposta = ini.GetInt("Falhas", "DescartarResposta", 0) != 0;
   f.RejeitarComCStat = inteiro("Falhas", "RejeitarComCStat", 0);

@@ -12,6 +12,7 @@ namespace autorizador {
 struct TFalhas {
   std::set<std::string> Servicos;  // services the faults apply to (lower case); empty: all
   int AtrasoMs = 0;                // wait before answering
+  int AtrasoRespostaMs = 0;        // wait after processing (recorded), before answering
   std::string ForaDoAr;            // "", "recusar" (no listener), "108" or "109"
   bool DescartarResposta = false;  // process the request, then close without answering
   int RejeitarComCStat = 0;        // answer this cStat instead of processing

@@ -121,6 +121,8 @@ bool TServidor::Iniciar(const TConfiguracao& c) {
       TPedido pedido{nome, mensagem, CnpjDoCliente(req), req.body.size()};
       std::string resposta = autoridade_.Atender(c, pedido);
       if (resposta.empty()) return Falha(res, "Sender", "mensagem não reconhecida");
+      if (c.Falhas.AplicaA(nome) && c.Falhas.AtrasoRespostaMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.Falhas.AtrasoRespostaMs));
       if (c.Falhas.AplicaA(nome) && c.Falhas.DescartarResposta && req.ssl) {
         // Processed and recorded; the client never hears of it.
         ::shutdown(SSL_get_fd(const_cast<SSL*>(req.ssl)), SHUT_RDWR);
