@@ -272,6 +272,16 @@ int TDiario::NumeroNfcePrevisto(int serie, int numero_inicial) {
   return static_cast<int>(std::max<int64_t>(ultimo + 1, inicial));
 }
 
+void TDiario::AvancarNumeracaoNfce(int serie, int proximo) {
+  Gravar(
+      "INSERT INTO numeracao_nfce (serie, ultimo) VALUES (?1, ?2)"
+      " ON CONFLICT(serie) DO UPDATE SET ultimo = MAX(ultimo, ?2)",
+      true, [&](sqlite3_stmt* st) {
+        sqlite3_bind_int(st, 1, serie);
+        sqlite3_bind_int64(st, 2, static_cast<int64_t>(proximo) - 1);
+      });
+}
+
 template <typename Bind>
 void TDiario::Gravar(const char* sql, bool duravel, Bind&& bind) {
   std::lock_guard<std::mutex> trava(trava_);

@@ -149,6 +149,10 @@ class TDiario {
   int ProximoNumeroNfce(int serie, int numero_inicial);
   // The number ProximoNumeroNfce would give now, without taking it.
   int NumeroNfcePrevisto(int serie, int numero_inicial);
+  // Makes the next number of `serie` at least `proximo` (numbers before it voided or
+  // skipped are never given), without taking one; never moves back. Committed to the disk
+  // before it returns.
+  void AvancarNumeracaoNfce(int serie, int proximo);
   void SetUltimaRecuperacao(const TRecuperacao& recuperacao);
   TRecuperacao UltimaRecuperacao() const;
 
