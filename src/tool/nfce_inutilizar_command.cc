@@ -2,7 +2,8 @@
 // NFC-e numbers never issued, with the [NFCe] settings of PASTA/DudezeRuduz.ini (default: the
 // current folder) and the CNPJ of its company's row. When homologated, the procInutNFe goes
 // to PASTA/Inutilizacoes/<Id>-procInutNFe.xml and the journal's numbering of the série moves
-// past FIM, so that no voided number is ever issued.
+// past FIM, so that no voided number is ever issued (also when the answer is lost: the
+// range may have been voided).
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -65,33 +66,41 @@ int RunNfceInutilizar(const Args& args) {
     return 1;
   }
 
+  // Numbers the authority voided, or may have voided, are never issued.
+  auto avancar_diario = [&]() {
+    try {
+      diario.AvancarNumeracaoNfce(inutilizacao.serie, inutilizacao.nNFFin + 1);
+      return true;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "o diário não passou a numeração da série %d para depois de %d: %s\n",
+                   inutilizacao.serie, inutilizacao.nNFFin, e.what());
+      return false;
+    }
+  };
+
   nfe::TClienteAutoridade cliente(config.Nfce);
   auto resultado = cliente.Inutilizar(inutilizacao);
   if (!resultado.Ok()) {
     std::fprintf(stderr, "%s: %s\n", nfe::TextoDesfecho(resultado.desfecho),
                  resultado.erro.c_str());
-    if (resultado.desfecho == nfe::TDesfecho::Incerta)
-      std::fprintf(stderr, "a faixa pode ter sido inutilizada: execute o comando de novo\n");
+    if (resultado.desfecho == nfe::TDesfecho::Incerta && avancar_diario())
+      std::fprintf(stderr,
+                   "a faixa pode ter sido inutilizada: a numeração do diário passou para depois "
+                   "de %d; execute o comando de novo para confirmar\n",
+                   inutilizacao.nNFFin);
     return 1;
   }
   const nfe::TRetInutNFe& ret = resultado.retorno.ret;
   std::printf("cStat: %d\nxMotivo: %s\n", ret.cStat, ret.xMotivo.c_str());
   if (!ret.Homologada()) return 1;
   std::printf("nProt: %s\ndhRecbto: %s\n", ret.nProt.c_str(), ret.dhRecbto.c_str());
+  // The journal first: a file that cannot be written must not let a voided number out.
+  const bool diario_avancado = avancar_diario();
   const fs::path destino = pasta / "Inutilizacoes" / (inutilizacao.Id() + "-procInutNFe.xml");
   fs::create_directories(destino.parent_path());
   base::WriteFileAtomic(destino, resultado.retorno.procInutNFe);
   std::printf("procInutNFe: %s\n", destino.string().c_str());
-  try {
-    diario.AvancarNumeracaoNfce(inutilizacao.serie, inutilizacao.nNFFin + 1);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr,
-                 "a faixa foi inutilizada, mas o diário não passou a numeração da série %d "
-                 "para depois de %d: %s\n",
-                 inutilizacao.serie, inutilizacao.nNFFin, e.what());
-    return 1;
-  }
-  return 0;
+  return diario_avancado ? 0 : 1;
 }
 
 }  // namespace tarvik::tool

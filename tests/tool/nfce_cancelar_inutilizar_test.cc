@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <thread>
 
 #include "base/date_time.h"
 #include "base/ini_file.h"
@@ -40,7 +41,7 @@ class NfceCancelarInutilizarTest : public VendaFixture {
 TEST_F(NfceCancelarInutilizarTest, CancelsTheAuthorizedNoteAndVoidsFreeNumbersOnly) {
   TARVIK_REQUIRE_DATA("nfe/xsd/derived/procInutNFe_v4.00.xsd");
   TARVIK_REQUIRE(fs::exists("/usr/bin/xmlsec1"), "xmlsec1");
-  testutil::AutorizadorNfce autorizador(9490);
+  testutil::AutorizadorNfce autorizador(9480);
   ASSERT_TRUE(autorizador.ativo());
   CriarEmpresaDoCertificado();
   const fs::path instalacao = dir / "Instalação Loja 2";
@@ -161,6 +162,50 @@ TEST_F(NfceCancelarInutilizarTest, BadArgumentsAreRefusedBeforeAnythingIsSent) {
     EXPECT_NE(r.output.find(caso.texto), std::string::npos) << r.output;
   }
   EXPECT_FALSE(fs::exists(dir / "Inutilizacoes"));
+}
+
+TEST_F(NfceCancelarInutilizarTest, WithoutAnAnswerNothingIsKeptAndPerhapsVoidedIsNotIssued) {
+  TARVIK_REQUIRE_DATA("nfe/xsd/derived/inutNFe_v4.00.xsd");
+  // A port of its own: while its port is closed, no other test's stand-in may take it.
+  testutil::AutorizadorNfce autorizador(9485);
+  ASSERT_TRUE(autorizador.ativo());
+  CriarEmpresaDoCertificado();
+  const fs::path instalacao = dir / "Instalação Loja 4";
+  PrepararInstalacaoNfce(instalacao, dir / "IBPTax", autorizador, 41);
+  const std::vector<std::string> inutilizar = {
+      "nfce",  "inutilizar",       "1", "50", "52", "Numeros pulados por falha no caixa",
+      "--ini", instalacao.string()};
+  auto proximo = [&] {
+    return journal::TDiario(instalacao / "TarvikDiario.db").NumeroNfcePrevisto(1, 41);
+  };
+  auto esperar_ini = [] {  // it reads its INI on every request, and every 200 ms
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  };
+
+  // Not sent: nothing changes.
+  autorizador.Set("Falhas", "ForaDoAr", "recusar");
+  esperar_ini();
+  testutil::CommandResult fora = Tool(inutilizar);
+  EXPECT_EQ(fora.status, 1) << fora.output;
+  EXPECT_NE(fora.output.find("não enviada: "), std::string::npos) << fora.output;
+  EXPECT_EQ(proximo(), 41);
+  autorizador.Set("Falhas", "ForaDoAr", "");
+  esperar_ini();
+
+  // Voided, the answer lost: nothing to keep, but the numbers are never issued.
+  autorizador.Set("Falhas", "DescartarResposta", "1");
+  testutil::CommandResult perdida = Tool(inutilizar);
+  EXPECT_EQ(perdida.status, 1) << perdida.output;
+  EXPECT_NE(perdida.output.find("resultado desconhecido: "), std::string::npos) << perdida.output;
+  EXPECT_EQ(proximo(), 53);
+  EXPECT_FALSE(fs::exists(instalacao / "Inutilizacoes"));
+
+  // Run again: already voided (256), refused; the journal stays past the range.
+  autorizador.Set("Falhas", "DescartarResposta", "0");
+  testutil::CommandResult de_novo = Tool(inutilizar);
+  EXPECT_EQ(de_novo.status, 1) << de_novo.output;
+  EXPECT_NE(de_novo.output.find("cStat: 256\n"), std::string::npos) << de_novo.output;
+  EXPECT_EQ(proximo(), 53);
 }
 
 }  // namespace
