@@ -341,6 +341,22 @@ void TDiario::DevolverNumeroNfce(int serie, int numero) {
          });
 }
 
+void TDiario::AvancarNumeracaoNfce(int serie, int proximo) {
+  // A number given back below it may be among those voided: it is not given again.
+  Gravar("DELETE FROM numeros_nfce_livres WHERE serie = ?1 AND numero < ?2", true,
+         [&](sqlite3_stmt* st) {
+           sqlite3_bind_int(st, 1, serie);
+           sqlite3_bind_int(st, 2, proximo);
+         });
+  Gravar(
+      "INSERT INTO numeracao_nfce (serie, ultimo) VALUES (?1, ?2)"
+      " ON CONFLICT(serie) DO UPDATE SET ultimo = MAX(ultimo, ?2)",
+      true, [&](sqlite3_stmt* st) {
+        sqlite3_bind_int(st, 1, serie);
+        sqlite3_bind_int64(st, 2, static_cast<int64_t>(proximo) - 1);
+      });
+}
+
 template <typename Bind>
 void TDiario::Gravar(const char* sql, bool duravel, Bind&& bind) {
   std::lock_guard<std::mutex> trava(trava_);

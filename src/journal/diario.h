@@ -185,6 +185,10 @@ class TDiario {
   // Gives back `numero` of `serie`, which the authority never kept (refused, or never
   // sent): the next ProximoNumeroNfce gives it again, before any new one.
   void DevolverNumeroNfce(int serie, int numero);
+  // Makes the next number of `serie` at least `proximo` (numbers before it voided or
+  // skipped are never given, nor numbers given back below it), without taking one; never
+  // moves back. Committed to the disk before it returns.
+  void AvancarNumeracaoNfce(int serie, int proximo);
   void SetUltimaRecuperacao(const TRecuperacao& recuperacao);
   TRecuperacao UltimaRecuperacao() const;
 

@@ -106,5 +106,28 @@ TEST(NumeracaoNfce, TheLastNumberIsTheLast) {
   EXPECT_EQ(diario.ProximoNumeroNfce(3, 7), 7);
 }
 
+TEST(NumeracaoNfce, AdvancingSkipsVoidedNumbersAndNeverGoesBack) {
+  testutil::TempDir dir;
+  const auto arquivo = dir / "diario.db";
+  {
+    TDiario diario(arquivo);
+    diario.AvancarNumeracaoNfce(1, 51);  // 1..50 voided before any issue
+    EXPECT_EQ(diario.NumeroNfcePrevisto(1, 1), 51);
+    EXPECT_EQ(diario.NumeroNfcePrevisto(1, 51), 51);  // advancing takes no number
+    EXPECT_EQ(diario.ProximoNumeroNfce(1, 1), 51);
+    diario.AvancarNumeracaoNfce(1, 40);  // behind the sequence: nothing changes
+    EXPECT_EQ(diario.ProximoNumeroNfce(1, 1), 52);
+    diario.AvancarNumeracaoNfce(1, 53);  // the very next number: nothing skipped
+    EXPECT_EQ(diario.NumeroNfcePrevisto(1, 1), 53);
+    diario.AvancarNumeracaoNfce(2, 8);
+    EXPECT_EQ(diario.NumeroNfcePrevisto(1, 1), 53);  // another série keeps its own
+  }
+  TDiario diario(arquivo);  // committed
+  EXPECT_EQ(diario.ProximoNumeroNfce(2, 1), 8);
+  EXPECT_EQ(diario.ProximoNumeroNfce(2, 5), 9);
+  diario.AvancarNumeracaoNfce(1, 1000000000);  // up to the last number voided
+  EXPECT_THROW(diario.ProximoNumeroNfce(1, 1), EDiario);
+}
+
 }  // namespace
 }  // namespace tarvik::journal

@@ -55,6 +55,7 @@ std::string motivo(TAcaoCancelamento acao, int32_t codmov, const std::string& ch
 }  // namespace
 
 std::string TSat::CancelaSat(const TPedido& pedido) {
+  if (EhNfce()) return CancelaNfce(pedido);
   // PENDING if (EhNfce()) return CancelaNfce(pedido);
   std::unique_lock<TTravaSAT> dispositivo = TravaDoDispositivo();
   struct Liberar {  // the library released (under the lock, when held), work rolled back

@@ -16,6 +16,8 @@
 #include "model/sat.h"
 #include "nfe/chave.h"
 #include "nfe/cliente_autoridade.h"
+#include "nfe/evento_cancelamento.h"
+#include "nfe/nfe_reader.h"
 #include "sat/pdv_sat.h"
 
 namespace tarvik::model {
@@ -235,10 +237,9 @@ EstadoEmissao TSat::RecuperarNfce(const journal::TEmissao& emissao, journal::TDi
   if ((status == "ENVIADA" || status == "CANCELADA") && !registrada.empty() &&
       registrada != emissao.Chave) {
     // The sale was served by another note (issued offline while this one's answer was
-    // lost): this one is a duplicate for support to cancel.
+    // lost): this one is a duplicate, cancelled.
     diario.Fechar(emissao.Id, EstadoEmissao::Encerrada,
-                  "NFC-e autorizada em duplicidade com a " + registrada +
-                      " registrada na venda: cancelar pelo suporte.");
+                  CancelarDuplicata(emissao.Chave, texto, registrada));
     return EstadoEmissao::Encerrada;
   }
   if (registrada == emissao.Chave) {
@@ -251,6 +252,35 @@ EstadoEmissao TSat::RecuperarNfce(const journal::TEmissao& emissao, journal::TDi
     RegistrarNfce(emissao.Id, emissao.Chave, texto);
   }
   return EstadoEmissao::Registrada;
+}
+
+std::string TSat::CancelarDuplicata(const std::string& chave, const std::string& nfe_proc,
+                                    const std::string& registrada) {
+  const nfe::TNFe nota = nfe::LerNFe(nfe_proc);
+  const TConfigNfce config = ConfigNfce();
+  nfe::TClienteAutoridade cliente(config);
+  nfe::TEventoCancelamento evento;
+  evento.cOrgao = config.UF;
+  evento.tpAmb = static_cast<int>(config.Ambiente);
+  evento.CNPJ = nota.emit.CNPJ;
+  evento.chNFe = chave;
+  evento.nProt = nota.protNFe.infProt.nProt;
+  evento.xJust = "Venda atendida pela NFC-e " + registrada + " emitida em contingencia";
+  evento.dhEvento = {ambiente_.Agora(), base::UtcOffsetMinutesNow()};
+  const nfe::TResultado<nfe::TCancelamentoNFe> r = cliente.Cancelar(evento);
+  const std::string duplicidade =
+      "NFC-e autorizada em duplicidade com a " + registrada + " registrada na venda";
+  if (r.Ok() && r.retorno.ret.Registrado()) {
+    SalvarCancelamentoNfce(chave, r.retorno.procEventoNFe);
+    return duplicidade + "; cancelada (protocolo " + r.retorno.ret.retEvento->nProt + ").";
+  }
+  // No answer: tried again by the next round. A refusal (out of time): support's.
+  if (!r.Ok())
+    throw std::runtime_error(duplicidade + "; o cancelamento ficou sem resposta: " + r.erro);
+  const nfe::TRetEnvEvento& ret = r.retorno.ret;
+  return duplicidade + "; a SEFAZ recusou o cancelamento (cStat " +
+         std::to_string(ret.retEvento ? ret.retEvento->cStat : ret.cStat) + ": " +
+         (ret.retEvento ? ret.retEvento->xMotivo : ret.xMotivo) + "): cancelar pelo suporte.";
 }
 
 void TSat::EncerrarNfce(const journal::TEmissao& emissao, journal::TDiario& diario,

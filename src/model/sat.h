@@ -294,6 +294,11 @@ class TSat {
   // RecuperarEmissao of an NFC-e cancellation's entry (the sale opened).
   journal::EstadoEmissao RecuperarCancelamentoNfce(const journal::TEmissao& emissao,
                                                    journal::TDiario& diario);
+  // Cancels the authorized note `chave` (its nfeProc `nfe_proc`) of a sale the row records
+  // with the note `registrada`; what became of it, for the journal. Raises when the
+  // authority does not answer (the entry stays open for the next round).
+  std::string CancelarDuplicata(const std::string& chave, const std::string& nfe_proc,
+                                const std::string& registrada);
   // EncerrarEmissao of an NFC-e entry: the authority is asked for its key instead.
   void EncerrarNfce(const journal::TEmissao& emissao, journal::TDiario& diario,
                     const std::string& motivo);

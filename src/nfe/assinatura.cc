@@ -18,11 +18,13 @@ struct Libera {
   void operator()(xmlDoc* p) const { xmlFreeDoc(p); }
 };
 
-xmlNode* procurar(xmlNode* no, const char* nome) {
+// The first element (document order) for which `aceita` holds.
+template <typename Predicado>
+xmlNode* procurar(xmlNode* no, const Predicado& aceita) {
   for (; no != nullptr; no = no->next) {
     if (no->type != XML_ELEMENT_NODE) continue;
-    if (xmlStrEqual(no->name, reinterpret_cast<const xmlChar*>(nome))) return no;
-    if (xmlNode* achado = procurar(no->children, nome)) return achado;
+    if (aceita(no)) return no;
+    if (xmlNode* achado = procurar(no->children, aceita)) return achado;
   }
   return nullptr;
 }
@@ -41,15 +43,17 @@ std::string sha1_base64(const std::string& dados) {
   return base::Base64Encode(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 
-}  // namespace
-
-std::string CanonicoDoElemento(const std::string& xml, const char* elemento) {
+// The canonical form of the first element for which `aceita` holds; `descricao` names it
+// in the error.
+template <typename Predicado>
+std::string canonico(const std::string& xml, const Predicado& aceita,
+                     const std::string& descricao) {
   std::unique_ptr<xmlDoc, Libera> doc(
       xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "nfe.xml", "UTF-8",
                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (!doc) throw base::EConvertError("XML mal formado");
-  xmlNode* raiz = procurar(xmlDocGetRootElement(doc.get()), elemento);
-  if (raiz == nullptr) throw base::EConvertError(std::string("elemento ") + elemento + " ausente");
+  xmlNode* raiz = procurar(xmlDocGetRootElement(doc.get()), aceita);
+  if (raiz == nullptr) throw base::EConvertError(descricao + " ausente");
   std::string saida;
   xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(
       [](void* destino, const char* bytes, int n) {
@@ -64,23 +68,47 @@ std::string CanonicoDoElemento(const std::string& xml, const char* elemento) {
   return saida;
 }
 
+}  // namespace
+
+std::string CanonicoDoElemento(const std::string& xml, const char* elemento) {
+  return canonico(
+      xml,
+      [elemento](const xmlNode* no) {
+        return xmlStrEqual(no->name, reinterpret_cast<const xmlChar*>(elemento)) != 0;
+      },
+      std::string("elemento ") + elemento);
+}
+
+std::string DigestDoElemento(const std::string& xml, const std::string& id) {
+  const auto tem_id = [&id](xmlNode* no) {
+    xmlChar* valor = xmlGetNoNsProp(no, reinterpret_cast<const xmlChar*>("Id"));
+    const bool igual = valor != nullptr && id == reinterpret_cast<const char*>(valor);
+    xmlFree(valor);
+    return igual;
+  };
+  return sha1_base64(canonico(xml, tem_id, "elemento de Id " + id));
+}
+
+std::string AssinarPorId(const std::string& id, TSignature& s, const TCertificadoA1& certificado,
+                         const TEscreverAssinado& escrever) {
+  s = {};
+  s.DigestValue = DigestDoElemento(escrever(), id);  // written without Signature
+  s.URI = "#" + id;
+  s.X509Certificate = certificado.CertificadoBase64();
+  std::string signed_info = CanonicoDoElemento(escrever(), "SignedInfo");
+  s.SignatureValue = base::Base64Encode(certificado.AssinarRsaSha1(signed_info));
+  return escrever();
+}
+
 std::string DigestInfNFe(const TNFe& nfe) {
   TNFe sem_assinatura = nfe;
   sem_assinatura.Signature = {};
-  TNFeW escritor(sem_assinatura);
-  return sha1_base64(CanonicoDoElemento(escritor.GerarNFe(), "infNFe"));
+  return DigestDoElemento(TNFeW(sem_assinatura).GerarNFe(), nfe.infNFe.Id);
 }
 
 std::string AssinarNFe(TNFe& nfe, const TCertificadoA1& certificado) {
-  TSignature& s = nfe.Signature;
-  s = {};
-  s.URI = "#" + nfe.infNFe.Id;
-  s.DigestValue = DigestInfNFe(nfe);
-  s.X509Certificate = certificado.CertificadoBase64();
-  TNFeW escritor(nfe);
-  std::string signed_info = CanonicoDoElemento(escritor.GerarNFe(), "SignedInfo");
-  s.SignatureValue = base::Base64Encode(certificado.AssinarRsaSha1(signed_info));
-  return escritor.GerarNFe();
+  return AssinarPorId(nfe.infNFe.Id, nfe.Signature, certificado,
+                      [&nfe] { return TNFeW(nfe).GerarNFe(); });
 }
 
 }  // namespace tarvik::nfe

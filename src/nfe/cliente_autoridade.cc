@@ -9,6 +9,8 @@
 
 #include "base/exceptions.h"
 #include "nfe/certificado_a1.h"
+#include "nfe/evento_cancelamento.h"
+#include "nfe/inutilizacao.h"
 #include "nfe/nfe_proc.h"
 
 namespace tarvik::nfe {
@@ -169,6 +171,32 @@ TResultado<TRetConsStatServ> TClienteAutoridade::Status() {
   TResposta resposta = Chamar(TServicoNfe::StatusServico, config_.URLStatus, mensagem);
   return Interpretar<TRetConsStatServ>(resposta.desfecho, resposta.erro, resposta.corpo,
                                        LerRetConsStatServ);
+}
+
+TResultado<TCancelamentoNFe> TClienteAutoridade::Cancelar(const TEventoCancelamento& evento) {
+  const std::string assinado = AssinarEventoCancelamento(evento, *certificado_);
+  TResposta resposta = Chamar(TServicoNfe::RecepcaoEvento, config_.URLEvento,
+                              GerarEnvEvento(assinado, std::time(nullptr)));
+  return Interpretar<TCancelamentoNFe>(
+      resposta.desfecho, resposta.erro, resposta.corpo, [&assinado](const std::string& corpo) {
+        TCancelamentoNFe cancelamento{LerRetEnvEvento(corpo), ""};
+        if (cancelamento.ret.Registrado())
+          cancelamento.procEventoNFe =
+              ComporProcEventoNFe(assinado, cancelamento.ret.retEvento->texto);
+        return cancelamento;
+      });
+}
+
+TResultado<TInutilizacaoNFe> TClienteAutoridade::Inutilizar(const TInutilizacao& inutilizacao) {
+  const std::string assinado = AssinarInutNFe(inutilizacao, *certificado_);
+  TResposta resposta = Chamar(TServicoNfe::Inutilizacao, config_.URLInutilizacao, assinado);
+  return Interpretar<TInutilizacaoNFe>(
+      resposta.desfecho, resposta.erro, resposta.corpo, [&assinado](const std::string& corpo) {
+        TInutilizacaoNFe resultado{LerRetInutNFe(corpo), ""};
+        if (resultado.ret.Homologada())
+          resultado.procInutNFe = ComporProcInutNFe(assinado, resultado.ret.texto);
+        return resultado;
+      });
 }
 
 }  // namespace tarvik::nfe

@@ -20,6 +20,8 @@
 namespace tarvik::nfe {
 
 class TCertificadoA1;
+struct TEventoCancelamento;
+struct TInutilizacao;
 
 enum class TDesfecho { Respondida, NaoEnviada, Incerta };
 
@@ -36,6 +38,16 @@ struct TAutorizacao {
   std::string nfeProc;  // when protNFe cStat is 100 or 150
 };
 
+struct TCancelamentoNFe {
+  TRetEnvEvento ret;
+  std::string procEventoNFe;  // when the event was registered (135, 136, 155)
+};
+
+struct TInutilizacaoNFe {
+  TRetInutNFe ret;
+  std::string procInutNFe;  // when homologated (102)
+};
+
 class TClienteAutoridade {
  public:
   // Opens the A1 certificate; throws base::EPdvException when it cannot.
@@ -46,6 +58,12 @@ class TClienteAutoridade {
   TResultado<TAutorizacao> Autorizar(const std::string& nfe);
   TResultado<TRetConsSitNFe> Consultar(const std::string& chave);
   TResultado<TRetConsStatServ> Status();
+  // Signs and sends the cancellation event to URLEvento; raises base::EPdvException,
+  // sending nothing, when the event is invalid (xJust).
+  TResultado<TCancelamentoNFe> Cancelar(const TEventoCancelamento& evento);
+  // Signs and sends the voiding of a range to URLInutilizacao; raises base::EPdvException,
+  // sending nothing, when the request is invalid (ConferirInutilizacao).
+  TResultado<TInutilizacaoNFe> Inutilizar(const TInutilizacao& inutilizacao);
 
   // The A1 certificate the calls present (and notes are signed with).
   const TCertificadoA1& Certificado() const { return *certificado_; }

@@ -1,23 +1,7 @@
 #include "nfe/nfe_writer.h"
 
-#include "nfe/data_hora.h"
-
 namespace tarvik::nfe {
 namespace {
-
-constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-constexpr std::string_view kNamespaceDsig = "http://www.w3.org/2000/09/xmldsig#";
-constexpr std::string_view kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
-
-void inteiro(std::string& s, unsigned long long v) {
-  char buf[24];
-  int n = 0;
-  do {
-    buf[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (n > 0) s.push_back(buf[--n]);
-}
 
 // `valor` with exactly `decimais` (0..4) places, halves away from zero; with
 // `minimo` < `decimais`, trailing zeros down to `minimo` places are dropped.
@@ -30,7 +14,7 @@ void decimal(std::string& s, Currency valor, int decimais, int minimo) {
   unsigned long long passo = kPotencia[4 - decimais];
   unsigned long long arredondado = (abs + passo / 2) / passo;
   unsigned long long fracao = arredondado % kPotencia[decimais];
-  inteiro(s, arredondado / kPotencia[decimais]);
+  EscreverInteiro(s, arredondado / kPotencia[decimais]);
   while (decimais > minimo && fracao % 10 == 0) {
     fracao /= 10;
     --decimais;
@@ -41,89 +25,7 @@ void decimal(std::string& s, Currency valor, int decimais, int minimo) {
     s.push_back(static_cast<char>('0' + fracao / kPotencia[i] % 10));
 }
 
-bool vazio(std::string_view texto) {
-  for (char c : texto)
-    if (static_cast<unsigned char>(c) > ' ') return false;
-  return true;
-}
-
 }  // namespace
-
-void TNFeW::Abre(const char* tag) {
-  s_.push_back('<');
-  s_.append(tag);
-  s_.push_back('>');
-}
-
-void TNFeW::Fecha(const char* tag) {
-  s_.append("</");
-  s_.append(tag);
-  s_.push_back('>');
-}
-
-void TNFeW::Escapado(std::string_view valor, bool atributo) {
-  size_t inicio = 0, fim = valor.size();
-  auto branco = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (inicio < fim && branco(valor[inicio])) ++inicio;
-  while (fim > inicio && branco(valor[fim - 1])) --fim;
-  bool em_branco = false;
-  for (size_t i = inicio; i < fim; ++i) {
-    char c = valor[i];
-    if (branco(c)) {
-      em_branco = true;
-      continue;
-    }
-    if (em_branco) s_.push_back(' ');
-    em_branco = false;
-    switch (c) {
-      case '&':
-        s_.append("&amp;");
-        break;
-      case '<':
-        s_.append("&lt;");
-        break;
-      case '>':
-        s_.append("&gt;");
-        break;
-      case '"':
-        if (atributo) {
-          s_.append("&quot;");
-          break;
-        }
-        [[fallthrough]];
-      default:
-        s_.push_back(c);
-    }
-  }
-}
-
-void TNFeW::Texto(const char* tag, std::string_view valor) {
-  Abre(tag);
-  Escapado(valor, false);
-  Fecha(tag);
-}
-
-void TNFeW::TextoOpcional(const char* tag, std::string_view valor) {
-  if (!vazio(valor)) Texto(tag, valor);
-}
-
-void TNFeW::Inteiro(const char* tag, long long valor) {
-  Abre(tag);
-  if (valor < 0) s_.push_back('-');
-  inteiro(s_, valor < 0 ? 0ULL - static_cast<unsigned long long>(valor)
-                        : static_cast<unsigned long long>(valor));
-  Fecha(tag);
-}
-
-void TNFeW::Digitos(const char* tag, long long valor, int largura) {
-  Abre(tag);
-  size_t antes = s_.size();
-  inteiro(s_, static_cast<unsigned long long>(valor < 0 ? -valor : valor));
-  size_t escritos = s_.size() - antes;
-  if (escritos < static_cast<size_t>(largura))
-    s_.insert(antes, static_cast<size_t>(largura) - escritos, '0');
-  Fecha(tag);
-}
 
 void TNFeW::Valor(const char* tag, Currency valor, int decimais) {
   Abre(tag);
@@ -141,16 +43,10 @@ void TNFeW::ValorVariavel(const char* tag, Currency valor) {
   Fecha(tag);
 }
 
-void TNFeW::DataHora(const char* tag, const TDataHora& valor) {
-  Abre(tag);
-  EscreverDataHora(s_, valor);
-  Fecha(tag);
-}
-
 const std::string& TNFeW::GerarNFe(bool declaracao) {
   s_.clear();
   s_.reserve(4096 + 1600 * NFe.det.size());
-  if (declaracao) s_.append(kDeclaracao);
+  if (declaracao) s_.append(kDeclaracaoXml);
   NFeElemento();
   return s_;
 }
@@ -158,7 +54,7 @@ const std::string& TNFeW::GerarNFe(bool declaracao) {
 const std::string& TNFeW::GerarNfeProc() {
   s_.clear();
   s_.reserve(5120 + 1600 * NFe.det.size());
-  s_.append(kDeclaracao);
+  s_.append(kDeclaracaoXml);
   s_.append("<nfeProc xmlns=\"");
   s_.append(kNamespaceNFe);
   s_.append("\" versao=\"");
@@ -191,7 +87,7 @@ void TNFeW::NFeElemento() {
   InfRespTec();
   Fecha("infNFe");
   InfNFeSupl();
-  Signature();
+  Assinatura(NFe.Signature);
   Fecha("NFe");
 }
 
@@ -280,7 +176,7 @@ void TNFeW::Dest() {
 
 void TNFeW::Det(const Tdet& det) {
   s_.append("<det nItem=\"");
-  inteiro(s_, static_cast<unsigned long long>(det.nItem < 0 ? 0 : det.nItem));
+  EscreverInteiro(s_, static_cast<unsigned long long>(det.nItem < 0 ? 0 : det.nItem));
   s_.append("\">");
   Prod(det.prod);
   Imposto(det.imposto);
@@ -456,7 +352,7 @@ void TNFeW::Pag() {
 
 void TNFeW::InfAdic() {
   const TinfAdic& a = NFe.infAdic;
-  if (vazio(a.infAdFisco) && vazio(a.infCpl)) return;
+  if (EmBranco(a.infAdFisco) && EmBranco(a.infCpl)) return;
   Abre("infAdic");
   TextoOpcional("infAdFisco", a.infAdFisco);
   TextoOpcional("infCpl", a.infCpl);
@@ -484,36 +380,6 @@ void TNFeW::InfNFeSupl() {
   Texto("qrCode", NFe.infNFeSupl.qrCode);
   Texto("urlChave", NFe.infNFeSupl.urlChave);
   Fecha("infNFeSupl");
-}
-
-void TNFeW::Signature() {
-  const TSignature& a = NFe.Signature;
-  if (a.DigestValue.empty()) return;
-  s_.append("<Signature xmlns=\"");
-  s_.append(kNamespaceDsig);
-  s_.append("\"><SignedInfo><CanonicalizationMethod Algorithm=\"");
-  s_.append(kC14N);
-  s_.append("\"/><SignatureMethod Algorithm=\"");
-  s_.append(kNamespaceDsig);
-  s_.append("rsa-sha1\"/><Reference URI=\"");
-  Escapado(a.URI, true);
-  s_.append("\"><Transforms><Transform Algorithm=\"");
-  s_.append(kNamespaceDsig);
-  s_.append("enveloped-signature\"/><Transform Algorithm=\"");
-  s_.append(kC14N);
-  s_.append("\"/></Transforms><DigestMethod Algorithm=\"");
-  s_.append(kNamespaceDsig);
-  s_.append("sha1\"/>");
-  Texto("DigestValue", a.DigestValue);
-  Fecha("Reference");
-  Fecha("SignedInfo");
-  Texto("SignatureValue", a.SignatureValue);
-  Abre("KeyInfo");
-  Abre("X509Data");
-  Texto("X509Certificate", a.X509Certificate);
-  Fecha("X509Data");
-  Fecha("KeyInfo");
-  Fecha("Signature");
 }
 
 void TNFeW::ProtNFe() {

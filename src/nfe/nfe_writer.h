@@ -7,13 +7,14 @@
 
 #include <string>
 
+#include "nfe/escritor_xml.h"
 #include "nfe/nfe.h"
 
 namespace tarvik::nfe {
 
 struct TNomesPisCofins;
 
-class TNFeW {
+class TNFeW : private TEscritorXml {
  public:
   explicit TNFeW(const TNFe& ANFe) : NFe(ANFe) {}
 
@@ -24,7 +25,7 @@ class TNFeW {
   const std::string& GerarNfeProc();
 
   const TNFe& NFe;
-  const std::string& Saida() const { return s_; }
+  using TEscritorXml::Saida;
 
  private:
   void NFeElemento();
@@ -43,23 +44,12 @@ class TNFeW {
   void InfAdic();
   void InfRespTec();
   void InfNFeSupl();
-  void Signature();
   void ProtNFe();
 
-  void Abre(const char* tag);
-  void Fecha(const char* tag);
-  void Texto(const char* tag, std::string_view valor);
-  void TextoOpcional(const char* tag, std::string_view valor);
-  void Inteiro(const char* tag, long long valor);
-  void Digitos(const char* tag, long long valor, int largura);  // zero-padded
   void Valor(const char* tag, Currency valor, int decimais = 2);
   void ValorOpcional(const char* tag, Currency valor, int decimais = 2);
   // 2 to 4 decimals: trailing zeros past the second are dropped.
   void ValorVariavel(const char* tag, Currency valor);
-  void DataHora(const char* tag, const TDataHora& valor);
-  void Escapado(std::string_view valor, bool atributo);
-
-  std::string s_;
 };
 
 // The document as it should be kept: nfeProc when protNFe is present, else NFe (both

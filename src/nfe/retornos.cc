@@ -71,4 +71,36 @@ TRetConsStatServ LerRetConsStatServ(const std::string& texto) {
   return ret;
 }
 
+TRetEnvEvento LerRetEnvEvento(const std::string& texto) {
+  DocXml doc = LerDom(texto);
+  xmlNode* raiz = Raiz(doc, "retEnvEvento");
+  TRetEnvEvento ret;
+  ret.cStat = Inteiro(CampoNfe(raiz, "cStat"));
+  ret.xMotivo = CampoNfe(raiz, "xMotivo");
+  xmlNode* inf = FilhoDom(FilhoDom(raiz, "retEvento", kNsNfe), "infEvento", kNsNfe);
+  if (!inf) return ret;
+  TRetEvento& evento = ret.retEvento.emplace();
+  evento.cStat = Inteiro(CampoNfe(inf, "cStat"));
+  evento.xMotivo = CampoNfe(inf, "xMotivo");
+  evento.chNFe = CampoNfe(inf, "chNFe");
+  evento.tpEvento = CampoNfe(inf, "tpEvento");
+  evento.nSeqEvento = Inteiro(CampoNfe(inf, "nSeqEvento"));
+  evento.nProt = CampoNfe(inf, "nProt");
+  evento.dhRegEvento = CampoNfe(inf, "dhRegEvento");
+  evento.texto = ElementoComoEsta(texto, "retEvento");
+  return ret;
+}
+
+TRetInutNFe LerRetInutNFe(const std::string& texto) {
+  DocXml doc = LerDom(texto);
+  xmlNode* inf = FilhoDom(Raiz(doc, "retInutNFe"), "infInut", kNsNfe);
+  TRetInutNFe ret;
+  ret.cStat = Inteiro(CampoNfe(inf, "cStat"));
+  ret.xMotivo = CampoNfe(inf, "xMotivo");
+  ret.nProt = CampoNfe(inf, "nProt");
+  ret.dhRecbto = CampoNfe(inf, "dhRecbto");
+  ret.texto = ElementoComoEsta(texto, "retInutNFe");
+  return ret;
+}
+
 }  // namespace tarvik::nfe

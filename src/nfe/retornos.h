@@ -1,6 +1,7 @@
-// The authority's answers as plain values: retEnviNFe with its protNFe, retConsSitNFe and
-// retConsStatServ (layout 4.00). The protNFe is also kept as its bytes stand in the answer,
-// for the nfeProc.
+// The authority's answers as plain values: retEnviNFe with its protNFe, retConsSitNFe,
+// retConsStatServ (layout 4.00), retEnvEvento with its retEvento (1.00) and retInutNFe.
+// The protNFe, retEvento and retInutNFe are also kept as their bytes stand in the answer,
+// for the documents to keep (nfeProc, procEventoNFe, procInutNFe).
 #pragma once
 
 #include <optional>
@@ -34,9 +35,33 @@ struct TRetConsStatServ {
   int tMed = 0;
 };
 
+struct TRetEvento {
+  int cStat = 0;  // 135, 136, 155 registered; anything else refused
+  std::string xMotivo, chNFe, tpEvento, nProt, dhRegEvento;
+  int nSeqEvento = 0;
+  std::string texto;  // the retEvento element as received
+  bool Registrado() const { return cStat == 135 || cStat == 136 || cStat == 155; }
+};
+
+struct TRetEnvEvento {
+  int cStat = 0;  // of the lot: 128 processed; otherwise the lot itself was refused
+  std::string xMotivo;
+  std::optional<TRetEvento> retEvento;  // the (one) event's own result
+  bool Registrado() const { return cStat == 128 && retEvento && retEvento->Registrado(); }
+};
+
+struct TRetInutNFe {
+  int cStat = 0;  // 102 homologated; anything else refused
+  std::string xMotivo, nProt, dhRecbto;
+  std::string texto;  // the retInutNFe element as received
+  bool Homologada() const { return cStat == 102; }
+};
+
 // Each throws base::EPdvException when `texto` is not that element.
 TRetEnviNFe LerRetEnviNFe(const std::string& texto);
 TRetConsSitNFe LerRetConsSitNFe(const std::string& texto);
 TRetConsStatServ LerRetConsStatServ(const std::string& texto);
+TRetEnvEvento LerRetEnvEvento(const std::string& texto);
+TRetInutNFe LerRetInutNFe(const std::string& texto);
 
 }  // namespace tarvik::nfe

@@ -24,6 +24,7 @@ int RunLer(const Args& args);
 int RunNfce(const Args& args);  // dispatches to one function per verb (nfce_command.cc)
 int RunNfceEnviar(const Args& args);
 int RunNfceGerar(const Args& args);
+int RunNfceInutilizar(const Args& args);
 int RunReescrever(const Args& args);
 int RunSat(const Args& args);
 int RunValidar(const Args& args);

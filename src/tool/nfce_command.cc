@@ -16,6 +16,7 @@ struct Verbo {
 const Verbo kVerbos[] = {
     {"enviar", RunNfceEnviar},
     {"gerar", RunNfceGerar},
+    {"inutilizar", RunNfceInutilizar},
 };
 
 }  // namespace

@@ -28,10 +28,15 @@ const Command kCommands[] = {
      "mostra o XML de venda em que uma venda gravada se tornaria, sem enviá-lo", RunGerar},
     {"ibpt", "TABELA NCM", "mostra a linha da tabela IBPT em que o NCM é encontrado", RunIbpt},
     {"ler", "ARQUIVO", "mostra o modelo de um cupom CF-e como JSON", RunLer},
-    {"nfce", "gerar CODMOV [--ini PASTA] | enviar ARQUIVO [--ini PASTA]",
+    {"nfce",
+     "gerar CODMOV [--ini PASTA] | enviar ARQUIVO [--ini PASTA] | inutilizar SERIE INICIO FIM "
+     "JUSTIFICATIVA [--ini PASTA]",
      "gerar: mostra a NFC-e assinada de uma venda gravada (prévia: mostra o próximo número, "
      "sem consumi-lo); enviar: envia uma NFC-e assinada à autoridade (URLAutorizacao do "
-     "[NFCe] de PASTA/DudezeRuduz.ini), mostra o protocolo e grava o nfeProc ao lado do arquivo",
+     "[NFCe] de PASTA/DudezeRuduz.ini), mostra o protocolo e grava o nfeProc ao lado do "
+     "arquivo; inutilizar: inutiliza uma faixa de números nunca emitidos (URLInutilizacao), "
+     "grava o procInutNFe em PASTA/Inutilizacoes e passa a numeração do diário para depois "
+     "de FIM",
      RunNfce},
     {"reescrever", "ARQUIVO [--venda] [--identar]",
      "lê um cupom CF-e e o escreve de novo (cupom completo ou dados de venda)", RunReescrever},

@@ -61,7 +61,8 @@ class NfceTest : public ::testing::Test {
       nfce += "URL" + std::string(servico) + "=" + autorizador->Url("NFe" + nome + "4") + "\r\n";
     }
     instalacao->EscreverIni(sat + "Modelo=65\r\nEmpresa=" + std::to_string(kEmpresa) + "\r\n",
-                            nfce + "[Diario]\r\nIntervaloRecuperacao=1\r\n" + secoes);
+                            nfce + "[Diario]\r\nIntervaloRecuperacao=" +
+                                std::to_string(intervalo_recuperacao) + "\r\n" + secoes);
   }
 
   std::pair<int, std::string> Emitir(int codmov) {
@@ -105,6 +106,7 @@ class NfceTest : public ::testing::Test {
   }
 
   int tempo_limite = 5;
+  int intervalo_recuperacao = 1;  // seconds between background rounds
   std::unique_ptr<AutorizadorNfce> autorizador;
   std::unique_ptr<testutil::Instalacao> instalacao;
 };
@@ -298,6 +300,68 @@ TEST_F(NfceTest, KilledBetweenAuthorizationAndRecordingItIsRecordedAfterRestart)
   EXPECT_TRUE(chave_nfce(chave, '1')) << chave;
   EXPECT_EQ(NotasNaAutoridade(), 1);
   EXPECT_NE(testutil::read_file(Arquivo(chave)).find("<protNFe"), std::string::npos);
+}
+
+TEST_F(NfceTest, CancellationWithinTheLimitOnceAndRefusedPastIt) {
+  instalacao->Iniciar();
+  auto cancelar = [&](int codmov, const std::string& justificativa) {
+    httplib::Result r = instalacao->Post(
+        "/Sat/Cancelamento", R"({"codmov": )" + std::to_string(codmov) +
+                                 R"(, "empresa": "65", "justificativa": ")" + justificativa +
+                                 "\"}");
+    return r ? std::make_pair(r->status, r->body) : std::make_pair(0, std::string("sem resposta"));
+  };
+  const std::string motivo = "Cliente desistiu da compra no caixa";
+  CopiarVenda152(8661);
+  CopiarVenda152(8662);
+  CopiarVenda152(8663);
+  ASSERT_EQ(Emitir(8661).first, 201);
+  ASSERT_EQ(Emitir(8662).first, 201);
+  const std::string chave = LerVenda(8661).SAT_CHAVE;
+
+  // A justification out of bounds sends nothing: 14 characters (accents count once), 256.
+  for (const std::string& curta : {std::string("Desistência 12"), std::string(256, 'x')}) {
+    auto [status, corpo] = cancelar(8661, curta);
+    EXPECT_EQ(status, 400);
+    EXPECT_NE(corpo.find("de 15 a 255 caracteres"), std::string::npos) << corpo;
+  }
+  EXPECT_EQ(LerVenda(8661).SAT_STATUS, "ENVIADA");
+
+  auto [status, corpo] = cancelar(8661, "Cancelamento à pedido: " + motivo);
+  ASSERT_EQ(status, 201) << corpo << instalacao->Console();
+  EXPECT_EQ(corpo, R"({"Status":"Cancelado","Codmov":"8661","Codemp":"65"})");
+  EXPECT_EQ(LerVenda(8661).SAT_STATUS, "CANCELADA");
+  const std::string evento =
+      testutil::read_file(instalacao->PastaVendas() / (chave + "-cancelamento-nfce.xml"));
+  EXPECT_NE(evento.find("<procEventoNFe"), std::string::npos);
+  EXPECT_EQ(testutil::CampoXml(evento.substr(evento.find("<retEvento")), "cStat"), "135");
+  EXPECT_NE(evento.find(motivo), std::string::npos);
+
+  // Twice: refused before the authority is asked.
+  std::tie(status, corpo) = cancelar(8661, motivo);
+  EXPECT_EQ(status, 400);
+  EXPECT_NE(corpo.find("já está cancelada"), std::string::npos) << corpo;
+
+  // Past the authority's 30 minutes: its refusal, the note standing.
+  autorizador->Set("Prazos", "DeslocamentoRelogio", "1860");
+  std::tie(status, corpo) = cancelar(8662, motivo);
+  autorizador->Set("Prazos", "DeslocamentoRelogio", "0");
+  EXPECT_EQ(status, 400);
+  EXPECT_NE(corpo.find("cStat 501"), std::string::npos) << corpo;
+  EXPECT_NE(corpo.find("A NFC-e continua válida."), std::string::npos) << corpo;
+  EXPECT_EQ(LerVenda(8662).SAT_STATUS, "ENVIADA");
+
+  // Issued offline and not yet authorized: not cancelled until it is.
+  // The background would transmit it meanwhile.
+  intervalo_recuperacao = 3600;
+  EscreverIni();
+  instalacao->Iniciar();
+  Falhas({{"ForaDoAr", "108"}});
+  ASSERT_EQ(Emitir(8663).first, 201);
+  Falhas({});
+  std::tie(status, corpo) = cancelar(8663, motivo);
+  EXPECT_EQ(status, 400);
+  EXPECT_NE(corpo.find("ainda não foi autorizada"), std::string::npos) << corpo;
 }
 
 TEST_F(NfceTest, TwentySalesAtOnceTakeTwentyNumbersWithoutGaps) {

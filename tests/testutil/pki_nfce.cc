@@ -29,4 +29,13 @@ std::filesystem::path pki_nfce() {
 
 std::string senha_a1() { return read_file(pki_nfce() / "a1.senha"); }
 
+CommandResult VerificarAssinatura(const std::string& xml, const std::string& elemento) {
+  TempDir pasta;
+  write_file(pasta / "assinado.xml", xml);
+  return RunCommand("/usr/bin/xmlsec1",
+                    {"--verify", "--id-attr:Id", elemento, "--trusted-pem",
+                     (pki_nfce() / "ac.pem").string(), (pasta / "assinado.xml").string()},
+                    pasta.path());
+}
+
 }  // namespace tarvik::testutil

@@ -7,7 +7,7 @@
 
 #include "cfe/validador_schema.h"
 #include "testutil/autorizador_nfce.h"
-#include "testutil/erp_database.h"
+#include "testutil/instalacao_nfce.h"
 #include "testutil/process.h"
 #include "testutil/venda_fixture.h"
 
@@ -15,25 +15,6 @@ namespace tarvik::model::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A copy of the seed's company 1 with the CNPJ of the tests' A1 certificate, so that the
-// other tests keep company 1 as the seed has it.
-constexpr int kEmpresaNfce = 65;
-
-void CriarEmpresaDoCertificado() {
-  const std::string colunas =
-      "RAZAO_SOCIAL, FANTASIA, ENDERECO, BAIRRO, COD_CID, CEP, FONE, E_MAIL, INSC_EST, "
-      "INSC_MUN, COD_TRIB_VENDA, NIVEL, FINANCEIRO, ATUALIZA_PRECO, FLG_JUROS, PRAZO_JUROS, "
-      "PORC_JUROS, FLG_IMPRESSAO, FLG_CAIXA, COMISSAO_VEND, COMISSAO_INSTAL, FLG_BOLETO, "
-      "FLG_NFE, FLG_SIMPLES, CNAE, FLG_FISCAL, PORC_CHPRE, PORC_MULTA, CREDITO_ICMS";
-  auto modulo = testutil::OpenErpModule();
-  const std::string codigo = std::to_string(kEmpresaNfce);
-  testutil::ExecSql(*modulo, "DELETE FROM EMPRESA WHERE CODIGO = " + codigo);
-  testutil::ExecSql(*modulo, "INSERT INTO EMPRESA (CODIGO, CNPJ, " + colunas + ") SELECT " +
-                                 codigo + ", '12.345.678/0001-95', " + colunas +
-                                 " FROM EMPRESA WHERE CODIGO = 1");
-  modulo->IBT_Ludra.Commit();
-}
 
 class NfceGerarEnviarTest : public VendaFixture {};
 
@@ -46,18 +27,7 @@ TEST_F(NfceGerarEnviarTest, ARecordedSaleIsGeneratedAndAuthorized) {
 
   const fs::path pki = testutil::pki_nfce();
   const fs::path instalacao = dir / "Instalação Loja 1";
-  fs::create_directories(instalacao / "certificados");
-  fs::copy(dir / "IBPTax", instalacao / "IBPTax", fs::copy_options::recursive);
-  fs::copy_file(pki / "a1.pfx", instalacao / "certificados" / "empresa a1.pfx");
-  // Relative paths are the installation folder's, not the support staff's current one.
-  testutil::write_file(
-      instalacao / "DudezeRuduz.ini",
-      IniDeTeste("Empresa=" + std::to_string(kEmpresaNfce) + "\r\n") +
-          "[NFCe]\r\nAmbiente=2\r\nSerie=1\r\nNumeroInicial=\"41\"\r\nIdCSC=\"" +
-          testutil::AutorizadorNfce::kIdToken + "\"\r\nCSC=\"" + testutil::AutorizadorNfce::kCsc +
-          "\"\r\nCertificado=\"certificados/empresa a1.pfx\"\r\nSenhaCertificado=\"" +
-          testutil::senha_a1() + "\"\r\nACAutoridade=" + (pki / "ac.pem").string() +
-          "\r\nURLAutorizacao=" + autorizador.Url("NFeAutorizacao4") + "\r\nTempoLimite=30\r\n");
+  PrepararInstalacaoNfce(instalacao, dir / "IBPTax", autorizador, 41);
 
   const fs::path notas = dir / "Notas de Março";
   fs::create_directories(notas);
