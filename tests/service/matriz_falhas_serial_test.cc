@@ -20,6 +20,7 @@
 #include "base/text.h"
 #include "journal/diario.h"
 #include "model/data_module.h"
+#include "testutil/autorizador_nfce.h"
 #include "testutil/erp_database.h"
 #include "testutil/esperar.h"
 #include "testutil/firebird.h"
@@ -457,6 +458,215 @@ TEST_F(MatrizDeFalhasTest, NothingTheDeviceIssuedIsLostOrIssuedTwice) {
     caso.conferir(ambiente);
     ambiente.extras = 0;
     ambiente.registravel = true;
+  }
+}
+
+// The NFC-e rows: the authority, the database and the note's folder failing in turn while
+// the sale is issued as an NFC-e ([Sat] Modelo=65), with what the caller hears and what the
+// row records; and the rule that holds throughout: once the fault is gone, the sale sent
+// again and the background done, the row records exactly one note, the only one of the
+// sale the authority holds as valid (a duplicate it authorized is cancelled).
+struct AmbienteNfce {
+  AmbienteNfce(testutil::Instalacao& i, testutil::TcpRelay& r, testutil::AutorizadorNfce& n)
+      : instalacao(i), relay(r), autorizador(n) {}
+
+  testutil::Instalacao& instalacao;
+  testutil::TcpRelay& relay;
+  testutil::AutorizadorNfce& autorizador;
+  int venda = 0;
+  std::unique_ptr<model::TDataModule1> trava;
+  std::filesystem::path montagem;
+  std::string ini_sat, ini_secoes;
+  std::thread corte;
+
+  // The stand-in's faults, for `servicos` only (blank: all of them).
+  void Falhas(const std::map<std::string, std::string>& falhas, const std::string& servicos = "") {
+    for (const char* chave :
+         {"AtrasoMs", "AtrasoRespostaMs", "ForaDoAr", "DescartarResposta", "RejeitarComCStat"})
+      autorizador.Set("Falhas", chave, falhas.contains(chave) ? falhas.at(chave) : "");
+    autorizador.Set("Falhas", "Servicos", servicos);
+  }
+};
+
+struct CasoNfce {
+  const char* etapa;
+  const char* falha;
+  std::function<void(AmbienteNfce&)> preparar;
+  std::function<void(AmbienteNfce&)> reparar;
+  int status;         // what the caller hears
+  const char* texto;  // in the answer's text
+  char registrada;    // the row right away: '1' a note authorized, '9' one issued offline, 0 none
+};
+
+std::function<void(AmbienteNfce&)> Autoridade(std::map<std::string, std::string> falhas,
+                                              const char* servicos = "") {
+  return [=](AmbienteNfce& a) {
+    a.Falhas(falhas, servicos);
+    // A closed port is seen within its 200 ms.
+    if (falhas.contains("ForaDoAr")) std::this_thread::sleep_for(std::chrono::seconds(1));
+  };
+}
+void RepararAutoridade(AmbienteNfce& a) { a.Falhas({}); }
+
+TEST_F(MatrizDeFalhasTest, NfceNothingAuthorizedIsLostOrLeftValidTwice) {
+  const testutil::FirebirdServer fb = *testutil::TestFirebird();
+  testutil::TcpRelay relay(fb.Host, fb.Port.empty() ? 3050 : std::stoi(fb.Port));
+  testutil::AutorizadorNfce autorizador(9571);
+  ASSERT_TRUE(autorizador.ativo());
+  testutil::CriarEmpresaNfce(65);
+  testutil::Instalacao instalacao;
+  std::filesystem::copy_file(testutil::pki_nfce() / "a1.pfx", instalacao.Pasta() / "a1.pfx");
+  AmbienteNfce ambiente(instalacao, relay, autorizador);
+  ambiente.ini_sat = "Modelo=65\r\nEmpresa=65\r\n";
+  ambiente.ini_secoes =
+      testutil::SecaoNfce(autorizador, "a1.pfx", 1, 3) + "[Diario]\r\nIntervaloRecuperacao=1\r\n";
+  instalacao.BancoPelaPorta(relay.Port(), ambiente.ini_sat, ambiente.ini_secoes);
+  instalacao.Iniciar();
+
+  const CasoNfce casos[] = {
+      {"authorization", "connection refused", Autoridade({{"ForaDoAr", "recusar"}}),
+       RepararAutoridade, 201, "\"Status\":\"201\"", '9'},
+      {"authorization", "service down (108)", Autoridade({{"ForaDoAr", "108"}}), RepararAutoridade,
+       201, "\"Status\":\"201\"", '9'},
+      {"authorization", "the CNPJ blocked (656)", Autoridade({{"RejeitarComCStat", "656"}}),
+       RepararAutoridade, 201, "\"Status\":\"201\"", '9'},
+      {"authorization", "internal error (999)",
+       Autoridade({{"RejeitarComCStat", "999"}}, "NFeAutorizacao4"), RepararAutoridade, 201,
+       "\"Status\":\"201\"", '9'},
+      // Authorized after the limit: the sale is served offline, the late note cancelled.
+      {"authorization", "too slow for its limit",
+       Autoridade({{"AtrasoMs", "4000"}}, "NFeAutorizacao4"), RepararAutoridade, 201,
+       "\"Status\":\"201\"", '9'},
+      {"authorization", "answer lost", Autoridade({{"DescartarResposta", "1"}}, "NFeAutorizacao4"),
+       RepararAutoridade, 201, "\"Status\":\"201\"", '1'},
+      {"authorization and consultation", "answers lost",
+       Autoridade({{"DescartarResposta", "1"}}, "NFeAutorizacao4 NFeConsultaProtocolo4"),
+       RepararAutoridade, 201, "\"Status\":\"201\"", '9'},
+      {"authorization", "refused (225)",
+       Autoridade({{"RejeitarComCStat", "225"}}, "NFeAutorizacao4"), RepararAutoridade, 201,
+       "\"Status\":\"201\"", 0},
+      {"row update and commit", "database gone while the authority works",
+       [](AmbienteNfce& a) {
+         a.Falhas({{"AtrasoMs", "1500"}}, "NFeAutorizacao4");
+         a.corte = std::thread([&a] {
+           testutil::EsperarAte(
+               [&] {
+                 journal::TDiario d(a.instalacao.ArquivoDiario());
+                 return d.PendenteDaVenda(a.venda).has_value();
+               },
+               std::chrono::seconds(20));
+           a.relay.Cortar();
+         });
+       },
+       [](AmbienteNfce& a) {
+         a.corte.join();
+         a.relay.Religar();
+         a.Falhas({});
+       },
+       400, "Erro ao GERAR SAT! ", 0},
+      {"note save", "coupon folder full",
+       [](AmbienteNfce& a) {
+         a.montagem = a.instalacao.PastaVendas();
+         ASSERT_TRUE(EncherPasta(a.montagem)) << std::strerror(errno);
+       },
+       [](AmbienteNfce& a) { umount2(a.montagem.c_str(), MNT_DETACH); }, 400,
+       "Erro ao gravar o arquivo", 0},
+      {"sale row", "locked by another transaction",
+       [](AmbienteNfce& a) {
+         a.trava = testutil::OpenErpModule();
+         testutil::ExecSql(*a.trava, "UPDATE MOVTO SET OBSERV1 = OBSERV1 WHERE CODIGO = " +
+                                         std::to_string(a.venda));
+       },
+       [](AmbienteNfce& a) {
+         a.trava->IBT_Ludra.Rollback();
+         a.trava.reset();
+       },
+       400, "Venda em emissão por outro terminal", 0},
+  };
+
+  auto emitir = [&](int venda) -> std::pair<int, std::string> {
+    httplib::Result r =
+        instalacao.Post("/Sat", R"({"codmov": )" + std::to_string(venda) + R"(, "empresa": "65"})");
+    if (!r) return {0, "sem resposta"};
+    return {r->status, r->body};
+  };
+  // The sale's notes the authority holds, by their state there (100 valid, 101 cancelled).
+  auto na_autoridade = [&](int venda) {
+    std::map<std::string, int> notas;
+    for (const journal::TEmissao& e : journal::TDiario(instalacao.ArquivoDiario()).Listar(1000)) {
+      const std::filesystem::path txt = autorizador.estado() / "notas" / (e.Chave + ".txt");
+      if (e.Codmov == venda && e.Tipo == journal::TipoEmissao::Venda &&
+          std::filesystem::exists(txt)) {
+        const std::string estado = testutil::read_file(txt);
+        notas[e.Chave] = std::stoi(estado.substr(estado.find("cStat=") + 6, 3));
+      }
+    }
+    return notas;
+  };
+  const bool pode_montar = [&] {
+    const std::filesystem::path prova = instalacao.Raiz() / "prova-tmpfs";
+    std::filesystem::create_directories(prova);
+    const bool ok = mount("tmpfs", prova.c_str(), "tmpfs", 0, "size=16k") == 0;
+    if (ok) umount2(prova.c_str(), MNT_DETACH);
+    return ok;
+  }();
+
+  int venda = 8800;
+  for (const CasoNfce& caso : casos) {
+    SCOPED_TRACE(std::string(caso.etapa) + ": " + caso.falha);
+    if (std::string(caso.falha) == "coupon folder full" && !pode_montar) {
+      std::cerr << "skipped: this machine does not let the test mount a tmpfs\n";
+      continue;
+    }
+    ambiente.venda = ++venda;
+    testutil::CopiarVenda152(venda);
+    caso.preparar(ambiente);
+    if (::testing::Test::HasFatalFailure()) return;
+    auto [status, corpo] = emitir(venda);
+    EXPECT_EQ(status, caso.status) << corpo;
+    EXPECT_NE(corpo.find(caso.texto), std::string::npos) << corpo;
+    const testutil::LinhaVenda linha = LerVenda(venda);
+    EXPECT_EQ(linha.SAT_STATUS, caso.registrada ? "ENVIADA" : "");
+    if (caso.registrada) {
+      EXPECT_EQ(linha.SAT_CHAVE.size(), 44u);
+      if (linha.SAT_CHAVE.size() == 44u) {
+        EXPECT_EQ(linha.SAT_CHAVE[34], caso.registrada);
+      }
+    }
+    caso.reparar(ambiente);
+    std::printf("| NFC-e %s | %s | %d %s | %s |\n", caso.etapa, caso.falha, status,
+                base::ReplaceAll(corpo.substr(0, 90), "\r", " ").c_str(),
+                linha.SAT_STATUS.empty()
+                    ? "not recorded"
+                    : (linha.SAT_CHAVE.substr(34, 1) == "9" ? "offline note" : "authorized"));
+
+    // Sent again with the fault gone; once the background has settled and transmitted
+    // everything: one note recorded, the sale's only valid one at the authority.
+    auto [status2, corpo2] = emitir(venda);
+    EXPECT_EQ(status2, 201) << corpo2;
+    ASSERT_TRUE(testutil::EsperarAte(
+        [&] {
+          journal::TDiario d(instalacao.ArquivoDiario());
+          for (const journal::TEmissao& e : d.Listar(1000))
+            if (e.Codmov == venda &&
+                (e.Pendente() || e.Transmissao == journal::TransmissaoNfce::Pendente))
+              return false;
+          return true;
+        },
+        std::chrono::seconds(60)))
+        << instalacao.Console();
+    const testutil::LinhaVenda final = LerVenda(venda);
+    EXPECT_EQ(final.SAT_STATUS, "ENVIADA");
+    EXPECT_TRUE(
+        std::filesystem::exists(instalacao.PastaVendas() / (final.SAT_CHAVE + "-nfce.xml")));
+    int validas = 0;
+    for (const auto& [chave, cStat] : na_autoridade(venda)) {
+      if (cStat == 100) {
+        ++validas;
+        EXPECT_EQ(chave, final.SAT_CHAVE);
+      }
+    }
+    EXPECT_EQ(validas, 1);
   }
 }
 

@@ -46,20 +46,8 @@ class NfceTest : public ::testing::Test {
 
   // The one INI change from a SAT installation is [Sat] Modelo=65 with its [NFCe].
   void EscreverIni(const std::string& sat = "", const std::string& secoes = "") {
-    const fs::path pki = testutil::pki_nfce();
-    std::string nfce = "[NFCe]\r\nAmbiente=2\r\nSerie=1\r\nNumeroInicial=1\r\nIdCSC=\"" +
-                       std::string(AutorizadorNfce::kIdToken) + "\"\r\nCSC=\"" +
-                       AutorizadorNfce::kCsc +
-                       "\"\r\nCertificado=\"certificado a1.pfx\"\r\nSenhaCertificado=\"" +
-                       testutil::senha_a1() + "\"\r\nACAutoridade=" + (pki / "ac.pem").string() +
-                       "\r\nTempoLimite=" + std::to_string(tempo_limite) + "\r\n";
-    for (const char* servico : {"Autorizacao", "Consulta", "Status", "Evento", "Inutilizacao"}) {
-      const std::string nome = std::string(servico) == "Consulta" ? "ConsultaProtocolo"
-                               : std::string(servico) == "Status" ? "StatusServico"
-                               : std::string(servico) == "Evento" ? "RecepcaoEvento"
-                                                                  : servico;
-      nfce += "URL" + std::string(servico) + "=" + autorizador->Url("NFe" + nome + "4") + "\r\n";
-    }
+    const std::string nfce =
+        testutil::SecaoNfce(*autorizador, "certificado a1.pfx", 1, tempo_limite);
     instalacao->EscreverIni(sat + "Modelo=65\r\nEmpresa=" + std::to_string(kEmpresa) + "\r\n",
                             nfce + "[Diario]\r\nIntervaloRecuperacao=" +
                                 std::to_string(intervalo_recuperacao) + "\r\n" + secoes);

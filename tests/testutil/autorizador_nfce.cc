@@ -255,4 +255,22 @@ std::string AssinarNfce(const std::string& xml, const std::string& titular,
   return read_file(pasta / "assinada.xml");
 }
 
+std::string SecaoNfce(const AutorizadorNfce& autorizador, const std::string& certificado,
+                      int numero_inicial, int tempo_limite) {
+  std::string secao = "[NFCe]\r\nAmbiente=2\r\nSerie=1\r\nNumeroInicial=\"" +
+                      std::to_string(numero_inicial) + "\"\r\nIdCSC=\"" +
+                      AutorizadorNfce::kIdToken + "\"\r\nCSC=\"" + AutorizadorNfce::kCsc +
+                      "\"\r\nCertificado=\"" + certificado + "\"\r\nSenhaCertificado=\"" +
+                      senha_a1() + "\"\r\nACAutoridade=" + (pki_nfce() / "ac.pem").string() +
+                      "\r\nTempoLimite=" + std::to_string(tempo_limite) + "\r\n";
+  const std::pair<const char*, const char*> servicos[] = {
+      {"URLAutorizacao", "NFeAutorizacao4"},   {"URLConsulta", "NFeConsultaProtocolo4"},
+      {"URLStatus", "NFeStatusServico4"},      {"URLEvento", "NFeRecepcaoEvento4"},
+      {"URLInutilizacao", "NFeInutilizacao4"},
+  };
+  for (const auto& [chave, servico] : servicos)
+    secao += std::string(chave) + "=" + autorizador.Url(servico) + "\r\n";
+  return secao;
+}
+
 }  // namespace tarvik::testutil

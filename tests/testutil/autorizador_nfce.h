@@ -81,6 +81,13 @@ std::string CancelamentoXml(const std::string& chave, const std::string& nProt,
 std::string InutilizacaoXml(long long inicio, long long fim,
                             const std::string& cnpj = AutorizadorNfce::kCnpj);
 
+// The [NFCe] section of an installation whose authority is `autorizador`: homologação,
+// série 1 from `numero_inicial`, the tests' CSC, the A1 at `certificado` (as the INI
+// names it) with its password, the stand-in's CA and every service's address, values
+// quoted as Windows tools write them.
+std::string SecaoNfce(const AutorizadorNfce& autorizador, const std::string& certificado,
+                      int numero_inicial, int tempo_limite);
+
 // The text of the first element `nome` in `texto` ("" when absent).
 std::string CampoXml(const std::string& texto, const std::string& nome);
 
