@@ -67,6 +67,20 @@ void TSat::MarcarCancelada(const std::string& chave) {
   DataModule1->IBT_Ludra.StartTransaction();
 }
 
+nfe::TEventoCancelamento TSat::EventoDeCancelamento(const nfe::TNFe& nota,
+                                                    const std::string& justificativa) {
+  const TConfigNfce& config = config_.Nfce;
+  nfe::TEventoCancelamento evento;
+  evento.cOrgao = config.UF;
+  evento.tpAmb = static_cast<int>(config.Ambiente);
+  evento.CNPJ = nota.emit.CNPJ;
+  evento.chNFe = nota.infNFe.Chave();
+  evento.nProt = nota.protNFe.infProt.nProt;
+  evento.xJust = justificativa;
+  evento.dhEvento = {ambiente_.Agora(), base::UtcOffsetMinutesNow()};
+  return evento;
+}
+
 std::string TSat::CancelaNfce(const TPedido& pedido) {
   std::unique_lock<TTravaSAT> dispositivo = TravaDoDispositivo();
   struct Liberar {  // work not committed rolled back
@@ -104,16 +118,8 @@ std::string TSat::CancelaNfce(const TPedido& pedido) {
                               " foi emitida em contingência e ainda não foi autorizada; ela só "
                               "pode ser cancelada depois. Nada foi enviado à SEFAZ.");
 
-  const TConfigNfce config = ConfigNfce();
-  nfe::TClienteAutoridade cliente(config);
-  nfe::TEventoCancelamento evento;
-  evento.cOrgao = config.UF;
-  evento.tpAmb = static_cast<int>(config.Ambiente);
-  evento.CNPJ = nota.emit.CNPJ;
-  evento.chNFe = chave;
-  evento.nProt = nota.protNFe.infProt.nProt;
-  evento.xJust = justificativa;
-  evento.dhEvento = {ambiente_.Agora(), base::UtcOffsetMinutesNow()};
+  nfe::TClienteAutoridade cliente(ConfigNfce());
+  const nfe::TEventoCancelamento evento = EventoDeCancelamento(nota, justificativa);
   const int64_t entrada = Diario->AbrirNfce(
       pedido.Codmov, pedido.Empresa,
       {nota.ide.nNF, chave, evento.Id() + "|" + evento.nProt + "|" + justificativa, false},

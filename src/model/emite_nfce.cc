@@ -256,17 +256,10 @@ EstadoEmissao TSat::RecuperarNfce(const journal::TEmissao& emissao, journal::TDi
 
 std::string TSat::CancelarDuplicata(const std::string& chave, const std::string& nfe_proc,
                                     const std::string& registrada) {
-  const nfe::TNFe nota = nfe::LerNFe(nfe_proc);
-  const TConfigNfce config = ConfigNfce();
-  nfe::TClienteAutoridade cliente(config);
-  nfe::TEventoCancelamento evento;
-  evento.cOrgao = config.UF;
-  evento.tpAmb = static_cast<int>(config.Ambiente);
-  evento.CNPJ = nota.emit.CNPJ;
-  evento.chNFe = chave;
-  evento.nProt = nota.protNFe.infProt.nProt;
-  evento.xJust = "Venda atendida pela NFC-e " + registrada + " emitida em contingencia";
-  evento.dhEvento = {ambiente_.Agora(), base::UtcOffsetMinutesNow()};
+  nfe::TClienteAutoridade cliente(ConfigNfce());
+  const nfe::TEventoCancelamento evento =
+      EventoDeCancelamento(nfe::LerNFe(nfe_proc),
+                           "Venda atendida pela NFC-e " + registrada + " emitida em contingencia");
   const nfe::TResultado<nfe::TCancelamentoNFe> r = cliente.Cancelar(evento);
   const std::string duplicidade =
       "NFC-e autorizada em duplicidade com a " + registrada + " registrada na venda";

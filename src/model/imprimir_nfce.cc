@@ -21,8 +21,6 @@
 namespace tarvik::model {
 namespace {
 
-constexpr char kEntrada[] = "\r\r";
-
 // The DANFE's layout with the receipt's settings (PrepararImpressao).
 void configurar(receipt::TDanfeNFCeLayout& layout, const receipt::TPdvSATExtratoLayout& extrato) {
   layout.Impressora = extrato.Impressora;
@@ -74,27 +72,9 @@ void TSat::EntregarNfce(std::string& erro) {
     if (texto.empty()) texto = base::ReadWholeFile(ArquivoCupom());
     return texto;
   };
-  if (entrega_.Email) {
-    try {
-      EnviarEmailNfce(nota());
-    } catch (const std::exception& falha) {
-      NoDiario([&](journal::TDiario& d) {
-        d.Anotar(entrega_.Entrada, std::string("E-mail: ") + falha.what());
-      });
-      throw;  // the print stays owed too
-    }
-    if (entrega_.Entrada) NoDiario([&](journal::TDiario& d) { d.QuitarEmail(entrega_.Entrada); });
-  }
-  if (entrega_.Impressao) {
-    try {
-      ImprimirNfce(nota());
-      if (entrega_.Entrada)
-        NoDiario([&](journal::TDiario& d) { d.QuitarImpressao(entrega_.Entrada); });
-    } catch (...) {
-      erro += std::string(kEntrada) + "NFC-e Gerada e Enviada! \rFalha na impressão: " +
-              base::Mensagem(std::current_exception());
-    }
-  }
+  EntregarDocumento(
+      erro, [&] { EnviarEmailNfce(nota()); }, [&] { ImprimirNfce(nota()); },
+      "NFC-e Gerada e Enviada! ");
 }
 
 }  // namespace tarvik::model

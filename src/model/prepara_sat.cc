@@ -253,9 +253,16 @@ void TSat::Entregar(std::string& erro) {
     }
     return *lido;
   };
+  EntregarDocumento(
+      erro, [&] { EnviarEmailDaVenda(cupom()); }, [&] { ImprimirCupom(cupom()); },
+      "SAT Gerado e Enviado! ");
+}
+
+void TSat::EntregarDocumento(std::string& erro, const std::function<void()>& email,
+                             const std::function<void()>& imprimir, const char* emitido) {
   if (entrega_.Email) {
     try {
-      EnviarEmailDaVenda(cupom());
+      email();
     } catch (const std::exception& falha) {
       NoDiario([&](journal::TDiario& d) {
         d.Anotar(entrega_.Entrada, std::string("E-mail: ") + falha.what());
@@ -266,12 +273,12 @@ void TSat::Entregar(std::string& erro) {
   }
   if (entrega_.Impressao) {
     try {
-      ImprimirCupom(cupom());
+      imprimir();
       if (entrega_.Entrada)
         NoDiario([&](journal::TDiario& d) { d.QuitarImpressao(entrega_.Entrada); });
     } catch (...) {
-      erro += std::string(kEntrada) + "SAT Gerado e Enviado! \rFalha na impressão: " +
-              base::Mensagem(std::current_exception());
+      erro += std::string(kEntrada) + emitido +
+              "\rFalha na impressão: " + base::Mensagem(std::current_exception());
     }
   }
 }

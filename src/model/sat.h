@@ -44,6 +44,7 @@ namespace tarvik::nfe {
 class TCertificadoA1;
 class TClienteAutoridade;
 class TNFe;
+struct TEventoCancelamento;
 }  // namespace tarvik::nfe
 namespace tarvik::journal {
 class TDiario;
@@ -287,6 +288,9 @@ class TSat {
   void RegistrarNfce(int64_t entrada, const std::string& chave, const std::string& texto);
   // Writes the note's file "<key>-nfce.xml" in the coupons' folder, flushed.
   void SalvarNfce(const std::string& chave, const std::string& texto);
+  // The cancellation event of the authorized note `nota` (read from its nfeProc), now.
+  nfe::TEventoCancelamento EventoDeCancelamento(const nfe::TNFe& nota,
+                                                const std::string& justificativa);
   // The cancellation's procEventoNFe, "<key>-cancelamento-nfce.xml" beside the note.
   void SalvarCancelamentoNfce(const std::string& chave, const std::string& texto);
   // SAT_STATUS "CANCELADA" in the current sale's row recording `chave`, committed.
@@ -314,6 +318,11 @@ class TSat {
   void ImprimirNfce(const std::string& texto);
   // The customer's mail of the recorded NFC-e `texto` (the DANFE as a PDF, the file).
   void EnviarEmailNfce(const std::string& texto);
+  // The mail and the print entrega_ owes, by `email` and `imprimir`: a failed mail is
+  // noted and raised (the print stays owed), a failed print is an entry of `erro` after
+  // `emitido`; what was done is no longer owed.
+  void EntregarDocumento(std::string& erro, const std::function<void()>& email,
+                         const std::function<void()>& imprimir, const char* emitido);
   // Entregar for an NFC-e: the note read from the file its row records.
   void EntregarNfce(std::string& erro);
 
