@@ -148,6 +148,25 @@ TEST_F(NfceTest, ASaleIsAuthorizedRecordedSavedPrintedAndNeverSentTwice) {
   EXPECT_EQ(LerVenda(8601).SAT_CHAVE, linha.SAT_CHAVE);
 }
 
+TEST_F(NfceTest, TheCustomersMailCarriesTheDanfeAndTheAuthorizedDocument) {
+  TARVIK_REQUIRE_SMTP();
+  const testutil::SmtpServer smtp = *testutil::TestSmtp();
+  testutil::ContaDeEmailDaLoja(smtp, testutil::UniqueAddress("loja"), smtp.PortPlain, kEmpresa);
+  instalacao->Iniciar();
+  const std::string cliente = testutil::UniqueAddress("cliente");
+  CopiarVenda152(8605);
+  testutil::DefinirOBSERV3(8605, cliente);
+  ASSERT_EQ(Emitir(8605).first, 201);
+  const std::vector<testutil::ReceivedMail> mails = testutil::MailsTo(smtp, cliente);
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].Decoded["subject"], "NFC-e - PEDIDO N° 8605");
+  ASSERT_EQ(mails[0].Decoded["attachments"].size(), 2u);
+  const std::string chave = LerVenda(8605).SAT_CHAVE;
+  EXPECT_TRUE(mails[0].Attachment(0).starts_with("%PDF"));
+  EXPECT_EQ(mails[0].Attachment(1), testutil::read_file(Arquivo(chave)));
+  EXPECT_FALSE(journal::TDiario(instalacao->ArquivoDiario()).RegistradaDaVenda(8605)->DeveEmail);
+}
+
 TEST_F(NfceTest, ARejectionLeavesTheRowAloneReportsAndFreesItsNumber) {
   TARVIK_REQUIRE_SMTP();
   const testutil::SmtpServer smtp = *testutil::TestSmtp();

@@ -111,12 +111,13 @@ void DefinirOBSERV3(int venda, const std::string& texto) {
   module->IBT_Ludra.Commit();
 }
 
-void ContaDeEmailDaLoja(const SmtpServer& smtp, const std::string& login,
-                        const std::string& porta) {
+void ContaDeEmailDaLoja(const SmtpServer& smtp, const std::string& login, const std::string& porta,
+                        int empresa) {
   auto module = OpenErpModule();
-  ExecSql(*module, "UPDATE EMPRESA SET EMAIL_SMTP = '" + smtp.Host + "', EMAIL_PORTA = '" + porta +
-                       "', EMAIL_LOGIN = '" + login + "', EMAIL_SENHA = '" + smtp.Password +
-                       "', EMAIL_SSL = 'N', EMAIL_TLS = 'N' WHERE CODIGO = 1");
+  ExecSql(*module,
+          "UPDATE EMPRESA SET EMAIL_SMTP = '" + smtp.Host + "', EMAIL_PORTA = '" + porta +
+              "', EMAIL_LOGIN = '" + login + "', EMAIL_SENHA = '" + smtp.Password +
+              "', EMAIL_SSL = 'N', EMAIL_TLS = 'N' WHERE CODIGO = " + std::to_string(empresa));
   module->IBT_Ludra.Commit();
 }
 

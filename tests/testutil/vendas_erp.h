@@ -34,8 +34,10 @@ void CriarEmpresaNfce(int codigo);
 // MOVTO.OBSERV3 (the customer's e-mail address) of sale `venda`.
 void DefinirOBSERV3(int venda, const std::string& texto);
 
-// The mail account of the seed's company 1: `login` on the test server, at `porta`.
-void ContaDeEmailDaLoja(const SmtpServer& smtp, const std::string& login, const std::string& porta);
+// The mail account of the seed's company 1 (or `empresa`): `login` on the test server, at
+// `porta`.
+void ContaDeEmailDaLoja(const SmtpServer& smtp, const std::string& login, const std::string& porta,
+                        int empresa = 1);
 
 // The coupons (decoded Base64 field of a 06000 answer) among the emulator's stored
 // session answers.
