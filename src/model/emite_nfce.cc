@@ -102,8 +102,10 @@ void TSat::EnviarNfce() {
       cliente.LimitarTempo(std::chrono::duration_cast<std::chrono::milliseconds>(restante));
       const TRespostaNfce consulta =
           LerConsultaNfce(cliente.Consultar(nota.Chave), nota.Chave, nota.Xml);
-      if (consulta.Veredito != TVereditoNfce::ForaDoAr &&
-          consulta.Veredito != TVereditoNfce::Incerta)
+      // Only a note it holds settles it now: an unknown key may still be on its way in,
+      // and is left to the recovery (RecuperarNfce) once the limit has long passed.
+      if (consulta.Veredito == TVereditoNfce::Autorizada ||
+          consulta.Veredito == TVereditoNfce::Denegada)
         r = consulta;
     }
   }
@@ -126,11 +128,11 @@ void TSat::EnviarNfce() {
       EmitirContingencia(cliente.Certificado(), config, r.Texto());
       return;
     case TVereditoNfce::ForaDoAr:
-    case TVereditoNfce::Desconhecida:
       Diario->GuardarResposta(entrada, r.Texto(), EstadoEmissao::NaoEmitida);
       if (r.NumeroLivre) Diario->DevolverNumeroNfce(config.Serie, nota.Numero);
       EmitirContingencia(cliente.Certificado(), config, r.Texto());
       return;
+    case TVereditoNfce::Desconhecida:  // not from an authorization
     case TVereditoNfce::Duplicada:
       throw std::runtime_error("A NFC-e " + nota.Chave + " já foi recebida pela SEFAZ (" +
                                r.Texto() +

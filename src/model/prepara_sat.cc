@@ -78,13 +78,17 @@ bool TSat::PreparaSat(std::string& erro, const TPedido& pedido) {
     if (DataModule1->IBT_Ludra.InTransaction()) DataModule1->IBT_Ludra.Commit();
     DataModule1->IBT_Ludra.StartTransaction();
     dispositivo.unlock();
+    if (!entrega_.Recebido.empty()) LoadXML(entrega_.Recebido);
 
     // A coupon recorded by this request is owed to its customer; one recorded before
     // (or by recovery) owes what its journal entry says is still owed.
     if (Diario && entrega_.Entrada == 0 && !entrega_.RelatorioRecusa) {
-      if (std::optional<journal::TEmissao> registrada = Diario->RegistradaDaVenda(pedido.Codmov))
-        entrega_ = {
-            registrada->Id, registrada->DeveEmail, registrada->DeveImpressao, false, "", ""};
+      if (std::optional<journal::TEmissao> registrada = Diario->RegistradaDaVenda(pedido.Codmov)) {
+        entrega_ = {};
+        entrega_.Entrada = registrada->Id;
+        entrega_.Email = registrada->DeveEmail;
+        entrega_.Impressao = registrada->DeveImpressao;
+      }
     }
     // Without a coupon recorded, a print configured after the issue still runs (and
     // reports the missing file), as for any issue that sent its sale.
@@ -208,7 +212,7 @@ void TSat::EnviarSat(const std::string& venda_xml) {
     entrega_ = EntregaDoCupom(entrada);
     NoDiario(
         [&](journal::TDiario& d) { d.Registrar(entrada, entrega_.Email, entrega_.Impressao); });
-    LoadXML(cupom->XMLOriginal());
+    entrega_.Recebido = cupom->XMLOriginal();  // shown once the device is released
     return;
   }
   // A failing sale command is a refused sale: the answer left decides.

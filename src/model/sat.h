@@ -269,6 +269,7 @@ class TSat {
     bool RelatorioRecusa = false;
     std::string RetornoVenda;  // the device's raw answer, or why there is none
     std::string Chave;         // an NFC-e refused: its key
+    std::string Recebido;      // the coupon just issued, for LoadXML
   };
 
   // An NFC-e built for the open sale: its number (taken from the journal), key and
