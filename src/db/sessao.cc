@@ -61,8 +61,8 @@ void TSessao::IniciarTransacao() {
 
 TResultado TSessao::Executar(const std::string& sql, const std::vector<TValue>& valores,
                              bool consulta) {
-  const std::string chave =
-      (consulta ? "S" : "X") + TComandoPreparado::Assinatura(valores) + ":" + sql;
+  std::string chave(1, consulta ? 'S' : 'X');
+  chave.append(TComandoPreparado::Assinatura(valores)).append(1, ':').append(sql);
   auto found = comandos_.find(chave);
   try {
     if (found == comandos_.end()) {
