@@ -204,7 +204,8 @@ void BM_DiarioPorVenda(benchmark::State& state) {
 }
 BENCHMARK(BM_DiarioPorVenda)->Unit(benchmark::kMillisecond)->Iterations(1000)->UseRealTime();
 
-// Prints the issue's own time as lines of the table of scripts/bench.sh: what|measured|goal.
+// Prints the issue's own time as lines of the table of scripts/bench.sh: what|measured|goal,
+// and after them its phases: fase|run|phase|p50 / p99 ms.
 class Razoes : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -213,23 +214,36 @@ class Razoes : public benchmark::ConsoleReporter {
       auto p50 = run.counters.find("0_emissao_sem_chamada_p50_ms");
       auto p99 = run.counters.find("0_emissao_sem_chamada_p99_ms");
       if (p50 == run.counters.end() || p99 == run.counters.end()) continue;
+      const char* diario =
+          run.benchmark_name().find("/1/") != std::string::npos ? "com diário" : "sem diário";
       char line[200];
       std::snprintf(
           line, sizeof line,
           "razão|Emissão de 20 itens sem a chamada do SAT, %s, p50 / p99 ms|%.1f / %.1f|< 10 / < "
           "25",
-          run.benchmark_name().find("/1/") != std::string::npos ? "com diário" : "sem diário",
-          p50->second.value, p99->second.value);
+          diario, p50->second.value, p99->second.value);
       lines_.push_back(line);
+      for (const auto& [nome, valor] : run.counters) {
+        const std::string sufixo = "_p50_ms";
+        if (nome.size() <= sufixo.size() || !nome.ends_with(sufixo)) continue;
+        const std::string fase = nome.substr(0, nome.size() - sufixo.size());
+        auto p99_fase = run.counters.find(fase + "_p99_ms");
+        if (p99_fase == run.counters.end()) continue;
+        std::snprintf(line, sizeof line, "fase|%s|%s|%.1f / %.1f", diario, fase.c_str(),
+                      valor.value, p99_fase->second.value);
+        fases_.push_back(line);
+      }
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const std::string& line : lines_) std::printf("%s\n", line.c_str());
+    for (const std::string& line : fases_) std::printf("%s\n", line.c_str());
   }
 
  private:
   std::vector<std::string> lines_;
+  std::vector<std::string> fases_;
 };
 
 }  // namespace

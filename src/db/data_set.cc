@@ -1,14 +1,9 @@
 #include "db/data_set.h"
 
-#include <ibase.h>
-#include <soci/firebird/soci-firebird.h>
-#include <soci/soci.h>
-
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <limits>
-#include <memory>
+#include <optional>
 
 #include "base/code_page.h"
 #include "base/exceptions.h"
@@ -16,6 +11,7 @@
 #include "base/text.h"
 #include "db/database_error.h"
 #include "db/ib_database.h"
+#include "db/sessao.h"
 
 namespace tarvik::db {
 namespace {
@@ -64,170 +60,6 @@ Placeholders find_placeholders(std::string_view sql) {
     }
   }
   return result;
-}
-
-std::string database_message(const soci::soci_error& error) {
-  return base::DecodeUtf8OrAnsi(error.get_error_message());
-}
-
-std::tm to_tm(base::TDateTime value) {
-  base::DateParts date = base::DecodeDate(value);
-  base::TimeParts time = base::DecodeTime(value);
-  std::tm tm{};
-  tm.tm_year = date.year - 1900;
-  tm.tm_mon = date.month - 1;
-  tm.tm_mday = date.day;
-  tm.tm_hour = time.hour;
-  tm.tm_min = time.minute;
-  tm.tm_sec = time.second;
-  return tm;
-}
-
-// Storage for one bound parameter; its address must not change once bound.
-struct UseSlot {
-  soci::indicator indicator = soci::i_ok;
-  int integer = 0;
-  long long big = 0;
-  double number = 0;
-  std::string text;
-  std::tm tm{};
-};
-
-void bind(soci::statement& statement, const TValue& value, UseSlot& slot) {
-  switch (value.kind) {
-    case Kind::kNull:
-      slot.indicator = soci::i_null;
-      statement.exchange(soci::use(slot.text, slot.indicator));
-      break;
-    case Kind::kInteger:
-      if (value.integer >= std::numeric_limits<int>::min() &&
-          value.integer <= std::numeric_limits<int>::max()) {
-        slot.integer = static_cast<int>(value.integer);
-        statement.exchange(soci::use(slot.integer));
-      } else {
-        slot.big = value.integer;
-        statement.exchange(soci::use(slot.big));
-      }
-      break;
-    case Kind::kFloat:
-      slot.number = value.number;
-      statement.exchange(soci::use(slot.number));
-      break;
-    case Kind::kText:
-      slot.text = base::Utf8ToAnsi(value.text);
-      statement.exchange(soci::use(slot.text));
-      break;
-    case Kind::kBytes:
-      slot.text = value.text;
-      statement.exchange(soci::use(slot.text));
-      break;
-    case Kind::kDateTime:
-      slot.tm = to_tm(value.number);
-      statement.exchange(soci::use(slot.tm));
-      break;
-  }
-}
-
-// Storage for one column of the select; its address must not change once bound.
-struct IntoSlot {
-  enum class Type { kText, kInteger, kBig, kFloat, kDate, kTime, kBlob } type = Type::kText;
-  soci::indicator indicator = soci::i_ok;
-  std::string text;
-  int integer = 0;
-  long long big = 0;
-  double number = 0;
-  std::tm tm{};
-  std::unique_ptr<soci::blob> blob;
-};
-
-// Describes the columns of the prepared select and binds a slot to each. Binary blobs
-// are described here: the backend's describe refuses them.
-std::vector<std::string> define_columns(soci::session& session, soci::statement& statement,
-                                        std::vector<IntoSlot>& slots) {
-  auto& backend = *static_cast<soci::firebird_statement_backend*>(statement.get_backend());
-  int count = backend.prepare_for_describe();
-  std::vector<std::string> names;
-  slots.resize(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    IntoSlot& slot = slots[static_cast<size_t>(i)];
-    const XSQLVAR& var = backend.sqldap_->sqlvar[i];
-    short type = var.sqltype & ~1;
-    std::string name;
-    soci::data_type data_type = soci::dt_string;
-    if (type == SQL_BLOB && var.sqlsubtype != 1) {
-      name.assign(var.aliasname, static_cast<size_t>(var.aliasname_length));
-      slot.type = IntoSlot::Type::kBlob;
-      slot.blob = std::make_unique<soci::blob>(session);
-      statement.exchange(soci::into(*slot.blob, slot.indicator));
-      names.push_back(base::AnsiToUtf8(name));
-      continue;
-    }
-    backend.describe_column(i + 1, data_type, name);
-    names.push_back(base::AnsiToUtf8(name));
-    switch (data_type) {
-      case soci::dt_integer:
-        slot.type = IntoSlot::Type::kInteger;
-        statement.exchange(soci::into(slot.integer, slot.indicator));
-        break;
-      case soci::dt_long_long:
-      case soci::dt_unsigned_long_long:
-        slot.type = IntoSlot::Type::kBig;
-        statement.exchange(soci::into(slot.big, slot.indicator));
-        break;
-      case soci::dt_double:
-        slot.type = IntoSlot::Type::kFloat;
-        statement.exchange(soci::into(slot.number, slot.indicator));
-        break;
-      case soci::dt_date:
-        slot.type = type == SQL_TYPE_TIME ? IntoSlot::Type::kTime : IntoSlot::Type::kDate;
-        statement.exchange(soci::into(slot.tm, slot.indicator));
-        break;
-      default:
-        slot.type = IntoSlot::Type::kText;
-        statement.exchange(soci::into(slot.text, slot.indicator));
-        break;
-    }
-  }
-  return names;
-}
-
-TValue read_slot(IntoSlot& slot) {
-  TValue value;
-  if (slot.indicator == soci::i_null) return value;
-  switch (slot.type) {
-    case IntoSlot::Type::kText:
-      value.kind = Kind::kText;
-      value.text = base::AnsiToUtf8(slot.text);
-      break;
-    case IntoSlot::Type::kInteger:
-      value.kind = Kind::kInteger;
-      value.integer = slot.integer;
-      break;
-    case IntoSlot::Type::kBig:
-      value.kind = Kind::kInteger;
-      value.integer = slot.big;
-      break;
-    case IntoSlot::Type::kFloat:
-      value.kind = Kind::kFloat;
-      value.number = slot.number;
-      break;
-    case IntoSlot::Type::kDate:
-      value.kind = Kind::kDateTime;
-      value.number = base::EncodeDate(slot.tm.tm_year + 1900, slot.tm.tm_mon + 1, slot.tm.tm_mday) +
-                     base::EncodeTime(slot.tm.tm_hour, slot.tm.tm_min, slot.tm.tm_sec);
-      break;
-    case IntoSlot::Type::kTime:
-      value.kind = Kind::kDateTime;
-      value.number = base::EncodeTime(slot.tm.tm_hour, slot.tm.tm_min, slot.tm.tm_sec);
-      break;
-    case IntoSlot::Type::kBlob: {
-      value.kind = Kind::kBytes;
-      value.text.resize(slot.blob->get_len());
-      if (!value.text.empty()) slot.blob->read(0, value.text.data(), value.text.size());
-      break;
-    }
-  }
-  return value;
 }
 
 // The value as a number; nullopt for text, which must be converted. Null is zero.
@@ -356,28 +188,10 @@ std::vector<TValue> TDataSet::BoundValues(const std::vector<std::string>& names)
 void TDataSet::Open() {
   if (active_) return;
   Placeholders placeholders = find_placeholders(SQLText());
-  std::vector<TValue> values = BoundValues(placeholders.names);
-  soci::session& session = database_.Session();
-  std::vector<std::string> columns;
-  std::vector<Row> rows;
-  try {
-    soci::statement statement(session);
-    statement.alloc();
-    statement.prepare(placeholders.sql);
-    std::vector<UseSlot> uses(values.size());
-    for (size_t i = 0; i < values.size(); ++i) bind(statement, values[i], uses[i]);
-    std::vector<IntoSlot> slots;
-    columns = define_columns(session, statement, slots);
-    statement.define_and_bind();
-    for (bool got = statement.execute(true); got; got = statement.fetch()) {
-      Row& row = rows.emplace_back();
-      for (IntoSlot& slot : slots) row.push_back(read_slot(slot));
-    }
-  } catch (const soci::soci_error& error) {
-    throw EDatabaseError(database_message(error));
-  }
-  columns_ = std::move(columns);
-  rows_ = std::move(rows);
+  TResultado resultado =
+      database_.Sessao().Executar(placeholders.sql, BoundValues(placeholders.names), true);
+  columns_ = std::move(resultado.Colunas);
+  rows_ = std::move(resultado.Linhas);
   current_ = 0;
   active_ = true;
 }
@@ -390,19 +204,9 @@ void TDataSet::Close() {
 
 int64_t TDataSet::ExecSQL() {
   Placeholders placeholders = find_placeholders(SQLText());
-  std::vector<TValue> values = BoundValues(placeholders.names);
-  try {
-    soci::statement statement(database_.Session());
-    statement.alloc();
-    statement.prepare(placeholders.sql);
-    std::vector<UseSlot> uses(values.size());
-    for (size_t i = 0; i < values.size(); ++i) bind(statement, values[i], uses[i]);
-    statement.define_and_bind();
-    statement.execute(true);
-    return statement.get_affected_rows();
-  } catch (const soci::soci_error& error) {
-    throw EDatabaseError(database_message(error));
-  }
+  return database_.Sessao()
+      .Executar(placeholders.sql, BoundValues(placeholders.names), false)
+      .Alteradas;
 }
 
 void TDataSet::Next() {

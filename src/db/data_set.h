@@ -10,19 +10,11 @@
 #include <vector>
 
 #include "base/date_time.h"
+#include "db/valor.h"
 
 namespace tarvik::db {
 
 class TIBDatabase;
-
-// One value of a row or a parameter.
-struct TValue {
-  enum class Kind { kNull, kText, kInteger, kFloat, kDateTime, kBytes };
-  Kind kind = Kind::kNull;
-  std::string text;     // kText (UTF-8) and kBytes (a binary blob)
-  int64_t integer = 0;  // kInteger
-  double number = 0;    // kFloat, and kDateTime as a TDateTime
-};
 
 // A column of the current row. A null reads as the empty text or zero; a text read as
 // a number must hold one (EConvertError otherwise).

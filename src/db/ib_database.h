@@ -36,16 +36,26 @@ class TIBDatabase {
   // Firebird client would otherwise commit it).
   void Close();
   bool Connected() const { return session_ != nullptr; }
-  // The open session; raises EDatabaseError when closed.
+  // The open session, in the transaction StartTransaction asked for (started now, if
+  // not yet); raises EDatabaseError when closed.
   soci::session& Session();
+  TSessao& Sessao();
 
  private:
-  std::unique_ptr<soci::session> session_;
+  friend class TIBTransaction;
+  // StartTransaction's transaction starts with the first statement that needs it, so
+  // that one ended before any statement costs no round trip.
+  void PedirTransacao();
+  void EncerrarTransacao(bool confirmar);
+
+  std::unique_ptr<TSessao> session_;
   TChaveSessao chave_;
+  bool transacao_pedida_ = false;
 };
 
 // The transaction of a database. Statements run without StartTransaction run in one
-// the client starts by itself; Commit and Rollback end either.
+// the client starts by itself; Commit and Rollback end either (one that ran no
+// statement ends without a round trip).
 class TIBTransaction {
  public:
   explicit TIBTransaction(TIBDatabase& database) : database_(database) {}

@@ -3,7 +3,6 @@
 #include <soci/firebird/soci-firebird.h>
 #include <soci/soci.h>
 
-#include "base/code_page.h"
 #include "db/database_error.h"
 
 namespace tarvik::db {
@@ -47,7 +46,7 @@ std::unique_ptr<soci::session> OpenSession(const std::string& database_name,
   try {
     return std::make_unique<soci::session>(*soci::factory_firebird(), connect);
   } catch (const soci::soci_error& error) {
-    throw EDatabaseError(base::DecodeUtf8OrAnsi(error.get_error_message()));
+    throw ErroDoBanco(error);
   }
 }
 

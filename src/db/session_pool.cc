@@ -2,23 +2,15 @@
 
 #include <soci/soci.h>
 
-#include "base/code_page.h"
 #include "db/database_error.h"
 #include "db/session.h"
 
 namespace tarvik::db {
 namespace {
 
-// A session whose server no longer answers is no session to hand out.
-bool responde(soci::session& sessao) {
-  try {
-    int um = 0;
-    sessao << "SELECT 1 FROM RDB$DATABASE", soci::into(um);
-    sessao.rollback();
-    return um == 1;
-  } catch (...) {
-    return false;
-  }
+std::unique_ptr<TSessao> abrir(const TChaveSessao& chave) {
+  return std::make_unique<TSessao>(
+      OpenSession(chave.DatabaseName, chave.User, chave.Password, chave.Charset));
 }
 
 }  // namespace
@@ -27,9 +19,9 @@ TPoolSessoes::TPoolSessoes(size_t max_ociosas_por_chave) : max_ociosas_(max_ocio
 
 TPoolSessoes::~TPoolSessoes() = default;
 
-std::unique_ptr<soci::session> TPoolSessoes::Obter(const TChaveSessao& chave) {
+std::unique_ptr<TSessao> TPoolSessoes::Obter(const TChaveSessao& chave) {
   for (;;) {
-    std::unique_ptr<soci::session> sessao;
+    std::unique_ptr<TSessao> sessao;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       auto found = ociosas_.find(chave);
@@ -37,28 +29,26 @@ std::unique_ptr<soci::session> TPoolSessoes::Obter(const TChaveSessao& chave) {
       sessao = std::move(found->second.back());
       found->second.pop_back();
     }
-    if (responde(*sessao)) return sessao;
+    if (sessao->Responde()) return sessao;
   }
-  return OpenSession(chave.DatabaseName, chave.User, chave.Password, chave.Charset);
+  return abrir(chave);
 }
 
-void TPoolSessoes::Devolver(const TChaveSessao& chave, std::unique_ptr<soci::session> sessao) {
+void TPoolSessoes::Devolver(const TChaveSessao& chave, std::unique_ptr<TSessao> sessao) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto& ociosas = ociosas_[chave];
   if (ociosas.size() < max_ociosas_) ociosas.push_back(std::move(sessao));
 }
 
-std::unique_ptr<soci::session> AbrirSessao(TPoolSessoes* pool, const TChaveSessao& chave) {
-  if (pool) return pool->Obter(chave);
-  return OpenSession(chave.DatabaseName, chave.User, chave.Password, chave.Charset);
+std::unique_ptr<TSessao> AbrirSessao(TPoolSessoes* pool, const TChaveSessao& chave) {
+  return pool ? pool->Obter(chave) : abrir(chave);
 }
 
-void FecharSessao(TPoolSessoes* pool, const TChaveSessao& chave,
-                  std::unique_ptr<soci::session> sessao) {
+void FecharSessao(TPoolSessoes* pool, const TChaveSessao& chave, std::unique_ptr<TSessao> sessao) {
   try {
-    sessao->rollback();
+    sessao->Soci().rollback();
   } catch (const soci::soci_error& error) {
-    throw EDatabaseError(base::DecodeUtf8OrAnsi(error.get_error_message()));
+    throw ErroDoBanco(error);
   }
   if (pool) pool->Devolver(chave, std::move(sessao));
 }

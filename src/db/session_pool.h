@@ -1,8 +1,9 @@
 // Idle Firebird attachments kept for the next request: attaching costs about as much as
 // the rest of an issue. Keyed by everything that opens one (database, user, password,
 // character set), so a changed INI opens a new attachment; an idle one is checked
-// before it is handed out, so a server that went down fails at once. Sessions come
-// back without a transaction. Thread-safe; each session serves one user at a time.
+// before it is handed out (one round trip), so a server that went down fails at once,
+// and one that does not answer is dropped with the statements prepared on it. Sessions
+// come back without a transaction. Thread-safe; each session serves one user at a time.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace soci {
-class session;
-}
+#include "db/sessao.h"
 
 namespace tarvik::db {
 
@@ -31,21 +30,20 @@ class TPoolSessoes {
   TPoolSessoes& operator=(const TPoolSessoes&) = delete;
 
   // An idle session of `chave` that still answers, else a new one (OpenSession's errors).
-  std::unique_ptr<soci::session> Obter(const TChaveSessao& chave);
+  std::unique_ptr<TSessao> Obter(const TChaveSessao& chave);
   // Takes back a session whose work is committed or rolled back; beyond the limit it
   // is closed.
-  void Devolver(const TChaveSessao& chave, std::unique_ptr<soci::session> sessao);
+  void Devolver(const TChaveSessao& chave, std::unique_ptr<TSessao> sessao);
 
  private:
   size_t max_ociosas_;
   std::mutex mutex_;
-  std::map<TChaveSessao, std::vector<std::unique_ptr<soci::session>>> ociosas_;
+  std::map<TChaveSessao, std::vector<std::unique_ptr<TSessao>>> ociosas_;
 };
 
 // A session from `pool` when there is one, otherwise a session of its own.
-std::unique_ptr<soci::session> AbrirSessao(TPoolSessoes* pool, const TChaveSessao& chave);
+std::unique_ptr<TSessao> AbrirSessao(TPoolSessoes* pool, const TChaveSessao& chave);
 // Ends the session's transaction and gives it back to `pool`, or closes it.
-void FecharSessao(TPoolSessoes* pool, const TChaveSessao& chave,
-                  std::unique_ptr<soci::session> sessao);
+void FecharSessao(TPoolSessoes* pool, const TChaveSessao& chave, std::unique_ptr<TSessao> sessao);
 
 }  // namespace tarvik::db

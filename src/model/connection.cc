@@ -49,7 +49,7 @@ void TConnection::Close() {
 
 soci::session& TConnection::Session() {
   if (!session_) throw db::EDatabaseError("Conexão com o banco não está aberta");
-  return *session_;
+  return session_->Soci();
 }
 
 std::string SetupConnection(TConnection& connection, TConfiguracao& config,

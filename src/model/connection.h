@@ -42,7 +42,7 @@ class TConnection {
 
  private:
   std::vector<std::string> params_;
-  std::unique_ptr<soci::session> session_;
+  std::unique_ptr<db::TSessao> session_;
   db::TChaveSessao chave_;
 };
 
