@@ -38,6 +38,31 @@ const Agulha kDetInicio("<det nItem=");
 const Agulha kDetFim("</det>");
 const Agulha kTotal("<total");
 
+// Currency::FromDouble(scanner.rCampoDecimal(tag)). Plain decimals of up to four
+// places and fifteen digits, which that reading keeps exact, skip the double.
+Currency moeda(TXmlScanner& scanner, std::string_view tag) {
+  std::string_view text = scanner.rConteudo(tag);
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  int64_t raw = 0;
+  int digits = 0, places = -1;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= '0' && c <= '9') {
+      raw = raw * 10 + (c - '0');
+      ++digits;
+      if (places >= 0) ++places;
+    } else if (c == '.' && places < 0 && digits > 0) {
+      places = 0;
+    } else {
+      break;
+    }
+  }
+  if (i != text.size() || digits == 0 || digits > 15 || places == 0 || places > 4)
+    return Currency::FromDouble(base::StrToFloatDef(text, 0));
+  for (int p = places < 0 ? 0 : places; p < 4; ++p) raw *= 10;
+  return Currency::FromRaw(text[0] == '-' ? -raw : raw);
+}
+
 // Keeps `current` when the text's value is blank.
 void assign_unless_blank(std::string& current, std::string value) {
   if (!base::TrimView(value).empty()) current = std::move(value);
@@ -62,7 +87,7 @@ void TCFeR::LerGrupo(int nivel, const TGrupo<G>& grupo, G& valores) {
     const TCampo<G>& c = e.campo;
     switch (c.tipo) {
       case TCampo<G>::Tipo::kMoeda:
-        valores.*c.moeda = Currency::FromDouble(Scanner.rCampoDecimal(e.tag));
+        valores.*c.moeda = moeda(Scanner, e.tag);
         break;
       case TCampo<G>::Tipo::kInteiro:
         valores.*c.inteiro = Scanner.rCampoInt(e.tag);
@@ -168,6 +193,7 @@ void TCFeR::LerDet() {
   if (first == std::string_view::npos || total == std::string_view::npos || total <= first) return;
   std::string_view stretch = text.substr(first, total - first);
 
+  std::string tag;  // "det nItem="1"", kept across items
   for (size_t start; (start = kDetInicio.Em(stretch)) != std::string_view::npos;) {
     size_t end = kDetFim.Em(stretch, start);
     end = end == std::string_view::npos ? stretch.size() : end + 6;
@@ -184,8 +210,8 @@ void TCFeR::LerDet() {
 
     // Every search of this item stays inside it.
     Scanner.DefinirJanela(item);
-    Scanner.rExtrai(1, "det nItem=" + std::string(1, aspas_) + numero + std::string(1, aspas_),
-                    "det");
+    tag.assign("det nItem=").append(1, aspas_).append(numero).append(1, aspas_);
+    Scanner.rExtrai(1, tag, "det");
     LerItem(*nItem);
   }
   Scanner.RestaurarJanela();
@@ -206,15 +232,15 @@ void TCFeR::LerItem(int nItem) {
   if (CFe.infCFe.versao >= kVersao008) p.CEST = Scanner.rCampoStr("CEST");
   p.CFOP = Scanner.rCampoEsp("CFOP");
   p.uCom = Scanner.rCampoStr("uCom");
-  p.qCom = Currency::FromDouble(Scanner.rCampoDecimal("qCom"));
+  p.qCom = moeda(Scanner, "qCom");
   p.vUnCom = Scanner.rCampoDecimal("vUnCom");
-  p.vProd = Currency::FromDouble(Scanner.rCampoDecimal("vProd"));
+  p.vProd = moeda(Scanner, "vProd");
   p.indRegra = StrToindRegra(ok, Scanner.rCampoStr("indRegra"));
-  p.vDesc = Currency::FromDouble(Scanner.rCampoDecimal("vDesc"));
-  p.vOutro = Currency::FromDouble(Scanner.rCampoDecimal("vOutro"));
-  p.vItem = Currency::FromDouble(Scanner.rCampoDecimal("vItem"));
-  p.vRatDesc = Currency::FromDouble(Scanner.rCampoDecimal("vRatDesc"));
-  p.vRatAcr = Currency::FromDouble(Scanner.rCampoDecimal("vRatAcr"));
+  p.vDesc = moeda(Scanner, "vDesc");
+  p.vOutro = moeda(Scanner, "vOutro");
+  p.vItem = moeda(Scanner, "vItem");
+  p.vRatDesc = moeda(Scanner, "vRatDesc");
+  p.vRatAcr = moeda(Scanner, "vRatAcr");
   p.EhCombustivel = p.indRegra == irTruncamento;
   for (int n = 1; !Scanner.rExtrai(3, "obsFiscoDet", "", n).empty(); ++n) {
     TobsFiscoDetCollectionItem& obs = p.obsFiscoDet.New();
@@ -224,7 +250,7 @@ void TCFeR::LerItem(int nItem) {
 
   TImposto& imposto = det.Imposto;
   Scanner.rExtrai(2, "imposto");
-  imposto.vItem12741 = Currency::FromDouble(Scanner.rCampoDecimal("vItem12741"));
+  imposto.vItem12741 = moeda(Scanner, "vItem12741");
   LerGrupo(3, kGrupoICMS, imposto.ICMS);
   LerGrupo(3, kGrupoPIS, imposto.PIS);
   LerGrupo(3, kGrupoPISST, imposto.PISST);
@@ -236,11 +262,8 @@ void TCFeR::LerItem(int nItem) {
 void TCFeR::LerTotal() {
   if (Scanner.rExtrai(1, "total").empty()) return;
   TTotal& t = CFe.Total;
-  auto amount = [this](std::string_view tag) {
-    return Currency::FromDouble(Scanner.rCampoDecimal(tag));
-  };
-  t.vCFe = amount("vCFe");
-  t.vCFeLei12741 = amount("vCFeLei12741");
+  t.vCFe = moeda(Scanner, "vCFe");
+  t.vCFeLei12741 = moeda(Scanner, "vCFeLei12741");
   LerGrupo(2, kGrupoICMSTot, t.ICMSTot);
   LerGrupo(2, kGrupoISSQNtot, t.ISSQNtot);
   LerGrupo(2, kGrupoDescAcrEntr, t.DescAcrEntr);
@@ -248,12 +271,12 @@ void TCFeR::LerTotal() {
 
 void TCFeR::LerPagto() {
   if (Scanner.rExtrai(1, "pgto").empty()) return;
-  CFe.Pagto.vTroco = Currency::FromDouble(Scanner.rCampoDecimal("vTroco"));
+  CFe.Pagto.vTroco = moeda(Scanner, "vTroco");
   bool ok;
   for (int n = 1; !Scanner.rExtrai(2, "MP", "", n).empty(); ++n) {
     TMPCollectionItem& mp = CFe.Pagto.New();
     mp.cMP = StrToCodigoMP(ok, Scanner.rCampoStr("cMP"));
-    mp.vMP = Currency::FromDouble(Scanner.rCampoDecimal("vMP"));
+    mp.vMP = moeda(Scanner, "vMP");
     mp.cAdmC = Scanner.rCampoInt("cAdmC");
     if (CFe.infCFe.versao >= kVersao009) mp.cAut = Scanner.rCampoStr("cAut");
   }

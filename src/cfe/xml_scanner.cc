@@ -196,6 +196,7 @@ void TXmlScanner::SetArquivo(std::string text) {
   balde_.clear();
   proxima_.clear();
   indexado_ = false;
+  busca_ = Busca();
   grupo_ = arquivo_;
   nivel_.fill(std::string_view());
   nivel_[0] = janela_;
@@ -211,7 +212,9 @@ void TXmlScanner::Indexar() {
   marca_hash_.reserve(expected);
   marca_tamanho_.reserve(expected);
   for (size_t at = 0; at < size; ++at) {
-    if (base[at] != '<') continue;
+    const void* lt = std::memchr(base + at, '<', size - at);
+    if (!lt) break;
+    at = static_cast<size_t>(static_cast<const char*>(lt) - base);
     size_t start = at + 1;
     bool fecha = start < size && base[start] == '/';
     if (fecha) ++start;
@@ -319,7 +322,16 @@ size_t TXmlScanner::PrimeiraMarca(std::string_view texto, uint32_t hash, uint32_
     low += static_cast<std::ptrdiff_t>(janela_marca_inicio_);
     high = marca_pos_.begin() + static_cast<std::ptrdiff_t>(janela_marca_fim_);
   }
-  size_t i = static_cast<size_t>(std::lower_bound(low, high, first) - marca_pos_.begin());
+  // The fields of one group are looked for one after another from the same start.
+  size_t i;
+  size_t de = static_cast<size_t>(low - marca_pos_.begin());
+  size_t ate = static_cast<size_t>(high - marca_pos_.begin());
+  if (busca_.inicio == first && busca_.de == de && busca_.ate == ate) {
+    i = busca_.indice;
+  } else {
+    i = static_cast<size_t>(std::lower_bound(low, high, first) - marca_pos_.begin());
+    busca_ = {first, de, ate, i};
+  }
   size_t stop = static_cast<size_t>(high - marca_pos_.begin());
   auto accept = [&](size_t mark) {
     return marca_hash_[mark] == hash && marca_tamanho_[mark] == tamanho_nome &&
@@ -382,7 +394,9 @@ std::string_view TXmlScanner::rExtrai(int nivel, std::string_view TagInicio,
   }
   nivel_[0] = janela_;
   if (TagFim.empty()) TagFim = TagInicio;
-  std::string fim = "</" + std::string(TagFim) + ">";
+  // The tags looked for, built in buffers kept across calls.
+  std::string& fim = fim_;
+  fim.assign("</").append(TagFim).append(">");
   std::string_view search = nivel_[nivel - 1];
 
   // Cut after the first end tag (item - 1) times, resuming from the last call when it
@@ -404,19 +418,28 @@ std::string_view TXmlScanner::rExtrai(int nivel, std::string_view TagInicio,
   cursor_.tag_fim = fim;
   cursor_.resto = search;
 
-  std::string fim_prefixo = "</" + std::string(TagFim) + ":";
+  std::string_view fim_prefixo = std::string_view(fim).substr(0, fim.size() - 1);  // "</name"
+  std::string& fim_dois_pontos = fim_prefixo_;
+  fim_dois_pontos.assign(fim_prefixo).append(":");
   size_t ends[2];
-  ProcurarVarias(search, {fim, fim_prefixo}, false, ends, true);
+  ProcurarVarias(search, {fim, fim_dois_pontos}, false, ends, true);
   if (ends[0] != npos) {
     search = search.substr(0, ends[0] + fim.size());
   } else if (ends[1] != npos) {
-    search = search.substr(0, ends[1] + fim_prefixo.size());
+    search = search.substr(0, ends[1] + fim_dois_pontos.size());
   } else {
     search = search.substr(0, std::min(search.size(), TagFim.size() + 3));
   }
 
-  std::string inicio = "<" + std::string(TagInicio);
-  std::string com_fim = inicio + ">", com_espaco = inicio + " ", com_prefixo = inicio + ":";
+  // "<name>", "<name " and "<name:" side by side.
+  std::string& inicio = inicio_;
+  inicio.assign("<").append(TagInicio).append("><").append(TagInicio).append(" <");
+  inicio.append(TagInicio).append(":");
+  std::string_view tags(inicio);
+  size_t tamanho = TagInicio.size() + 2;
+  std::string_view com_fim = tags.substr(0, tamanho);
+  std::string_view com_espaco = tags.substr(tamanho, tamanho);
+  std::string_view com_prefixo = tags.substr(2 * tamanho, tamanho);
   size_t starts[3];
   ProcurarVarias(search, {com_fim, com_espaco, com_prefixo}, false, starts, true);
   size_t start = starts[0] != npos ? starts[0] : starts[1] != npos ? starts[1] : starts[2];
@@ -476,6 +499,9 @@ std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
 }
 
 std::string TXmlScanner::DesfazerEscape(std::string_view text) {
+  // Nothing escaped: the text trimmed, copied once.
+  if (text.find('&') == npos && text.find("<![CDATA[") == npos)
+    return std::string(base::TrimView(text));
   std::string out(text);
   if (out.find("<![CDATA[") != std::string::npos) {
     out = base::ReplaceAll(out, "<![CDATA[", "");

@@ -121,6 +121,14 @@ class TXmlScanner {
   std::vector<uint32_t> janela_proxima_;
   std::string_view grupo_;
   std::array<std::string_view, kNiveis> nivel_{};
+  std::string fim_, fim_prefixo_, inicio_;  // rExtrai's tags
+  // PrimeiraMarca's last start: the first mark at or after `inicio` among the marks
+  // [de, ate).
+  struct Busca {
+    size_t inicio = SIZE_MAX;
+    size_t de = 0, ate = 0;
+    size_t indice = 0;
+  } busca_;
 
   // Where the last rExtrai stopped, so that reading items 1, 2, 3... of one parent
   // costs one pass over it.
