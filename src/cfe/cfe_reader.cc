@@ -1,7 +1,6 @@
 #include "cfe/cfe_reader.h"
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 
 #include "base/exceptions.h"
@@ -14,29 +13,15 @@ namespace {
 
 using base::Currency;
 
-// A fixed text searched in a whole coupon. A coupon is mostly tags and "v" names,
-// which would stop a first-character search every few bytes; the skip table is made
-// once per needle.
-class Agulha {
- public:
-  explicit Agulha(std::string_view needle) : searcher_(needle.begin(), needle.end()) {}
-  // The first place in `text` from `from` on, or npos.
-  size_t Em(std::string_view text, size_t from = 0) const {
-    if (from > text.size()) return std::string_view::npos;
-    auto [at, end] = searcher_(text.begin() + static_cast<std::ptrdiff_t>(from), text.end());
-    return at == end && at == text.end() ? std::string_view::npos
-                                         : static_cast<size_t>(at - text.begin());
-  }
-
- private:
-  std::boyer_moore_horspool_searcher<std::string_view::const_iterator> searcher_;
-};
-
-const Agulha kAspasSimples("versao='");
-const Agulha kNserieSAT("<nserieSAT>");
-const Agulha kDetInicio("<det nItem=");
-const Agulha kDetFim("</det>");
-const Agulha kTotal("<total");
+// The text holds "versao='": the coupon quotes its attributes with apostrophes, which
+// are rare enough in a coupon to be looked for first.
+bool aspas_simples(std::string_view text) {
+  constexpr std::string_view kVersao = "versao=";
+  for (size_t at = text.find('\''); at != std::string_view::npos; at = text.find('\'', at + 1))
+    if (at >= kVersao.size() && text.substr(at - kVersao.size(), kVersao.size()) == kVersao)
+      return true;
+  return false;
+}
 
 // Currency::FromDouble(scanner.rCampoDecimal(tag)). Plain decimals of up to four
 // places and fifteen digits, which that reading keeps exact, skip the double.
@@ -105,8 +90,8 @@ void TCFeR::LerGrupo(int nivel, const TGrupo<G>& grupo, G& valores) {
 
 bool TCFeR::LerXml() {
   const std::string& text = Scanner.Arquivo();
-  aspas_ = kAspasSimples.Em(text) != std::string::npos ? '\'' : '"';
-  if (kNserieSAT.Em(text) != std::string::npos) CFe.Clear();
+  aspas_ = aspas_simples(text) ? '\'' : '"';
+  if (Scanner.Posicao(text, "<nserieSAT>") != std::string::npos) CFe.Clear();
   LerInfCFe();
   LerIde();
   LerEmit();
@@ -188,15 +173,15 @@ void TCFeR::LerDet() {
   // Items are read only from the stretch between the first item and the totals.
   std::string_view text = Scanner.Arquivo();
   constexpr std::string_view kDet = "<det nItem=";
-  size_t first = kDetInicio.Em(text);
-  size_t total = kTotal.Em(text);
+  size_t first = Scanner.Posicao(text, kDet);
+  size_t total = Scanner.Posicao(text, "<total");
   if (first == std::string_view::npos || total == std::string_view::npos || total <= first) return;
   std::string_view stretch = text.substr(first, total - first);
 
   std::string tag;  // "det nItem="1"", kept across items
-  for (size_t start; (start = kDetInicio.Em(stretch)) != std::string_view::npos;) {
-    size_t end = kDetFim.Em(stretch, start);
-    end = end == std::string_view::npos ? stretch.size() : end + 6;
+  for (size_t start; (start = Scanner.Posicao(stretch, kDet)) != std::string_view::npos;) {
+    size_t end = Scanner.Posicao(stretch.substr(start), "</det>");
+    end = end == std::string_view::npos ? stretch.size() : start + end + 6;
     std::string_view item = stretch.substr(start, end - start);
     stretch.remove_prefix(end);
 

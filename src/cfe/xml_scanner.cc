@@ -28,11 +28,22 @@ inline bool ends_name(char c) { return kEndsName[static_cast<unsigned char>(c)];
 // Mixed into the hash of a closing tag's name.
 constexpr uint32_t kFecha = 0x9E3779B9u;
 
-// FNV-1a of the upper-cased name.
+// A hash of the name that ignores letter case, from its first and last eight bytes
+// and its length: names equal but for letter case hash equal (bit 5, cleared from every
+// byte, is what tells a letter's cases apart); marks are compared in full anyway.
 uint32_t name_hash(std::string_view name) {
-  uint32_t hash = 2166136261u;
-  for (char c : name) hash = (hash ^ static_cast<unsigned char>(upper(c))) * 16777619u;
-  return hash;
+  constexpr uint64_t kSemCaixa = ~0x2020202020202020ULL;
+  uint64_t head = 0, tail = 0;
+  size_t n = name.size();
+  if (n >= 8) {
+    std::memcpy(&head, name.data(), 8);
+    std::memcpy(&tail, name.data() + n - 8, 8);
+  } else {
+    for (size_t i = 0; i < n; ++i)
+      head |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+  }
+  uint64_t mixed = ((head & kSemCaixa) ^ ((tail & kSemCaixa) * 31) ^ n) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<uint32_t>(mixed >> 32);
 }
 
 bool equal_nocase(const char* text, std::string_view upper_needle) {
@@ -212,9 +223,7 @@ void TXmlScanner::Indexar() {
   marca_hash_.reserve(expected);
   marca_tamanho_.reserve(expected);
   for (size_t at = 0; at < size; ++at) {
-    const void* lt = std::memchr(base + at, '<', size - at);
-    if (!lt) break;
-    at = static_cast<size_t>(static_cast<const char*>(lt) - base);
+    if (base[at] != '<') continue;
     size_t start = at + 1;
     bool fecha = start < size && base[start] == '/';
     if (fecha) ++start;
@@ -300,6 +309,26 @@ size_t find_plain(std::string_view texto, std::string_view tag, bool sem_caixa) 
 
 }  // namespace
 
+size_t TXmlScanner::PrimeiroInicio(std::string_view texto, std::string_view tag) {
+  // Every "<" of the text is a mark: the marks inside `texto`, in order.
+  if (!indexado_) Indexar();
+  const char* base = arquivo_.data();
+  size_t first = static_cast<size_t>(texto.data() - base);
+  size_t limit = first + texto.size();
+  auto i = std::lower_bound(marca_pos_.begin(), marca_pos_.end(), first);
+  for (; i != marca_pos_.end() && *i + tag.size() <= limit; ++i)
+    if (std::memcmp(base + *i, tag.data(), tag.size()) == 0) return *i - first;
+  return npos;
+}
+
+size_t TXmlScanner::Posicao(std::string_view texto, std::string_view tag) {
+  const char* base = arquivo_.data();
+  if (texto.data() < base || texto.data() + texto.size() > base + arquivo_.size() ||
+      arquivo_.size() >= UINT32_MAX)
+    return texto.find(tag);
+  return Procurar(texto, tag, false);
+}
+
 size_t TXmlScanner::Procurar(std::string_view texto, std::string_view tag, bool sem_caixa) {
   size_t pos;
   ProcurarVarias(texto, {tag}, sem_caixa, &pos);
@@ -340,7 +369,7 @@ size_t TXmlScanner::PrimeiraMarca(std::string_view texto, uint32_t hash, uint32_
 
   // Near hits are found by looking at the next marks; far or absent ones through the
   // hash chains (the item window's or the whole text's), which run in text order.
-  constexpr size_t kPerto = 64;
+  constexpr size_t kPerto = 256;
   if (!in_window) {
     size_t near_stop = std::min(stop, i + kPerto);
     for (; i < near_stop && marca_pos_[i] < limit; ++i)
@@ -377,7 +406,9 @@ void TXmlScanner::ProcurarVarias(std::string_view texto,
     if (alternativas && k > 1 && posicoes[0] != npos) continue;
     TagIndexada t = inside ? indexada(tag) : TagIndexada();
     if (!t.indexavel) {
-      pos = find_plain(texto, tag, sem_caixa);
+      pos = inside && !sem_caixa && tag.size() > 1 && tag[0] == '<'
+                ? PrimeiroInicio(texto, tag)
+                : find_plain(texto, tag, sem_caixa);
       continue;
     }
     pos = PrimeiraMarca(texto, t.hash, t.tamanho, tag.size(), [&](const char* at) {

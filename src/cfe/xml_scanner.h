@@ -29,6 +29,9 @@ class TXmlScanner {
   void DefinirJanela(std::string_view janela);
   void RestaurarJanela();
 
+  // texto.find(tag) for `texto`, a view of the text, found through the tags' index.
+  size_t Posicao(std::string_view texto, std::string_view tag);
+
   // The current group: the text last cut out by rExtrai (or set by GrupoArquivo).
   std::string_view Grupo() const { return grupo_; }
   // Makes the whole text the current group.
@@ -92,6 +95,8 @@ class TXmlScanner {
   // text; npos when absent. Letter case is ignored when `sem_caixa` (then `tag` must be
   // upper case).
   size_t Procurar(std::string_view texto, std::string_view tag, bool sem_caixa);
+  // texto.find(tag) for a `tag` that begins with "<", over the marks.
+  size_t PrimeiroInicio(std::string_view texto, std::string_view tag);
   // Procurar for up to four tags; posicoes[i] is the place of tags[i]. With
   // `alternativas` the later tags only stand in for the first one and are not looked
   // for once it is found.
