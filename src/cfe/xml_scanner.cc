@@ -208,6 +208,8 @@ void TXmlScanner::SetArquivo(std::string text) {
   proxima_.clear();
   indexado_ = false;
   busca_ = Busca();
+  anterior_.clear();
+  grupo_marcas_ = GrupoMarcas();
   grupo_ = arquivo_;
   nivel_.fill(std::string_view());
   nivel_[0] = janela_;
@@ -244,6 +246,9 @@ void TXmlScanner::Indexar() {
     proxima_[i] = head;
     head = static_cast<uint32_t>(i);
   }
+  anterior_.assign(marca_pos_.size(), UINT32_MAX);
+  for (size_t i = 0; i < proxima_.size(); ++i)
+    if (proxima_[i] != UINT32_MAX) anterior_[proxima_[i]] = static_cast<uint32_t>(i);
 }
 
 void TXmlScanner::DefinirJanela(std::string_view janela) {
@@ -500,11 +505,43 @@ std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
         if (upper(at[i]) != upper(name[i])) return false;
       return at[name.size()] == '>';
     };
-    end = PrimeiraMarca(grupo_, hash ^ kFecha, static_cast<uint32_t>(name.size()), abre_size + 1,
-                        [&](const char* at) { return same_name(at + 2); });
-    if (end == npos) return {};
-    start = PrimeiraMarca(grupo_, hash, static_cast<uint32_t>(name.size()), abre_size,
-                          [&](const char* at) { return same_name(at + 1); });
+    if (!indexado_) Indexar();
+    size_t first = static_cast<size_t>(grupo_.data() - base);
+    size_t limit = first + grupo_.size();
+    if (grupo_marcas_.data != grupo_.data() || grupo_marcas_.size != grupo_.size()) {
+      size_t lo = static_cast<size_t>(
+          std::lower_bound(marca_pos_.begin(), marca_pos_.end(), first) - marca_pos_.begin());
+      grupo_marcas_ = {grupo_.data(), grupo_.size(), lo};
+      proximo_ = lo + 1;  // past the group's own start tag
+    }
+    size_t lo = grupo_marcas_.lo;
+    // Fields are read in the text's order: the next two marks are usually the field's
+    // tags, and they are its first ones in the group when no mark of their hash bucket
+    // comes before them in it.
+    auto primeira_no_grupo = [&](size_t mark) {
+      return anterior_[mark] == UINT32_MAX || anterior_[mark] < lo;
+    };
+    size_t k = proximo_;
+    uint32_t tamanho = static_cast<uint32_t>(name.size());
+    if (k >= lo && k + 1 < marca_pos_.size() && marca_hash_[k] == hash &&
+        marca_hash_[k + 1] == (hash ^ kFecha) && marca_tamanho_[k] == tamanho &&
+        marca_tamanho_[k + 1] == tamanho && marca_pos_[k + 1] + abre_size + 1 <= limit &&
+        primeira_no_grupo(k) && primeira_no_grupo(k + 1) &&
+        same_name(base + marca_pos_[k] + 1) && same_name(base + marca_pos_[k + 1] + 2)) {
+      start = marca_pos_[k] - first;
+      end = marca_pos_[k + 1] - first;
+      proximo_ = k + 2;
+    } else {
+      end = PrimeiraMarca(grupo_, hash ^ kFecha, tamanho, abre_size + 1,
+                          [&](const char* at) { return same_name(at + 2); });
+      if (end == npos) return {};
+      start = PrimeiraMarca(grupo_, hash, tamanho, abre_size,
+                            [&](const char* at) { return same_name(at + 1); });
+      proximo_ = static_cast<size_t>(std::lower_bound(marca_pos_.begin(), marca_pos_.end(),
+                                                      first + end) -
+                                     marca_pos_.begin()) +
+                 1;
+    }
   } else {
     std::string upper_name = base::UpperCase(name);
     std::string abre = "<" + upper_name + ">";

@@ -116,6 +116,7 @@ class TXmlScanner {
   // Marks chained by hash, in text order, for searches over long stretches.
   std::vector<uint32_t> balde_;
   std::vector<uint32_t> proxima_;
+  std::vector<uint32_t> anterior_;  // the chains run backwards
   bool indexado_ = false;
   // The marks inside the window, so that searches in an item stay among its own.
   size_t janela_marca_inicio_ = 0;
@@ -134,6 +135,13 @@ class TXmlScanner {
     size_t de = 0, ate = 0;
     size_t indice = 0;
   } busca_;
+  // rConteudo's group: its first mark, and the mark where the next field is expected.
+  struct GrupoMarcas {
+    const char* data = nullptr;
+    size_t size = 0;
+    size_t lo = 0;
+  } grupo_marcas_;
+  size_t proximo_ = 0;
 
   // Where the last rExtrai stopped, so that reading items 1, 2, 3... of one parent
   // costs one pass over it.
