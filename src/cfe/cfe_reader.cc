@@ -33,8 +33,8 @@ Currency moeda(TXmlScanner& scanner, std::string_view tag) {
   for (; i < text.size(); ++i) {
     char c = text[i];
     if (c >= '0' && c <= '9') {
+      if (++digits > 15) break;  // left to the double
       raw = raw * 10 + (c - '0');
-      ++digits;
       if (places >= 0) ++places;
     } else if (c == '.' && places < 0 && digits > 0) {
       places = 0;
