@@ -508,9 +508,15 @@ std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
     if (!indexado_) Indexar();
     size_t first = static_cast<size_t>(grupo_.data() - base);
     size_t limit = first + grupo_.size();
+    // Inside an item the search stays among the item's marks.
+    auto de = marca_pos_.begin(), ate = marca_pos_.end();
+    if (janela_marca_fim_ != SIZE_MAX && grupo_.data() >= janela_.data() &&
+        grupo_.data() + grupo_.size() <= janela_.data() + janela_.size()) {
+      de += static_cast<std::ptrdiff_t>(janela_marca_inicio_);
+      ate = marca_pos_.begin() + static_cast<std::ptrdiff_t>(janela_marca_fim_);
+    }
     if (grupo_marcas_.data != grupo_.data() || grupo_marcas_.size != grupo_.size()) {
-      size_t lo = static_cast<size_t>(
-          std::lower_bound(marca_pos_.begin(), marca_pos_.end(), first) - marca_pos_.begin());
+      size_t lo = static_cast<size_t>(std::lower_bound(de, ate, first) - marca_pos_.begin());
       grupo_marcas_ = {grupo_.data(), grupo_.size(), lo};
       proximo_ = lo + 1;  // past the group's own start tag
     }
@@ -526,8 +532,8 @@ std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
     if (k >= lo && k + 1 < marca_pos_.size() && marca_hash_[k] == hash &&
         marca_hash_[k + 1] == (hash ^ kFecha) && marca_tamanho_[k] == tamanho &&
         marca_tamanho_[k + 1] == tamanho && marca_pos_[k + 1] + abre_size + 1 <= limit &&
-        primeira_no_grupo(k) && primeira_no_grupo(k + 1) &&
-        same_name(base + marca_pos_[k] + 1) && same_name(base + marca_pos_[k + 1] + 2)) {
+        primeira_no_grupo(k) && primeira_no_grupo(k + 1) && same_name(base + marca_pos_[k] + 1) &&
+        same_name(base + marca_pos_[k + 1] + 2)) {
       start = marca_pos_[k] - first;
       end = marca_pos_[k + 1] - first;
       proximo_ = k + 2;
@@ -537,8 +543,8 @@ std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
       if (end == npos) return {};
       start = PrimeiraMarca(grupo_, hash, tamanho, abre_size,
                             [&](const char* at) { return same_name(at + 1); });
-      proximo_ = static_cast<size_t>(std::lower_bound(marca_pos_.begin(), marca_pos_.end(),
-                                                      first + end) -
+      auto desde = marca_pos_.begin() + static_cast<std::ptrdiff_t>(lo);
+      proximo_ = static_cast<size_t>(std::lower_bound(desde, std::max(desde, ate), first + end) -
                                      marca_pos_.begin()) +
                  1;
     }
