@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "base/currency_texto.h"
+
 namespace tarvik::base {
 namespace {
 
@@ -56,28 +58,47 @@ Currency Currency::RoundedHalfUp(int decimals) const {
   return FromRaw(static_cast<int64_t>(divide_rounded(raw_, step, false) * step));
 }
 
+namespace {
+
+// raw / Step and raw % Step, with the divisor known to the compiler; by decimals.
+template <int64_t Step>
+void dividir(int64_t raw, int64_t& quotient, int64_t& remainder) {
+  quotient = raw / Step;
+  remainder = raw % Step;
+}
+constexpr void (*kDividir[])(int64_t, int64_t&, int64_t&) = {dividir<10000>, dividir<1000>,
+                                                             dividir<100>, dividir<10>, dividir<1>};
+
+}  // namespace
+
 std::string Currency::ToFixed(int decimals) const {
+  char buffer[kTextoMoedaMaximo];
+  return std::string(FixedInto(*this, buffer, decimals));
+}
+
+std::string_view FixedInto(Currency value, char (&buffer)[kTextoMoedaMaximo], int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > 4) decimals = 4;
   // In steps of 10^-decimals, halves away from zero; 64 bits suffice after dividing.
+  const int64_t raw = value.raw();
   int64_t step = step_for(decimals);
-  int64_t quotient = raw_ / step;
-  int64_t remainder = raw_ % step;
-  uint64_t magnitude = quotient < 0 ? 0 - static_cast<uint64_t>(quotient) : static_cast<uint64_t>(quotient);
+  int64_t quotient, remainder;
+  kDividir[decimals](raw, quotient, remainder);
+  uint64_t magnitude =
+      quotient < 0 ? 0 - static_cast<uint64_t>(quotient) : static_cast<uint64_t>(quotient);
   if (remainder != 0 && (remainder < 0 ? -remainder : remainder) * 2 >= step) ++magnitude;
-  bool negative = raw_ < 0 && magnitude != 0;
-  char buffer[32];
+  bool negative = raw < 0 && magnitude != 0;
   char* end = buffer + sizeof buffer;
   char* p = end;
-  int written = 0;
+  for (int i = 0; i < decimals; ++i, magnitude /= 10)
+    *--p = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+  if (decimals > 0) *--p = '.';
   do {
-    if (written == decimals && decimals > 0) *--p = '.';
     *--p = static_cast<char>('0' + static_cast<int>(magnitude % 10));
     magnitude /= 10;
-    ++written;
-  } while (magnitude != 0 || written <= decimals);
+  } while (magnitude != 0);
   if (negative) *--p = '-';
-  return std::string(p, end);
+  return std::string_view(p, static_cast<size_t>(end - p));
 }
 
 Currency operator*(Currency a, Currency b) {

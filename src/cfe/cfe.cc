@@ -79,12 +79,15 @@ std::string TCFe::GerarXML(bool ApenasTagsAplicacao) {
   writer.Gerador.Opcoes.IdentarXML = IdentarXML;
   writer.Gerador.Opcoes.TamanhoIdentacao = TamanhoIdentacao;
   writer.Opcoes.AjustarTagNro = AjustarTagNro;
+  writer.Opcoes.Declaracao = kDeclaracao;
   writer.GerarXml(ApenasTagsAplicacao);  // alerts are not consulted
-  const std::string& text = writer.Gerador.ArquivoFormatoXML;
-  xml_original_.clear();
-  xml_original_.reserve(kDeclaracao.size() + text.size());
-  xml_original_ += kDeclaracao;
-  xml_original_ += base::IsAscii(text) ? text : base::ThroughAnsi(text);
+  std::string& text = writer.Gerador.ArquivoFormatoXML;
+  if (base::IsAscii(text)) {
+    xml_original_ = std::move(text);
+  } else {
+    xml_original_ = kDeclaracao;
+    xml_original_ += base::ThroughAnsi(std::string_view(text).substr(kDeclaracao.size()));
+  }
   return xml_original_;
 }
 

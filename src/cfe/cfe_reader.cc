@@ -1,7 +1,6 @@
 #include "cfe/cfe_reader.h"
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 
 #include "base/exceptions.h"
@@ -14,29 +13,40 @@ namespace {
 
 using base::Currency;
 
-// A fixed text searched in a whole coupon. A coupon is mostly tags and "v" names,
-// which would stop a first-character search every few bytes; the skip table is made
-// once per needle.
-class Agulha {
- public:
-  explicit Agulha(std::string_view needle) : searcher_(needle.begin(), needle.end()) {}
-  // The first place in `text` from `from` on, or npos.
-  size_t Em(std::string_view text, size_t from = 0) const {
-    if (from > text.size()) return std::string_view::npos;
-    auto [at, end] = searcher_(text.begin() + static_cast<std::ptrdiff_t>(from), text.end());
-    return at == end && at == text.end() ? std::string_view::npos
-                                         : static_cast<size_t>(at - text.begin());
+// The text holds "versao='": the coupon quotes its attributes with apostrophes, which
+// are rare enough in a coupon to be looked for first.
+bool aspas_simples(std::string_view text) {
+  constexpr std::string_view kVersao = "versao=";
+  for (size_t at = text.find('\''); at != std::string_view::npos; at = text.find('\'', at + 1))
+    if (at >= kVersao.size() && text.substr(at - kVersao.size(), kVersao.size()) == kVersao)
+      return true;
+  return false;
+}
+
+// Currency::FromDouble(scanner.rCampoDecimal(tag)). Plain decimals of up to four
+// places and fifteen digits, which that reading keeps exact, skip the double.
+Currency moeda(TXmlScanner& scanner, std::string_view tag) {
+  std::string_view text = scanner.rConteudo(tag);
+  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  int64_t raw = 0;
+  int digits = 0, places = -1;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > 15) break;  // left to the double
+      raw = raw * 10 + (c - '0');
+      if (places >= 0) ++places;
+    } else if (c == '.' && places < 0 && digits > 0) {
+      places = 0;
+    } else {
+      break;
+    }
   }
-
- private:
-  std::boyer_moore_horspool_searcher<std::string_view::const_iterator> searcher_;
-};
-
-const Agulha kAspasSimples("versao='");
-const Agulha kNserieSAT("<nserieSAT>");
-const Agulha kDetInicio("<det nItem=");
-const Agulha kDetFim("</det>");
-const Agulha kTotal("<total");
+  if (i != text.size() || digits == 0 || digits > 15 || places == 0 || places > 4)
+    return Currency::FromDouble(base::StrToFloatDef(text, 0));
+  for (int p = places < 0 ? 0 : places; p < 4; ++p) raw *= 10;
+  return Currency::FromRaw(text[0] == '-' ? -raw : raw);
+}
 
 // Keeps `current` when the text's value is blank.
 void assign_unless_blank(std::string& current, std::string value) {
@@ -62,7 +72,7 @@ void TCFeR::LerGrupo(int nivel, const TGrupo<G>& grupo, G& valores) {
     const TCampo<G>& c = e.campo;
     switch (c.tipo) {
       case TCampo<G>::Tipo::kMoeda:
-        valores.*c.moeda = Currency::FromDouble(Scanner.rCampoDecimal(e.tag));
+        valores.*c.moeda = moeda(Scanner, e.tag);
         break;
       case TCampo<G>::Tipo::kInteiro:
         valores.*c.inteiro = Scanner.rCampoInt(e.tag);
@@ -80,8 +90,8 @@ void TCFeR::LerGrupo(int nivel, const TGrupo<G>& grupo, G& valores) {
 
 bool TCFeR::LerXml() {
   const std::string& text = Scanner.Arquivo();
-  aspas_ = kAspasSimples.Em(text) != std::string::npos ? '\'' : '"';
-  if (kNserieSAT.Em(text) != std::string::npos) CFe.Clear();
+  aspas_ = aspas_simples(text) ? '\'' : '"';
+  if (Scanner.Posicao(text, "<nserieSAT>") != std::string::npos) CFe.Clear();
   LerInfCFe();
   LerIde();
   LerEmit();
@@ -163,14 +173,15 @@ void TCFeR::LerDet() {
   // Items are read only from the stretch between the first item and the totals.
   std::string_view text = Scanner.Arquivo();
   constexpr std::string_view kDet = "<det nItem=";
-  size_t first = kDetInicio.Em(text);
-  size_t total = kTotal.Em(text);
+  size_t first = Scanner.Posicao(text, kDet);
+  size_t total = Scanner.Posicao(text, "<total");
   if (first == std::string_view::npos || total == std::string_view::npos || total <= first) return;
   std::string_view stretch = text.substr(first, total - first);
 
-  for (size_t start; (start = kDetInicio.Em(stretch)) != std::string_view::npos;) {
-    size_t end = kDetFim.Em(stretch, start);
-    end = end == std::string_view::npos ? stretch.size() : end + 6;
+  std::string tag;  // "det nItem="1"", kept across items
+  for (size_t start; (start = Scanner.Posicao(stretch, kDet)) != std::string_view::npos;) {
+    size_t end = Scanner.Posicao(stretch.substr(start), "</det>");
+    end = end == std::string_view::npos ? stretch.size() : start + end + 6;
     std::string_view item = stretch.substr(start, end - start);
     stretch.remove_prefix(end);
 
@@ -184,8 +195,8 @@ void TCFeR::LerDet() {
 
     // Every search of this item stays inside it.
     Scanner.DefinirJanela(item);
-    Scanner.rExtrai(1, "det nItem=" + std::string(1, aspas_) + numero + std::string(1, aspas_),
-                    "det");
+    tag.assign("det nItem=").append(1, aspas_).append(numero).append(1, aspas_);
+    Scanner.rExtrai(1, tag, "det");
     LerItem(*nItem);
   }
   Scanner.RestaurarJanela();
@@ -206,15 +217,15 @@ void TCFeR::LerItem(int nItem) {
   if (CFe.infCFe.versao >= kVersao008) p.CEST = Scanner.rCampoStr("CEST");
   p.CFOP = Scanner.rCampoEsp("CFOP");
   p.uCom = Scanner.rCampoStr("uCom");
-  p.qCom = Currency::FromDouble(Scanner.rCampoDecimal("qCom"));
+  p.qCom = moeda(Scanner, "qCom");
   p.vUnCom = Scanner.rCampoDecimal("vUnCom");
-  p.vProd = Currency::FromDouble(Scanner.rCampoDecimal("vProd"));
+  p.vProd = moeda(Scanner, "vProd");
   p.indRegra = StrToindRegra(ok, Scanner.rCampoStr("indRegra"));
-  p.vDesc = Currency::FromDouble(Scanner.rCampoDecimal("vDesc"));
-  p.vOutro = Currency::FromDouble(Scanner.rCampoDecimal("vOutro"));
-  p.vItem = Currency::FromDouble(Scanner.rCampoDecimal("vItem"));
-  p.vRatDesc = Currency::FromDouble(Scanner.rCampoDecimal("vRatDesc"));
-  p.vRatAcr = Currency::FromDouble(Scanner.rCampoDecimal("vRatAcr"));
+  p.vDesc = moeda(Scanner, "vDesc");
+  p.vOutro = moeda(Scanner, "vOutro");
+  p.vItem = moeda(Scanner, "vItem");
+  p.vRatDesc = moeda(Scanner, "vRatDesc");
+  p.vRatAcr = moeda(Scanner, "vRatAcr");
   p.EhCombustivel = p.indRegra == irTruncamento;
   for (int n = 1; !Scanner.rExtrai(3, "obsFiscoDet", "", n).empty(); ++n) {
     TobsFiscoDetCollectionItem& obs = p.obsFiscoDet.New();
@@ -224,7 +235,7 @@ void TCFeR::LerItem(int nItem) {
 
   TImposto& imposto = det.Imposto;
   Scanner.rExtrai(2, "imposto");
-  imposto.vItem12741 = Currency::FromDouble(Scanner.rCampoDecimal("vItem12741"));
+  imposto.vItem12741 = moeda(Scanner, "vItem12741");
   LerGrupo(3, kGrupoICMS, imposto.ICMS);
   LerGrupo(3, kGrupoPIS, imposto.PIS);
   LerGrupo(3, kGrupoPISST, imposto.PISST);
@@ -236,11 +247,8 @@ void TCFeR::LerItem(int nItem) {
 void TCFeR::LerTotal() {
   if (Scanner.rExtrai(1, "total").empty()) return;
   TTotal& t = CFe.Total;
-  auto amount = [this](std::string_view tag) {
-    return Currency::FromDouble(Scanner.rCampoDecimal(tag));
-  };
-  t.vCFe = amount("vCFe");
-  t.vCFeLei12741 = amount("vCFeLei12741");
+  t.vCFe = moeda(Scanner, "vCFe");
+  t.vCFeLei12741 = moeda(Scanner, "vCFeLei12741");
   LerGrupo(2, kGrupoICMSTot, t.ICMSTot);
   LerGrupo(2, kGrupoISSQNtot, t.ISSQNtot);
   LerGrupo(2, kGrupoDescAcrEntr, t.DescAcrEntr);
@@ -248,12 +256,12 @@ void TCFeR::LerTotal() {
 
 void TCFeR::LerPagto() {
   if (Scanner.rExtrai(1, "pgto").empty()) return;
-  CFe.Pagto.vTroco = Currency::FromDouble(Scanner.rCampoDecimal("vTroco"));
+  CFe.Pagto.vTroco = moeda(Scanner, "vTroco");
   bool ok;
   for (int n = 1; !Scanner.rExtrai(2, "MP", "", n).empty(); ++n) {
     TMPCollectionItem& mp = CFe.Pagto.New();
     mp.cMP = StrToCodigoMP(ok, Scanner.rCampoStr("cMP"));
-    mp.vMP = Currency::FromDouble(Scanner.rCampoDecimal("vMP"));
+    mp.vMP = moeda(Scanner, "vMP");
     mp.cAdmC = Scanner.rCampoInt("cAdmC");
     if (CFe.infCFe.versao >= kVersao009) mp.cAut = Scanner.rCampoStr("cAut");
   }

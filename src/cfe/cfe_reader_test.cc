@@ -107,7 +107,13 @@ TEST(TCFeR, Numbers) {
     double value;
   } decimals[] = {{"1,234.50", 1234.5}, {"1.234,50", 1234.5}, {"12,5", 12.5},
                   {" 7.25 ", 7.25},     {"abc", 0},           {"", 0},
-                  {"1.04505", 1.0451},  {"1e999", 0}};  // 1.04505 is held above the half
+                  {"1.04505", 1.0451},  {"1e999", 0},  // 1.04505 is held above the half
+                  // Plain amounts of up to fifteen digits and four places are read
+                  // exactly, longer ones as the double they spell.
+                  {"-0.01", -0.01},     {"12345678901.2345", 12345678901.2345},
+                  {"5.", 5},            {"0.00015", 0.00015},
+                  {"1234567890123.456", 1234567890123.456},
+                  {"99999999999999999999", 1e20}};
   for (const Case& c : decimals) {
     TCFe cfe;
     read(cfe, coupon(std::string("<vDesc>") + c.content + "</vDesc>"));

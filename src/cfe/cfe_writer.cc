@@ -1,6 +1,7 @@
 #include "cfe/cfe_writer.h"
 
 #include <bit>
+#include <charconv>
 
 #include "base/number_format.h"
 #include "base/text.h"
@@ -175,6 +176,7 @@ bool TCFeW::GerarXml(bool ApenasTagsAplicacao) {
   Gerador.ArquivoFormatoXML.clear();
   // About 1.3 kB per item plus the document's head and signature, grown once.
   Gerador.ArquivoFormatoXML.reserve(4096 + 1536 * static_cast<size_t>(CFe.Det.Count()));
+  Gerador.ArquivoFormatoXML += Opcoes.Declaracao;
   apenas_tags_aplicacao_ = ApenasTagsAplicacao;
 
   Gerador.wGrupo("CFe", "");
@@ -302,7 +304,10 @@ void TCFeW::GerarDet() {
   TGerador& g = Gerador;
   for (int i = 0; i < CFe.Det.Count(); ++i) {
     TDetCollectionItem& item = CFe.Det[i];
-    g.wGrupo("det nItem=" + quoted(std::to_string(item.nItem)), "H01");
+    char det[32] = "det nItem=\"";
+    char* end = std::to_chars(det + 11, det + sizeof det - 1, item.nItem).ptr;
+    *end++ = '"';
+    g.wGrupo(std::string_view(det, static_cast<size_t>(end - det)), "H01");
     GerarProd(item);
     GerarImposto(item.Imposto);
     g.wCampo(tcStr, "V01", "infAdProd", 1, 500, 0, item.infAdProd,

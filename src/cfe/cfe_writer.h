@@ -3,6 +3,8 @@
 // application sends to the device (ApenasTagsAplicacao) and the full coupon.
 #pragma once
 
+#include <string_view>
+
 #include "cfe/cfe.h"
 #include "cfe/descricao_grupo.h"
 #include "cfe/gerador.h"
@@ -14,6 +16,7 @@ enum TTagAssinatura { taSempre, taNunca, taSomenteSeAssinada, taSomenteParaNaoAs
 struct TCFeWOpcoes {
   bool AjustarTagNro = true;
   TTagAssinatura GerarTagAssinatura = taSomenteSeAssinada;
+  std::string_view Declaracao;  // written ahead of the document, as it stands
 };
 
 class TCFeW {

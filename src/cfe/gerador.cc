@@ -1,10 +1,14 @@
 #include "cfe/gerador.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "base/accents.h"
 #include "base/cnpj_cpf.h"
 #include "base/code_page.h"
+#include "base/currency_texto.h"
 #include "base/date_time.h"
 #include "base/exceptions.h"
 #include "base/number_format.h"
@@ -15,6 +19,20 @@ namespace tarvik::cfe {
 namespace {
 
 using base::Trim;
+
+// base::TrimView, inline for the usual text with nothing to trim.
+std::string_view trim(std::string_view text) {
+  if (text.empty() || (static_cast<unsigned char>(text.front()) > ' ' &&
+                       static_cast<unsigned char>(text.back()) > ' '))
+    return text;
+  return base::TrimView(text);
+}
+
+// `nome` begins with `inicio`, tried on the first byte before the rest.
+bool comeca_com(std::string_view nome, std::string_view inicio) {
+  return nome.size() >= inicio.size() && (inicio.empty() || nome[0] == inicio[0]) &&
+         nome.substr(0, inicio.size()) == inicio;
+}
 
 int decimals_of(TTipoCampo tipo) {
   switch (tipo) {
@@ -204,7 +222,7 @@ bool TGerador::ListaDeNomes::Contem(const std::string& lista, std::string_view n
     }
   }
   for (const std::string& item : itens)
-    if (nome.starts_with(item)) return true;
+    if (comeca_com(nome, item)) return true;
   return false;
 }
 
@@ -226,13 +244,10 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
 void TGerador::wFimGrupo(std::string_view TAG, bool Identar) { grupo(TAG, true, Identar); }
 
 void TGerador::grupo(std::string_view bare, bool closing, bool Identar) {
-  // The text between "<" and ">": an end tag's slash, the prefix, the name.
-  std::string name;
-  name.reserve(1 + Prefixo.size() + bare.size());
-  if (closing) name += '/';
-  name += Prefixo;
-  name += bare;
-  std::string_view prefixed = std::string_view(name).substr(closing ? 1 : 0);
+  // The name with its prefix, built only when there is one.
+  std::string com_prefixo;
+  std::string_view prefixed = bare;
+  if (!Prefixo.empty()) prefixed = com_prefixo = Prefixo + std::string(bare);
 
   bool self_closing = bare.ends_with('/');
   if (!self_closing && !lista_nivel_.Contem(IgnorarTagNivel, bare)) {
@@ -241,17 +256,18 @@ void TGerador::grupo(std::string_view bare, bool closing, bool Identar) {
       tag_nivel_ += prefixed;
       tag_nivel_ += '>';
     } else {
-      std::string open;
-      open.reserve(prefixed.size() + 2);
-      open += '<';
-      open += prefixed;
-      open += '>';
-      if (tag_nivel_.ends_with(open)) {  // the usual case: the innermost group closes
-        tag_nivel_.resize(tag_nivel_.size() - open.size());
-      } else if (size_t at = tag_nivel_.find(open); at != std::string::npos) {
-        tag_nivel_.erase(at, open.size());
+      // "<" prefixed ">": the usual case is the innermost group closing.
+      size_t size = prefixed.size() + 2;
+      size_t last = tag_nivel_.size() - std::min(size, tag_nivel_.size());
+      if (tag_nivel_.size() >= size && tag_nivel_[last] == '<' && tag_nivel_.back() == '>' &&
+          std::string_view(tag_nivel_).substr(last + 1, prefixed.size()) == prefixed) {
+        tag_nivel_.resize(last);
+      } else {
+        std::string open = "<" + std::string(prefixed) + ">";
+        if (size_t at = tag_nivel_.find(open); at != std::string::npos)
+          tag_nivel_.erase(at, open.size());
       }
-      if (name.starts_with("/det")) {
+      if (prefixed.starts_with("det")) {
         size_t det = tag_nivel_.find("<det");
         if (det != std::string::npos) tag_nivel_.resize(det);
       }
@@ -260,35 +276,74 @@ void TGerador::grupo(std::string_view bare, bool closing, bool Identar) {
 
   if (closing && Identar) --Opcoes.NivelIdentacao;
   int level = Opcoes.NivelIdentacao;
-  if (lista_identacao_.Contem(IgnorarTagIdentacao, name)) --level;
+  // The text between "<" and ">": an end tag's slash and the prefixed name.
+  if (!IgnorarTagIdentacao.empty() &&
+      lista_identacao_.Contem(IgnorarTagIdentacao, (closing ? "/" : "") + std::string(prefixed)))
+    --level;
   indent(level);
-  ArquivoFormatoXML += '<';
-  ArquivoFormatoXML += name;
-  ArquivoFormatoXML += '>';
+  std::string& out = ArquivoFormatoXML;
+  size_t at = out.size();
+  out.resize(at + prefixed.size() + (closing ? 3 : 2));
+  char* p = out.data() + at;
+  *p++ = '<';
+  if (closing) *p++ = '/';
+  std::memcpy(p, prefixed.data(), prefixed.size());
+  p[prefixed.size()] = '>';
   line_end();
   if (!closing && Identar) ++Opcoes.NivelIdentacao;
 }
+
+namespace {
+
+// A number's text built on the stack: digits written from the end backwards.
+class TextoNumerico {
+ public:
+  std::string_view Inteiro(int64_t value) {
+    auto [end, ec] = std::to_chars(buffer_, buffer_ + sizeof buffer_, value);
+    (void)ec;  // 64-bit values always fit
+    return {buffer_, static_cast<size_t>(end - buffer_)};
+  }
+  std::string_view Moeda(base::Currency value, int decimals) {
+    return base::FixedInto(value, moeda_, decimals);
+  }
+
+ private:
+  char buffer_[24];
+  char moeda_[base::kTextoMoedaMaximo];
+};
+
+// `text` padded on the left with zeros to `width`, in `owned` only when it is short.
+std::string_view zeros_left(std::string_view text, int width, std::string& owned) {
+  if (width <= 0 || text.size() >= static_cast<size_t>(width)) return text;
+  owned = base::PadLeft(text, static_cast<size_t>(width), '0');
+  return owned;
+}
+
+}  // namespace
 
 void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
                       int ocorrencias, const TValor& valor, std::string_view Descricao,
                       bool ParseTextoXML, std::string_view Atributo) {
   if (ocorrencias < 0) return;
-  std::string_view id = base::TrimView(ID);
+  std::string_view id = trim(ID);
   std::string prefixed;
-  std::string_view tag = base::TrimView(TAG);
+  std::string_view tag = trim(TAG);
   if (!Prefixo.empty()) tag = prefixed = Prefixo + std::string(tag);
   bool required = ocorrencias == 1;
 
-  std::string owned;         // the content when it had to be built
+  std::string owned;         // the content when it had to be built on the heap
+  TextoNumerico numero;      // or on the stack
   std::string_view content;  // the content, before the filter
   bool empty = false;
+  bool texto = false;  // the content may need the filter
   std::string alerta;
-  auto text_of = [&](bool trim) {
+  auto text_of = [&](bool aparar) {
+    texto = true;
     if (valor.tipo() == TValor::Tipo::kTexto) {
-      content = trim ? base::TrimView(valor.texto()) : valor.texto();
+      content = aparar ? trim(valor.texto()) : valor.texto();
     } else {
       owned = as_text(valor);
-      content = trim ? base::TrimView(owned) : std::string_view(owned);
+      content = aparar ? trim(owned) : std::string_view(owned);
     }
   };
   switch (Tipo) {
@@ -306,11 +361,14 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
       if (!base::IsAllDigits(content)) alerta = "Conteúdo inválido";
       break;
     case tcInt:
-      owned = integer_text(valor);
-      empty = owned == "0" && !required;
-      if (static_cast<int>(owned.size()) < min)
-        owned = base::PadLeft(owned, static_cast<size_t>(min), '0');
-      content = owned;
+      if (valor.tipo() == TValor::Tipo::kInteiro) {
+        content = numero.Inteiro(valor.inteiro());
+      } else {
+        owned = integer_text(valor);
+        content = owned;
+      }
+      empty = content == "0" && !required;
+      content = zeros_left(content, min, owned);
       break;
     case tcDatCFe:
     case tcHorCFe: {
@@ -339,19 +397,26 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
         break;
       }
       bool zero = true;
-      owned = decimal_text(valor, decimals, zero);
-      if (owned.empty()) owned = "0.00";
+      if (valor.tipo() == TValor::Tipo::kMoeda) {
+        zero = valor.moeda().IsZero();
+        content = numero.Moeda(valor.moeda(), decimals);
+      } else {
+        owned = decimal_text(valor, decimals, zero);
+        if (owned.empty()) owned = "0.00";
+        content = owned;
+      }
       empty = zero && !required;
       ++min;
       ++max;
-      if (static_cast<int>(owned.size()) < min)
-        owned = base::PadLeft(owned, static_cast<size_t>(min), '0');
-      content = owned;
+      content = zeros_left(content, min, owned);
       break;
     }
   }
 
-  size_t length = base::Utf8Length(content);
+  // Printable ASCII the filter keeps counts a character per byte.
+  bool keeps = !texto || (ParseTextoXML && filter_keeps(content, Opcoes.RetirarEspacos));
+  // Numbers and dates are ASCII too.
+  size_t length = keeps ? content.size() : base::Utf8Length(content);
   if (required && empty && min > 0) alerta = "Nenhum valor informado";
   if (!empty && length < static_cast<size_t>(std::max(min, 0)))
     alerta = "Tamanho menor que o mínimo permitido";
@@ -381,20 +446,29 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
     line_end();
   } else if (!empty) {
     indent(Opcoes.NivelIdentacao);
-    out += '<';
-    out += tag;
-    if (!Atributo.empty()) {
-      out += ' ';
-      out += Atributo;
+    std::string filtrado;
+    if (ParseTextoXML && !keeps) content = filtrado = FiltrarTextoXML(content);
+    // "<tag attr>content</tag>" in one step.
+    size_t atributo = Atributo.empty() ? 0 : Atributo.size() + 1;
+    size_t at = out.size();
+    out.resize(at + 2 * tag.size() + atributo + content.size() + 5);
+    char* p = out.data() + at;
+    auto put = [&p](std::string_view piece) {
+      std::memcpy(p, piece.data(), piece.size());
+      p += piece.size();
+    };
+    *p++ = '<';
+    put(tag);
+    if (atributo) {
+      *p++ = ' ';
+      put(Atributo);
     }
-    out += '>';
-    if (ParseTextoXML && !filter_keeps(content, Opcoes.RetirarEspacos))
-      out += FiltrarTextoXML(content);
-    else
-      out += content;
-    out += "</";
-    out += tag;
-    out += '>';
+    *p++ = '>';
+    put(content);
+    *p++ = '<';
+    *p++ = '/';
+    put(tag);
+    *p = '>';
     line_end();
   }
 }

@@ -28,11 +28,22 @@ inline bool ends_name(char c) { return kEndsName[static_cast<unsigned char>(c)];
 // Mixed into the hash of a closing tag's name.
 constexpr uint32_t kFecha = 0x9E3779B9u;
 
-// FNV-1a of the upper-cased name.
+// A hash of the name that ignores letter case, from its first and last eight bytes
+// and its length: names equal but for letter case hash equal (bit 5, cleared from every
+// byte, is what tells a letter's cases apart); marks are compared in full anyway.
 uint32_t name_hash(std::string_view name) {
-  uint32_t hash = 2166136261u;
-  for (char c : name) hash = (hash ^ static_cast<unsigned char>(upper(c))) * 16777619u;
-  return hash;
+  constexpr uint64_t kSemCaixa = ~0x2020202020202020ULL;
+  uint64_t head = 0, tail = 0;
+  size_t n = name.size();
+  if (n >= 8) {
+    std::memcpy(&head, name.data(), 8);
+    std::memcpy(&tail, name.data() + n - 8, 8);
+  } else {
+    for (size_t i = 0; i < n; ++i)
+      head |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+  }
+  uint64_t mixed = ((head & kSemCaixa) ^ ((tail & kSemCaixa) * 31) ^ n) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<uint32_t>(mixed >> 32);
 }
 
 bool equal_nocase(const char* text, std::string_view upper_needle) {
@@ -196,6 +207,9 @@ void TXmlScanner::SetArquivo(std::string text) {
   balde_.clear();
   proxima_.clear();
   indexado_ = false;
+  busca_ = Busca();
+  anterior_.clear();
+  grupo_marcas_ = GrupoMarcas();
   grupo_ = arquivo_;
   nivel_.fill(std::string_view());
   nivel_[0] = janela_;
@@ -232,6 +246,9 @@ void TXmlScanner::Indexar() {
     proxima_[i] = head;
     head = static_cast<uint32_t>(i);
   }
+  anterior_.assign(marca_pos_.size(), UINT32_MAX);
+  for (size_t i = 0; i < proxima_.size(); ++i)
+    if (proxima_[i] != UINT32_MAX) anterior_[proxima_[i]] = static_cast<uint32_t>(i);
 }
 
 void TXmlScanner::DefinirJanela(std::string_view janela) {
@@ -297,6 +314,26 @@ size_t find_plain(std::string_view texto, std::string_view tag, bool sem_caixa) 
 
 }  // namespace
 
+size_t TXmlScanner::PrimeiroInicio(std::string_view texto, std::string_view tag) {
+  // Every "<" of the text is a mark: the marks inside `texto`, in order.
+  if (!indexado_) Indexar();
+  const char* base = arquivo_.data();
+  size_t first = static_cast<size_t>(texto.data() - base);
+  size_t limit = first + texto.size();
+  auto i = std::lower_bound(marca_pos_.begin(), marca_pos_.end(), first);
+  for (; i != marca_pos_.end() && *i + tag.size() <= limit; ++i)
+    if (std::memcmp(base + *i, tag.data(), tag.size()) == 0) return *i - first;
+  return npos;
+}
+
+size_t TXmlScanner::Posicao(std::string_view texto, std::string_view tag) {
+  const char* base = arquivo_.data();
+  if (texto.data() < base || texto.data() + texto.size() > base + arquivo_.size() ||
+      arquivo_.size() >= UINT32_MAX)
+    return texto.find(tag);
+  return Procurar(texto, tag, false);
+}
+
 size_t TXmlScanner::Procurar(std::string_view texto, std::string_view tag, bool sem_caixa) {
   size_t pos;
   ProcurarVarias(texto, {tag}, sem_caixa, &pos);
@@ -319,7 +356,16 @@ size_t TXmlScanner::PrimeiraMarca(std::string_view texto, uint32_t hash, uint32_
     low += static_cast<std::ptrdiff_t>(janela_marca_inicio_);
     high = marca_pos_.begin() + static_cast<std::ptrdiff_t>(janela_marca_fim_);
   }
-  size_t i = static_cast<size_t>(std::lower_bound(low, high, first) - marca_pos_.begin());
+  // The fields of one group are looked for one after another from the same start.
+  size_t i;
+  size_t de = static_cast<size_t>(low - marca_pos_.begin());
+  size_t ate = static_cast<size_t>(high - marca_pos_.begin());
+  if (busca_.inicio == first && busca_.de == de && busca_.ate == ate) {
+    i = busca_.indice;
+  } else {
+    i = static_cast<size_t>(std::lower_bound(low, high, first) - marca_pos_.begin());
+    busca_ = {first, de, ate, i};
+  }
   size_t stop = static_cast<size_t>(high - marca_pos_.begin());
   auto accept = [&](size_t mark) {
     return marca_hash_[mark] == hash && marca_tamanho_[mark] == tamanho_nome &&
@@ -328,7 +374,7 @@ size_t TXmlScanner::PrimeiraMarca(std::string_view texto, uint32_t hash, uint32_
 
   // Near hits are found by looking at the next marks; far or absent ones through the
   // hash chains (the item window's or the whole text's), which run in text order.
-  constexpr size_t kPerto = 64;
+  constexpr size_t kPerto = 256;
   if (!in_window) {
     size_t near_stop = std::min(stop, i + kPerto);
     for (; i < near_stop && marca_pos_[i] < limit; ++i)
@@ -365,7 +411,9 @@ void TXmlScanner::ProcurarVarias(std::string_view texto,
     if (alternativas && k > 1 && posicoes[0] != npos) continue;
     TagIndexada t = inside ? indexada(tag) : TagIndexada();
     if (!t.indexavel) {
-      pos = find_plain(texto, tag, sem_caixa);
+      pos = inside && !sem_caixa && tag.size() > 1 && tag[0] == '<'
+                ? PrimeiroInicio(texto, tag)
+                : find_plain(texto, tag, sem_caixa);
       continue;
     }
     pos = PrimeiraMarca(texto, t.hash, t.tamanho, tag.size(), [&](const char* at) {
@@ -382,7 +430,9 @@ std::string_view TXmlScanner::rExtrai(int nivel, std::string_view TagInicio,
   }
   nivel_[0] = janela_;
   if (TagFim.empty()) TagFim = TagInicio;
-  std::string fim = "</" + std::string(TagFim) + ">";
+  // The tags looked for, built in buffers kept across calls.
+  std::string& fim = fim_;
+  fim.assign("</").append(TagFim).append(">");
   std::string_view search = nivel_[nivel - 1];
 
   // Cut after the first end tag (item - 1) times, resuming from the last call when it
@@ -404,19 +454,28 @@ std::string_view TXmlScanner::rExtrai(int nivel, std::string_view TagInicio,
   cursor_.tag_fim = fim;
   cursor_.resto = search;
 
-  std::string fim_prefixo = "</" + std::string(TagFim) + ":";
+  std::string_view fim_prefixo = std::string_view(fim).substr(0, fim.size() - 1);  // "</name"
+  std::string& fim_dois_pontos = fim_prefixo_;
+  fim_dois_pontos.assign(fim_prefixo).append(":");
   size_t ends[2];
-  ProcurarVarias(search, {fim, fim_prefixo}, false, ends, true);
+  ProcurarVarias(search, {fim, fim_dois_pontos}, false, ends, true);
   if (ends[0] != npos) {
     search = search.substr(0, ends[0] + fim.size());
   } else if (ends[1] != npos) {
-    search = search.substr(0, ends[1] + fim_prefixo.size());
+    search = search.substr(0, ends[1] + fim_dois_pontos.size());
   } else {
     search = search.substr(0, std::min(search.size(), TagFim.size() + 3));
   }
 
-  std::string inicio = "<" + std::string(TagInicio);
-  std::string com_fim = inicio + ">", com_espaco = inicio + " ", com_prefixo = inicio + ":";
+  // "<name>", "<name " and "<name:" side by side.
+  std::string& inicio = inicio_;
+  inicio.assign("<").append(TagInicio).append("><").append(TagInicio).append(" <");
+  inicio.append(TagInicio).append(":");
+  std::string_view tags(inicio);
+  size_t tamanho = TagInicio.size() + 2;
+  std::string_view com_fim = tags.substr(0, tamanho);
+  std::string_view com_espaco = tags.substr(tamanho, tamanho);
+  std::string_view com_prefixo = tags.substr(2 * tamanho, tamanho);
   size_t starts[3];
   ProcurarVarias(search, {com_fim, com_espaco, com_prefixo}, false, starts, true);
   size_t start = starts[0] != npos ? starts[0] : starts[1] != npos ? starts[1] : starts[2];
@@ -446,11 +505,49 @@ std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
         if (upper(at[i]) != upper(name[i])) return false;
       return at[name.size()] == '>';
     };
-    end = PrimeiraMarca(grupo_, hash ^ kFecha, static_cast<uint32_t>(name.size()), abre_size + 1,
-                        [&](const char* at) { return same_name(at + 2); });
-    if (end == npos) return {};
-    start = PrimeiraMarca(grupo_, hash, static_cast<uint32_t>(name.size()), abre_size,
-                          [&](const char* at) { return same_name(at + 1); });
+    if (!indexado_) Indexar();
+    size_t first = static_cast<size_t>(grupo_.data() - base);
+    size_t limit = first + grupo_.size();
+    // Inside an item the search stays among the item's marks.
+    auto de = marca_pos_.begin(), ate = marca_pos_.end();
+    if (janela_marca_fim_ != SIZE_MAX && grupo_.data() >= janela_.data() &&
+        grupo_.data() + grupo_.size() <= janela_.data() + janela_.size()) {
+      de += static_cast<std::ptrdiff_t>(janela_marca_inicio_);
+      ate = marca_pos_.begin() + static_cast<std::ptrdiff_t>(janela_marca_fim_);
+    }
+    if (grupo_marcas_.data != grupo_.data() || grupo_marcas_.size != grupo_.size()) {
+      size_t lo = static_cast<size_t>(std::lower_bound(de, ate, first) - marca_pos_.begin());
+      grupo_marcas_ = {grupo_.data(), grupo_.size(), lo};
+      proximo_ = lo + 1;  // past the group's own start tag
+    }
+    size_t lo = grupo_marcas_.lo;
+    // Fields are read in the text's order: the next two marks are usually the field's
+    // tags, and they are its first ones in the group when no mark of their hash bucket
+    // comes before them in it.
+    auto primeira_no_grupo = [&](size_t mark) {
+      return anterior_[mark] == UINT32_MAX || anterior_[mark] < lo;
+    };
+    size_t k = proximo_;
+    uint32_t tamanho = static_cast<uint32_t>(name.size());
+    if (k >= lo && k + 1 < marca_pos_.size() && marca_hash_[k] == hash &&
+        marca_hash_[k + 1] == (hash ^ kFecha) && marca_tamanho_[k] == tamanho &&
+        marca_tamanho_[k + 1] == tamanho && marca_pos_[k + 1] + abre_size + 1 <= limit &&
+        primeira_no_grupo(k) && primeira_no_grupo(k + 1) && same_name(base + marca_pos_[k] + 1) &&
+        same_name(base + marca_pos_[k + 1] + 2)) {
+      start = marca_pos_[k] - first;
+      end = marca_pos_[k + 1] - first;
+      proximo_ = k + 2;
+    } else {
+      end = PrimeiraMarca(grupo_, hash ^ kFecha, tamanho, abre_size + 1,
+                          [&](const char* at) { return same_name(at + 2); });
+      if (end == npos) return {};
+      start = PrimeiraMarca(grupo_, hash, tamanho, abre_size,
+                            [&](const char* at) { return same_name(at + 1); });
+      auto desde = marca_pos_.begin() + static_cast<std::ptrdiff_t>(lo);
+      proximo_ = static_cast<size_t>(std::lower_bound(desde, std::max(desde, ate), first + end) -
+                                     marca_pos_.begin()) +
+                 1;
+    }
   } else {
     std::string upper_name = base::UpperCase(name);
     std::string abre = "<" + upper_name + ">";
@@ -476,6 +573,9 @@ std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
 }
 
 std::string TXmlScanner::DesfazerEscape(std::string_view text) {
+  // Nothing escaped: the text trimmed, copied once.
+  if (text.find('&') == npos && text.find("<![CDATA[") == npos)
+    return std::string(base::TrimView(text));
   std::string out(text);
   if (out.find("<![CDATA[") != std::string::npos) {
     out = base::ReplaceAll(out, "<![CDATA[", "");

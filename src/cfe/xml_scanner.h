@@ -29,6 +29,9 @@ class TXmlScanner {
   void DefinirJanela(std::string_view janela);
   void RestaurarJanela();
 
+  // texto.find(tag) for `texto`, a view of the text, found through the tags' index.
+  size_t Posicao(std::string_view texto, std::string_view tag);
+
   // The current group: the text last cut out by rExtrai (or set by GrupoArquivo).
   std::string_view Grupo() const { return grupo_; }
   // Makes the whole text the current group.
@@ -92,6 +95,8 @@ class TXmlScanner {
   // text; npos when absent. Letter case is ignored when `sem_caixa` (then `tag` must be
   // upper case).
   size_t Procurar(std::string_view texto, std::string_view tag, bool sem_caixa);
+  // texto.find(tag) for a `tag` that begins with "<", over the marks.
+  size_t PrimeiroInicio(std::string_view texto, std::string_view tag);
   // Procurar for up to four tags; posicoes[i] is the place of tags[i]. With
   // `alternativas` the later tags only stand in for the first one and are not looked
   // for once it is found.
@@ -111,6 +116,7 @@ class TXmlScanner {
   // Marks chained by hash, in text order, for searches over long stretches.
   std::vector<uint32_t> balde_;
   std::vector<uint32_t> proxima_;
+  std::vector<uint32_t> anterior_;  // the chains run backwards
   bool indexado_ = false;
   // The marks inside the window, so that searches in an item stay among its own.
   size_t janela_marca_inicio_ = 0;
@@ -121,6 +127,21 @@ class TXmlScanner {
   std::vector<uint32_t> janela_proxima_;
   std::string_view grupo_;
   std::array<std::string_view, kNiveis> nivel_{};
+  std::string fim_, fim_prefixo_, inicio_;  // rExtrai's tags
+  // PrimeiraMarca's last start: the first mark at or after `inicio` among the marks
+  // [de, ate).
+  struct Busca {
+    size_t inicio = SIZE_MAX;
+    size_t de = 0, ate = 0;
+    size_t indice = 0;
+  } busca_;
+  // rConteudo's group: its first mark, and the mark where the next field is expected.
+  struct GrupoMarcas {
+    const char* data = nullptr;
+    size_t size = 0;
+    size_t lo = 0;
+  } grupo_marcas_;
+  size_t proximo_ = 0;
 
   // Where the last rExtrai stopped, so that reading items 1, 2, 3... of one parent
   // costs one pass over it.
