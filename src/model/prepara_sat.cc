@@ -147,11 +147,12 @@ TAcaoVenda TSat::AcaoDaVenda() {
     // The device's entries are settled in order; the authority's may each wait for its
     // time limit, so an NFC-e issue settles only its own sale's and leaves the rest to
     // the background.
-    if (EhNfce())
+    if (EhNfce()) {
       RecuperarEmissoes(folder_, ambiente_, *Diario, pedido_.Codmov);
-    else
+    } else {
       RecuperarEmissoes(folder_, ambiente_, *Diario);
-    ExigirSemPendencia();
+      ExigirSemPendencia();
+    }
     situacao.RegistradaNoDiario = Diario->RegistradaDaVenda(pedido_.Codmov).has_value();
   }
   situacao.Reenviar = config_.Sat.ReenviarVendaEnviada;
@@ -163,6 +164,9 @@ TAcaoVenda TSat::AcaoDaVenda() {
   const std::string status = movto.Eof() ? "" : movto.FieldByName("SAT_STATUS").AsString();
   situacao.LinhaRegistrada = (status == "ENVIADA" || status == "CANCELADA") &&
                              !base::Trim(movto.FieldByName("SAT_CHAVE").AsString()).empty();
+  // A recorded NFC-e sale (served offline while an earlier note's answer was lost) is not
+  // held up by that note: the recovery settles it, and cancels it if it was authorized.
+  if (Diario && EhNfce() && !situacao.LinhaRegistrada) ExigirSemPendencia();
   return DecidirVenda(situacao);
 }
 
