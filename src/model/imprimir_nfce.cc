@@ -48,14 +48,8 @@ void TSat::EnviarEmailNfce(const std::string& texto) {
   PrepararImpressao();
   receipt::TDanfeNFCeLayout layout;
   configurar(layout, *PdvSATExtrato1);
-  auto empresa = [&](const char* coluna) { return IBQ_Empresa->FieldByName(coluna).AsString(); };
-  EnviaEmailNfce(DataModule1->PdvMail1, layout, receipt::LerDanfeNFCe(texto),
-                 TEmpresaEmail{empresa("FANTASIA"), empresa("EMAIL_LOGIN"), empresa("EMAIL_SENHA"),
-                               empresa("EMAIL_SMTP"), empresa("EMAIL_PORTA"), empresa("EMAIL_SSL"),
-                               empresa("EMAIL_TLS")},
-                 TCupomEmail{pedido_.Codmov, IBDS_Movto->FieldByName("OBSERV3").AsString(),
-                             PastaPDFEmail(), ArquivoCupom()},
-                 config_.Email.VerificarCertificado);
+  EnviaEmailNfce(DataModule1->PdvMail1, layout, receipt::LerDanfeNFCe(texto), EmpresaEmail(),
+                 CupomEmail(), config_.Email.VerificarCertificado);
 }
 
 void TSat::EntregarNfce(std::string& erro) {

@@ -291,14 +291,20 @@ void TSat::EntregarDocumento(std::string& erro, const std::function<void()>& ema
   }
 }
 
-void TSat::EnviarEmailDaVenda(const cfe::TCFe& cupom) {
+TEmpresaEmail TSat::EmpresaEmail() const {
   auto empresa = [&](const char* coluna) { return IBQ_Empresa->FieldByName(coluna).AsString(); };
-  EnviaEmail(DataModule1->PdvMail1, *PdvSATExtrato1, cupom,
-             TEmpresaEmail{empresa("FANTASIA"), empresa("EMAIL_LOGIN"), empresa("EMAIL_SENHA"),
-                           empresa("EMAIL_SMTP"), empresa("EMAIL_PORTA"), empresa("EMAIL_SSL"),
-                           empresa("EMAIL_TLS")},
-             TCupomEmail{pedido_.Codmov, IBDS_Movto->FieldByName("OBSERV3").AsString(),
-                         PastaPDFEmail(), ArquivoCupom()},
+  return TEmpresaEmail{empresa("FANTASIA"),   empresa("EMAIL_LOGIN"), empresa("EMAIL_SENHA"),
+                       empresa("EMAIL_SMTP"), empresa("EMAIL_PORTA"), empresa("EMAIL_SSL"),
+                       empresa("EMAIL_TLS")};
+}
+
+TCupomEmail TSat::CupomEmail() {
+  return TCupomEmail{pedido_.Codmov, IBDS_Movto->FieldByName("OBSERV3").AsString(), PastaPDFEmail(),
+                     ArquivoCupom()};
+}
+
+void TSat::EnviarEmailDaVenda(const cfe::TCFe& cupom) {
+  EnviaEmail(DataModule1->PdvMail1, *PdvSATExtrato1, cupom, EmpresaEmail(), CupomEmail(),
              config_.Email.VerificarCertificado);
 }
 

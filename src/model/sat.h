@@ -22,6 +22,7 @@
 #include "model/config_nfce.h"
 #include "model/connection.h"
 #include "model/decisao_emissao.h"
+#include "model/envia_email.h"
 #include "model/trava_sat.h"
 
 namespace tarvik::ibpt {
@@ -357,6 +358,9 @@ class TSat {
   // Records in the row again the coupon that the journal's closed entry `emissao`
   // holds (its file saved again when missing).
   void RegistrarDeNovo(const journal::TEmissao& emissao);
+  // The company's mail account and what the mail carries of the current sale row.
+  TEmpresaEmail EmpresaEmail() const;
+  TCupomEmail CupomEmail();
   // The customer's mail of `cupom`, the recorded coupon of the current sale row.
   void EnviarEmailDaVenda(const cfe::TCFe& cupom);
   // Does what entrega_ holds (mail, print, support report) with the coupon in hand
