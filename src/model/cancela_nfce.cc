@@ -19,6 +19,7 @@
 #include "nfe/cliente_autoridade.h"
 #include "nfe/data_hora.h"
 #include "nfe/evento_cancelamento.h"
+#include "nfe/justificativa.h"
 #include "nfe/nfe_reader.h"
 #include "sat/pdv_sat.h"
 
@@ -29,25 +30,12 @@ using journal::EstadoEmissao;
 
 std::string venda(int32_t codmov) { return "venda " + std::to_string(codmov); }
 
-// Characters, not bytes: the justification is UTF-8.
-size_t caracteres(const std::string& texto) {
-  size_t n = 0;
-  for (unsigned char c : texto) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 // A registered cancellation, by the event's answer or by the note's consultation.
 bool cancelada(const nfe::TResultado<nfe::TRetConsSitNFe>& r) {
   return r.Ok() && (r.retorno.cStat == 101 || r.retorno.cStat == 151 || r.retorno.cStat == 155);
 }
 
 }  // namespace
-
-void TSat::SalvarCancelamentoNfce(const std::string& chave, const std::string& texto) {
-  const std::filesystem::path pasta = PdvSat1->ConfigArquivos().PastaCFeVenda();
-  std::filesystem::create_directories(pasta);
-  base::WriteFileAtomic(pasta / (chave + "-cancelamento-nfce.xml"), texto);
-}
 
 void TSat::MarcarCancelada(const std::string& chave) {
   const int32_t codmov = pedido_.Codmov;
@@ -88,10 +76,11 @@ std::string TSat::CancelaNfce(const TPedido& pedido) {
     ~Liberar() { sat.LiberarDataModule(); }
   } liberar{*this};
   const std::string justificativa = base::Trim(pedido.Justificativa);
-  if (caracteres(justificativa) < 15 || caracteres(justificativa) > 255)
-    throw base::EPdvException(
-        "A justificativa do cancelamento deve ter de 15 a 255 caracteres. Nada foi enviado à "
-        "SEFAZ.");
+  try {
+    nfe::ConferirJustificativa(justificativa, "do cancelamento");  // counted as it is sent
+  } catch (const base::EPdvException& erro) {
+    throw base::EPdvException(std::string(erro.what()) + ". Nada foi enviado à SEFAZ.");
+  }
   if (!DataModule1) CriarDataModule();
   AbrirVenda(pedido);
   if (!Diario || !Diario->Disponivel())
@@ -135,12 +124,7 @@ std::string TSat::CancelaNfce(const TPedido& pedido) {
     throw base::EPdvException("Sem comunicação com a SEFAZ (" + r.erro +
                               "); a NFC-e " + chave + " não foi cancelada.");
   } else {
-    if (r.Ok()) {
-      const nfe::TRetEnvEvento& ret = r.retorno.ret;
-      recusa = ret.retEvento ? "cStat " + std::to_string(ret.retEvento->cStat) + ": " +
-                                   ret.retEvento->xMotivo
-                             : "cStat " + std::to_string(ret.cStat) + ": " + ret.xMotivo;
-    }
+    if (r.Ok()) recusa = r.retorno.ret.Motivo();
     // A refusal may be of a cancellation registered before, an answer lost may hide
     // one: the note's own state decides.
     const nfe::TResultado<nfe::TRetConsSitNFe> consulta = cliente.Consultar(chave);
@@ -159,7 +143,7 @@ std::string TSat::CancelaNfce(const TPedido& pedido) {
     }
   }
   Diario->GuardarResposta(entrada, registro, EstadoEmissao::Emitida, chave);
-  if (!registro.empty()) SalvarCancelamentoNfce(chave, registro);
+  if (!registro.empty()) SalvarArquivoNfce(chave + "-cancelamento-nfce.xml", registro);
   MarcarCancelada(chave);
   NoDiario([&](journal::TDiario& d) { d.Registrar(entrada, false, false); });
   dispositivo.unlock();
@@ -188,7 +172,7 @@ EstadoEmissao TSat::RecuperarCancelamentoNfce(const journal::TEmissao& emissao,
     registro = consulta.retorno.procEventoNFe;
     diario.GuardarResposta(emissao.Id, registro, EstadoEmissao::Emitida, emissao.Chave);
   }
-  if (!registro.empty()) SalvarCancelamentoNfce(emissao.Chave, registro);
+  if (!registro.empty()) SalvarArquivoNfce(emissao.Chave + "-cancelamento-nfce.xml", registro);
   if (IBDS_Movto->FieldByName("SAT_STATUS").AsString() != "CANCELADA") MarcarCancelada(emissao.Chave);
   diario.Registrar(emissao.Id, false, false);
   return EstadoEmissao::Registrada;

@@ -191,14 +191,14 @@ void TSat::EmitirContingencia(const nfe::TCertificadoA1& certificado, const TCon
   RegistrarNfce(entrada, nota.Chave, nota.Xml);
 }
 
-void TSat::SalvarNfce(const std::string& chave, const std::string& texto) {
+void TSat::SalvarArquivoNfce(const std::string& nome, const std::string& texto) {
   const std::filesystem::path pasta = PdvSat1->ConfigArquivos().PastaCFeVenda();
   std::filesystem::create_directories(pasta);
-  base::WriteFileAtomic(pasta / (chave + "-nfce.xml"), texto);
+  base::WriteFileAtomic(pasta / nome, texto);
 }
 
 void TSat::RegistrarNfce(int64_t entrada, const std::string& chave, const std::string& texto) {
-  SalvarNfce(chave, texto);
+  SalvarArquivoNfce(chave + "-nfce.xml", texto);
   RegistrarDocumento(std::to_string(serie_da_chave(chave)), numero_da_chave(chave), chave);
   ReabrirMovto();
   entrega_ = EntregaDoCupom(entrada);
@@ -246,7 +246,7 @@ EstadoEmissao TSat::RecuperarNfce(const journal::TEmissao& emissao, journal::TDi
   }
   if (registrada == emissao.Chave) {
     // The row records it already (the process ended after its commit).
-    SalvarNfce(emissao.Chave, texto);
+    SalvarArquivoNfce(emissao.Chave + "-nfce.xml", texto);
     const TEntrega entrega = EntregaDoCupom(emissao.Id);
     diario.Registrar(emissao.Id, entrega.Email, entrega.Impressao);
   } else {
@@ -266,16 +266,14 @@ std::string TSat::CancelarDuplicata(const std::string& chave, const std::string&
   const std::string duplicidade =
       "NFC-e autorizada em duplicidade com a " + registrada + " registrada na venda";
   if (r.Ok() && r.retorno.ret.Registrado()) {
-    SalvarCancelamentoNfce(chave, r.retorno.procEventoNFe);
+    SalvarArquivoNfce(chave + "-cancelamento-nfce.xml", r.retorno.procEventoNFe);
     return duplicidade + "; cancelada (protocolo " + r.retorno.ret.retEvento->nProt + ").";
   }
   // No answer: tried again by the next round. A refusal (out of time): support's.
   if (!r.Ok())
     throw std::runtime_error(duplicidade + "; o cancelamento ficou sem resposta: " + r.erro);
-  const nfe::TRetEnvEvento& ret = r.retorno.ret;
-  return duplicidade + "; a SEFAZ recusou o cancelamento (cStat " +
-         std::to_string(ret.retEvento ? ret.retEvento->cStat : ret.cStat) + ": " +
-         (ret.retEvento ? ret.retEvento->xMotivo : ret.xMotivo) + "): cancelar pelo suporte.";
+  return duplicidade + "; a SEFAZ recusou o cancelamento (" + r.retorno.ret.Motivo() +
+         "): cancelar pelo suporte.";
 }
 
 void TSat::EncerrarNfce(const journal::TEmissao& emissao, journal::TDiario& diario,
@@ -313,7 +311,7 @@ void TSat::TransmitirNfce(const journal::TEmissao& emissao, journal::TDiario& di
   switch (r.Veredito) {
     case TVereditoNfce::Autorizada:
       diario.DefinirTransmissao(emissao.Id, TransmissaoNfce::Autorizada, r.NfeProc, "");
-      SalvarNfce(emissao.Chave, r.NfeProc);
+      SalvarArquivoNfce(emissao.Chave + "-nfce.xml", r.NfeProc);
       return;
     case TVereditoNfce::Denegada:
     case TVereditoNfce::Rejeitada:

@@ -288,13 +288,12 @@ class TSat {
   // Saves `texto` (NFe or nfeProc) as the note's file, records the row and closes the
   // journal's entry `entrada` as Registrada with what is owed to the customer.
   void RegistrarNfce(int64_t entrada, const std::string& chave, const std::string& texto);
-  // Writes the note's file "<key>-nfce.xml" in the coupons' folder, flushed.
-  void SalvarNfce(const std::string& chave, const std::string& texto);
+  // Writes `texto` as `nome` in the coupons' folder, flushed: the note "<key>-nfce.xml" (NFe
+  // or nfeProc), its cancellation's procEventoNFe "<key>-cancelamento-nfce.xml".
+  void SalvarArquivoNfce(const std::string& nome, const std::string& texto);
   // The cancellation event of the authorized note `nota` (read from its nfeProc), now.
   nfe::TEventoCancelamento EventoDeCancelamento(const nfe::TNFe& nota,
                                                 const std::string& justificativa);
-  // The cancellation's procEventoNFe, "<key>-cancelamento-nfce.xml" beside the note.
-  void SalvarCancelamentoNfce(const std::string& chave, const std::string& texto);
   // SAT_STATUS "CANCELADA" in the current sale's row recording `chave`, committed.
   void MarcarCancelada(const std::string& chave);
   // RecuperarEmissao of an NFC-e cancellation's entry (the sale opened).

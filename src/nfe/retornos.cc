@@ -71,6 +71,11 @@ TRetConsStatServ LerRetConsStatServ(const std::string& texto) {
   return ret;
 }
 
+std::string TRetEnvEvento::Motivo() const {
+  return retEvento ? "cStat " + std::to_string(retEvento->cStat) + ": " + retEvento->xMotivo
+                   : "cStat " + std::to_string(cStat) + ": " + xMotivo;
+}
+
 TRetEnvEvento LerRetEnvEvento(const std::string& texto) {
   DocXml doc = LerDom(texto);
   xmlNode* raiz = Raiz(doc, "retEnvEvento");

@@ -48,6 +48,8 @@ struct TRetEnvEvento {
   std::string xMotivo;
   std::optional<TRetEvento> retEvento;  // the (one) event's own result
   bool Registrado() const { return cStat == 128 && retEvento && retEvento->Registrado(); }
+  // "cStat N: xMotivo" of the event, or of the lot when it has none.
+  std::string Motivo() const;
 };
 
 struct TRetInutNFe {
