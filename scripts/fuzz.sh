@@ -42,6 +42,12 @@ seeds_nfe_reader_fuzz() {
   if [ -d "$data/nfe/xsd/samples" ]; then find "$data/nfe/xsd/samples" -name '*.xml' -exec cp {} "$1" \;; fi
   seed "$1" '<nfeProc><NFe><infNFe Id="NFe1"><ide><dhEmi>2026-12-16T10:00:00-03:00</dhEmi></ide><det nItem="1"><prod><vProd>1,5</vProd></prod><imposto><ICMS><ICMS00><CST>00</CST></ICMS00></ICMS></imposto></det><total/><pag><detPag><tPag>03</tPag><card><tpIntegra>2</tpIntegra></card></detPag></pag></infNFe></NFe><protNFe><infProt><cStat>100</cStat></infProt></protNFe></nfeProc>'
 }
+seeds_xml_tabela_fuzz() { # both readers' seeds: the table and the text search must agree
+  seeds_cfe_reader_fuzz "$1"
+  seeds_nfe_reader_fuzz "$1"
+  seed "$1" "$minimal_coupon"
+  seed "$1" '<CFe><!-- c --><infCFe versao="0.08"><ide><CUF> 35 </CUF><![CDATA[x]]></ide><det nItem="1" ><prod a="1"><xProd b="2">A &amp; B</xProd><vItem/></prod></det><det  nItem="2"><prod/></det><total/><pgto><MP x="1"/><MP><vMP>1</vMP></MP></pgto></infCFe><Signature><Reference URI="#x"/><DigestValue>d</DigestValue></Signature></CFe>'
+}
 seeds_extrato_fuzz() {
   samples "$1"
   seed "$1" "$minimal_coupon"

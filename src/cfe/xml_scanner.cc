@@ -9,6 +9,7 @@
 #include "base/exceptions.h"
 #include "base/number_parse.h"
 #include "base/text.h"
+#include "cfe/tabela_xml.h"
 
 namespace tarvik::cfe {
 namespace {
@@ -27,24 +28,6 @@ inline bool ends_name(char c) { return kEndsName[static_cast<unsigned char>(c)];
 
 // Mixed into the hash of a closing tag's name.
 constexpr uint32_t kFecha = 0x9E3779B9u;
-
-// A hash of the name that ignores letter case, from its first and last eight bytes
-// and its length: names equal but for letter case hash equal (bit 5, cleared from every
-// byte, is what tells a letter's cases apart); marks are compared in full anyway.
-uint32_t name_hash(std::string_view name) {
-  constexpr uint64_t kSemCaixa = ~0x2020202020202020ULL;
-  uint64_t head = 0, tail = 0;
-  size_t n = name.size();
-  if (n >= 8) {
-    std::memcpy(&head, name.data(), 8);
-    std::memcpy(&tail, name.data() + n - 8, 8);
-  } else {
-    for (size_t i = 0; i < n; ++i)
-      head |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
-  }
-  uint64_t mixed = ((head & kSemCaixa) ^ ((tail & kSemCaixa) * 31) ^ n) * 0x9E3779B97F4A7C15ULL;
-  return static_cast<uint32_t>(mixed >> 32);
-}
 
 bool equal_nocase(const char* text, std::string_view upper_needle) {
   for (size_t i = 0; i < upper_needle.size(); ++i)
@@ -214,6 +197,10 @@ void TXmlScanner::SetArquivo(std::string text) {
   nivel_.fill(std::string_view());
   nivel_[0] = janela_;
   cursor_ = Cursor();
+  if (UsarTabela)
+    tabela_.Montar(arquivo_);
+  else
+    tabela_ = TTabelaXml();
 }
 
 void TXmlScanner::Indexar() {
@@ -233,19 +220,11 @@ void TXmlScanner::Indexar() {
     while (end < size && !ends_name(base[end])) ++end;
     std::string_view name(base + start, end - start);
     marca_pos_.push_back(static_cast<uint32_t>(at));
-    marca_hash_.push_back(name_hash(name) ^ (fecha ? kFecha : 0u));
+    marca_hash_.push_back(HashNome(name) ^ (fecha ? kFecha : 0u));
     marca_tamanho_.push_back(static_cast<uint32_t>(name.size()));
     at = end - 1;
   }
-  size_t buckets = 64;
-  while (buckets < marca_pos_.size()) buckets *= 2;
-  balde_.assign(buckets, UINT32_MAX);
-  proxima_.assign(marca_pos_.size(), UINT32_MAX);
-  for (size_t i = marca_pos_.size(); i-- > 0;) {  // backwards, so chains run in text order
-    uint32_t& head = balde_[marca_hash_[i] & (buckets - 1)];
-    proxima_[i] = head;
-    head = static_cast<uint32_t>(i);
-  }
+  EncadearPorBalde(marca_hash_, balde_, proxima_);
   anterior_.assign(marca_pos_.size(), UINT32_MAX);
   for (size_t i = 0; i < proxima_.size(); ++i)
     if (proxima_[i] != UINT32_MAX) anterior_[proxima_[i]] = static_cast<uint32_t>(i);
@@ -254,8 +233,13 @@ void TXmlScanner::Indexar() {
 void TXmlScanner::DefinirJanela(std::string_view janela) {
   const char* base = arquivo_.data();
   if (janela.data() < base || janela.data() + janela.size() > base + arquivo_.size()) return;
-  if (!indexado_) Indexar();
   janela_ = janela;
+  if (tabela_.Valida()) {  // searches outside the table run over the whole index
+    janela_marca_inicio_ = 0;
+    janela_marca_fim_ = SIZE_MAX;
+    return;
+  }
+  if (!indexado_) Indexar();
   size_t first = static_cast<size_t>(janela.data() - base);
   // Windows move forward through the text: look from the previous one on.
   size_t from =
@@ -300,7 +284,7 @@ TagIndexada indexada(std::string_view tag) {
   while (end < tag.size() && !ends_name(tag[end])) ++end;
   if (tag.empty() || tag[0] != '<' || end <= start || end >= tag.size()) return t;
   t.indexavel = true;
-  t.hash = name_hash(tag.substr(start, end - start)) ^ (start == 2 ? kFecha : 0u);
+  t.hash = HashNome(tag.substr(start, end - start)) ^ (start == 2 ? kFecha : 0u);
   t.tamanho = static_cast<uint32_t>(end - start);
   return t;
 }
@@ -331,6 +315,8 @@ size_t TXmlScanner::Posicao(std::string_view texto, std::string_view tag) {
   if (texto.data() < base || texto.data() + texto.size() > base + arquivo_.size() ||
       arquivo_.size() >= UINT32_MAX)
     return texto.find(tag);
+  if (tabela_.Valida() && tag.size() > 1 && tag[0] == '<' && tag[1] != '!' && tag[1] != '?')
+    return tabela_.Procurar(texto, tag);
   return Procurar(texto, tag, false);
 }
 
@@ -429,6 +415,7 @@ std::string_view TXmlScanner::rExtrai(int nivel, std::string_view TagInicio,
     return {};
   }
   nivel_[0] = janela_;
+  if (auto grupo = ExtrairDaTabela(nivel, TagInicio, TagFim, item)) return *grupo;
   if (TagFim.empty()) TagFim = TagInicio;
   // The tags looked for, built in buffers kept across calls.
   std::string& fim = fim_;
@@ -492,6 +479,7 @@ std::string_view TXmlScanner::rExtrai(int nivel, std::string_view TagInicio,
 
 std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
   std::string_view name = base::TrimView(TAG);
+  if (auto conteudo = ConteudoDaTabela(name)) return *conteudo;
   size_t end, start;
   size_t abre_size = name.size() + 2;  // "<NAME>"
   bool plain_name = !name.empty() && std::none_of(name.begin(), name.end(), ends_name);
@@ -499,7 +487,7 @@ std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
   if (plain_name && grupo_.data() >= base &&
       grupo_.data() + grupo_.size() <= base + arquivo_.size() && arquivo_.size() < UINT32_MAX) {
     // One hash for both tags (the end tag's is marked as closing), compared in place.
-    uint32_t hash = name_hash(name);
+    uint32_t hash = HashNome(name);
     auto same_name = [&](const char* at) {
       for (size_t i = 0; i < name.size(); ++i)
         if (upper(at[i]) != upper(name[i])) return false;
@@ -570,6 +558,92 @@ std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
   }
   if (content > end) return {};
   return base::TrimView(grupo_.substr(content, end - content));
+}
+
+namespace {
+
+bool plain_name(std::string_view name) {
+  return !name.empty() && std::none_of(name.begin(), name.end(), ends_name);
+}
+
+}  // namespace
+
+// With the table, the names of the groups and fields looked for are whole names, and
+// elements never nest inside ones of the same name (letter case aside): so the
+// elements of a name inside a group follow one another, and the first end tag of a
+// name in a group closes the first element of that name.
+std::optional<std::string_view> TXmlScanner::ExtrairDaTabela(int nivel, std::string_view TagInicio,
+                                                             std::string_view TagFim, int item) {
+  std::string_view nome = TagFim.empty() ? TagInicio : TagFim;
+  if (!tabela_.Valida() || !plain_name(nome) || !TagInicio.starts_with(nome) ||
+      (TagInicio.size() > nome.size() && TagInicio[nome.size()] != ' ') ||
+      TagInicio.find_first_of("<>") != std::string_view::npos)
+    return std::nullopt;
+  size_t pai = tabela_.ElementoDe(nivel_[nivel - 1]);
+  if (pai == TTabelaXml::kNenhum) return std::nullopt;
+  const auto& elementos = tabela_.Elementos();
+  size_t de = pai == TTabelaXml::kTodo ? 0 : pai;
+  size_t ate = pai == TTabelaXml::kTodo ? elementos.size() : elementos[pai].depois;
+  cursor_ = Cursor();
+  // The item-th element of the name: item - 1 end tags are cut past first.
+  uint32_t hash = HashNome(nome);
+  int vistos = 0;
+  bool ambiguo = false;
+  size_t achado = tabela_.Percorrer(de, ate, hash, nome.size(), [&](size_t i) {
+    if (tabela_.Nome(i) != nome) return false;
+    // "<name a='1'/>" would be taken for the start of the group by the text search.
+    ambiguo = elementos[i].vazio && elementos[i].atributos;
+    return ambiguo || (!elementos[i].vazio && ++vistos >= item);
+  });
+  if (ambiguo) return std::nullopt;
+  // Its start tag must read "<TagInicio" followed by ">", " " or ":".
+  const TTabelaXml::Elemento* el = achado == TTabelaXml::kNenhum ? nullptr : &elementos[achado];
+  std::string_view tag =
+      el ? std::string_view(arquivo_).substr(el->inicio + 1, el->conteudo - el->inicio - 1)
+         : std::string_view();
+  if (!el || tag.size() <= TagInicio.size() || !tag.starts_with(TagInicio) ||
+      (tag[TagInicio.size()] != '>' && tag[TagInicio.size()] != ' ' &&
+       tag[TagInicio.size()] != ':')) {
+    grupo_ = {};
+    return std::string_view();
+  }
+  std::string_view grupo = std::string_view(arquivo_).substr(el->inicio, el->fim - el->inicio);
+  grupo_ = grupo;
+  nivel_[nivel] = grupo;
+  tabela_.Lembrar(grupo, achado);
+  return grupo;
+}
+
+std::optional<std::string_view> TXmlScanner::ConteudoDaTabela(std::string_view nome) {
+  if (!tabela_.Valida() || !plain_name(nome)) return std::nullopt;
+  if (grupo_.empty()) return std::string_view();
+  size_t grupo = tabela_.ElementoDe(grupo_);
+  if (grupo == TTabelaXml::kNenhum) return std::nullopt;
+  const auto& elementos = tabela_.Elementos();
+  size_t de = grupo == TTabelaXml::kTodo ? 0 : grupo;
+  size_t ate = grupo == TTabelaXml::kTodo ? elementos.size() : elementos[grupo].depois;
+  uint32_t hash = HashNome(nome);
+  auto mesmo_nome = [&](size_t i) {
+    if (elementos[i].vazio) return false;
+    std::string_view outro = tabela_.Nome(i);
+    for (size_t k = 0; k < nome.size(); ++k)
+      if (upper(outro[k]) != upper(nome[k])) return false;
+    return true;
+  };
+  size_t i = tabela_.Percorrer(de, ate, hash, nome.size(), mesmo_nome);
+  if (i == TTabelaXml::kNenhum) return std::string_view();
+  const TTabelaXml::Elemento& el = elementos[i];
+  std::string_view texto = arquivo_;
+  if (el.simples) return base::TrimView(texto.substr(el.conteudo, el.fecha - el.conteudo));
+  // A start tag with attributes: the content follows the last ">" before the end tag,
+  // unless a "<name>" comes later in the group.
+  if (tabela_.Percorrer(i + 1, ate, hash, nome.size(), [&](size_t j) {
+        return elementos[j].simples && mesmo_nome(j);
+      }) != TTabelaXml::kNenhum)
+    return std::string_view();
+  size_t inicio_grupo = grupo == TTabelaXml::kTodo ? 0 : elementos[grupo].inicio;
+  size_t gt = texto.substr(inicio_grupo, el.fecha - inicio_grupo).rfind('>') + inicio_grupo;
+  return base::TrimView(texto.substr(gt + 1, el.fecha - gt - 1));
 }
 
 std::string TXmlScanner::DesfazerEscape(std::string_view text) {

@@ -2,12 +2,15 @@
 // groups out of the text by searching for their start and end tags (names compared
 // exactly), finds fields inside the current group by their tags without regard to
 // letter case (the first occurrence wins, nested or not), reads attribute values in
-// double or single quotes, and undoes the writer's escaping.
+// double or single quotes, and undoes the writer's escaping. Text whose tags nest
+// plainly is first laid out as a table of elements (TTabelaXml), from which those
+// searches are answered without scanning the text; they give the same answers.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,6 +18,7 @@
 
 #include "base/date_time.h"
 #include "cfe/conversao.h"
+#include "cfe/tabela_xml.h"
 
 namespace tarvik::cfe {
 
@@ -82,9 +86,20 @@ class TXmlScanner {
   static std::string DesfazerEscape(std::string_view text);
 
   bool FloatIsIntString = false;  // never set by the CF-e reader
+  // False: every search scans the text, even where the table could answer (for
+  // comparing the two). Takes effect at the next SetArquivo.
+  bool UsarTabela = true;
+  // The text was laid out as a table (UsarTabela and tags that nest plainly).
+  bool TabelaEmUso() const { return tabela_.Valida(); }
 
  private:
   static constexpr int kNiveis = 11;
+
+  // rExtrai and rConteudo answered from the table; nullopt when the table cannot
+  // answer (no table, a group or a tag it does not describe).
+  std::optional<std::string_view> ExtrairDaTabela(int nivel, std::string_view TagInicio,
+                                                  std::string_view TagFim, int item);
+  std::optional<std::string_view> ConteudoDaTabela(std::string_view nome);
 
   // Every "<" of the text with the (upper-cased) name after it, in text order, so that
   // a tag is found without scanning the text again.
@@ -109,6 +124,7 @@ class TXmlScanner {
                        size_t tamanho_tag, Confere confere);
 
   std::string arquivo_;
+  TTabelaXml tabela_;
   std::string_view janela_;
   std::vector<uint32_t> marca_pos_;
   std::vector<uint32_t> marca_hash_;

@@ -1,0 +1,245 @@
+#include "cfe/tabela_xml.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace tarvik::cfe {
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+// Characters that end a tag name (as the text search sees names).
+constexpr std::array<bool, 256> kEndsName = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view(" \t\r\n/<>:=\"'")) table[c] = true;
+  return table;
+}();
+inline bool ends_name(char c) { return kEndsName[static_cast<unsigned char>(c)]; }
+
+// Characters that end an attribute's name: as a tag name's, but a prefix is allowed.
+constexpr std::array<bool, 256> kEndsAttribute = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view(" \t\r\n/<>=\"'")) table[c] = true;
+  return table;
+}();
+
+inline bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+uint32_t HashNome(std::string_view nome) {
+  // From the first and last eight bytes and the length; bit 5, which tells a
+  // letter's cases apart, is cleared from every byte.
+  constexpr uint64_t kSemCaixa = ~0x2020202020202020ULL;
+  uint64_t head = 0, tail = 0;
+  size_t n = nome.size();
+  if (n >= 8) {
+    std::memcpy(&head, nome.data(), 8);
+    std::memcpy(&tail, nome.data() + n - 8, 8);
+  } else {
+    for (size_t i = 0; i < n; ++i)
+      head |= static_cast<uint64_t>(static_cast<unsigned char>(nome[i])) << (8 * i);
+  }
+  uint64_t mixed = ((head & kSemCaixa) ^ ((tail & kSemCaixa) * 31) ^ n) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<uint32_t>(mixed >> 32);
+}
+
+void EncadearPorBalde(const std::vector<uint32_t>& hashes, std::vector<uint32_t>& primeiros,
+                      std::vector<uint32_t>& seguintes) {
+  size_t baldes = 64;
+  while (baldes < hashes.size()) baldes *= 2;
+  primeiros.assign(baldes, UINT32_MAX);
+  seguintes.assign(hashes.size(), UINT32_MAX);
+  for (size_t i = hashes.size(); i-- > 0;) {  // backwards, so chains run in index order
+    uint32_t& primeiro = primeiros[hashes[i] & (baldes - 1)];
+    seguintes[i] = primeiro;
+    primeiro = static_cast<uint32_t>(i);
+  }
+}
+
+bool TTabelaXml::Montar(std::string_view texto) {
+  texto_ = texto;
+  valida_ = false;
+  lembrados_.fill(Lembrado());
+  elementos_.clear();
+  hashes_.clear();
+  fechas_.clear();
+  auto recusa = [this] {
+    elementos_.clear();
+    hashes_.clear();
+    fechas_.clear();
+    return false;
+  };
+  const char* p = texto.data();
+  const size_t n = texto.size();
+  if (n >= UINT32_MAX) return false;
+  elementos_.reserve(n / 32 + 16);
+  hashes_.reserve(n / 32 + 16);
+  fechas_.reserve(n / 32 + 16);
+  std::vector<uint32_t> abertos;  // the open elements, innermost last
+  std::vector<uint32_t> hashes_abertos;
+  abertos.reserve(32);
+  hashes_abertos.reserve(32);
+
+  for (size_t at = 0;;) {
+    // Contents are mostly short: a few bytes are looked at before memchr.
+    size_t perto = std::min(n, at + 16);
+    while (at < perto && p[at] != '<') ++at;
+    if (at == perto) {
+      const void* lt = at < n ? std::memchr(p + at, '<', n - at) : nullptr;
+      if (!lt) break;
+      at = static_cast<size_t>(static_cast<const char*>(lt) - p);
+    }
+    size_t i = at + 1;
+    if (i >= n) return recusa();
+    if (p[i] == '!' || p[i] == '?') {
+      // A comment, declaration or CDATA opening: passed over up to its first ">",
+      // which no "<" may precede (the text search would take it for a tag).
+      const char* gt = static_cast<const char*>(std::memchr(p + i, '>', n - i));
+      if (!gt || std::memchr(p + i, '<', static_cast<size_t>(gt - (p + i)))) return recusa();
+      at = static_cast<size_t>(gt - p) + 1;
+      continue;
+    }
+    if (p[i] == '/') {  // "</name>", closing the innermost open element
+      size_t s = i + 1, e = s;
+      while (e < n && !ends_name(p[e])) ++e;
+      if (e == s || e >= n || p[e] != '>' || abertos.empty()) return recusa();
+      Elemento& el = elementos_[abertos.back()];
+      if (e - s != el.tamanho || !std::equal(p + s, p + e, p + el.inicio + 1)) return recusa();
+      el.fecha = static_cast<uint32_t>(at);
+      el.fim = static_cast<uint32_t>(e + 1);
+      el.depois = static_cast<uint32_t>(elementos_.size());
+      fechas_.push_back(static_cast<uint32_t>(at));
+      abertos.pop_back();
+      hashes_abertos.pop_back();
+      at = e + 1;
+      continue;
+    }
+    size_t e = i;
+    while (e < n && !ends_name(p[e])) ++e;
+    if (e == i || e >= n || e - i > UINT16_MAX) return recusa();
+    std::string_view nome(p + i, e - i);
+    uint32_t hash = HashNome(nome);
+    // Never inside an element of the same name, letter case aside.
+    for (size_t k = 0; k < abertos.size(); ++k)
+      if (hashes_abertos[k] == hash && equal_nocase(Nome(abertos[k]), nome)) return recusa();
+    Elemento el{static_cast<uint32_t>(at), 0, 0, 0, 0, static_cast<uint16_t>(e - i)};
+    if (p[e] == '>') {
+      el.simples = true;
+      el.conteudo = static_cast<uint32_t>(e + 1);
+    } else if (p[e] == '/') {
+      if (e + 1 >= n || p[e + 1] != '>') return recusa();
+      el.vazio = true;
+      el.conteudo = el.fecha = el.fim = static_cast<uint32_t>(e + 2);
+      el.depois = static_cast<uint32_t>(elementos_.size() + 1);
+    } else if (p[e] == ' ') {
+      // Attributes, each name = quoted value; the tag ends at ">".
+      size_t k = e;
+      for (;;) {
+        while (k < n && blank(p[k])) ++k;
+        if (k >= n) return recusa();
+        if (p[k] == '>') break;
+        if (p[k] == '/') {
+          if (k + 1 >= n || p[k + 1] != '>') return recusa();
+          el.vazio = true;
+          break;
+        }
+        size_t s = k;
+        while (k < n && !kEndsAttribute[static_cast<unsigned char>(p[k])]) ++k;
+        if (k == s) return recusa();
+        while (k < n && blank(p[k])) ++k;
+        if (k >= n || p[k] != '=') return recusa();
+        ++k;
+        while (k < n && blank(p[k])) ++k;
+        if (k >= n || (p[k] != '"' && p[k] != '\'')) return recusa();
+        const char* fecha = static_cast<const char*>(std::memchr(p + k + 1, p[k], n - k - 1));
+        if (!fecha || std::memchr(p + k + 1, '<', static_cast<size_t>(fecha - (p + k + 1))))
+          return recusa();
+        k = static_cast<size_t>(fecha - p) + 1;
+        if (k < n && p[k] != '>' && p[k] != '/' && !blank(p[k])) return recusa();
+      }
+      el.atributos = true;
+      el.conteudo = static_cast<uint32_t>(k + 1 + el.vazio);
+      if (el.vazio) {
+        el.fecha = el.fim = el.conteudo;
+        el.depois = static_cast<uint32_t>(elementos_.size() + 1);
+      }
+    } else {
+      return recusa();
+    }
+    if (!el.vazio) {
+      abertos.push_back(static_cast<uint32_t>(elementos_.size()));
+      hashes_abertos.push_back(hash);
+    }
+    at = el.conteudo;
+    elementos_.push_back(el);
+    hashes_.push_back(hash);
+  }
+  if (!abertos.empty()) return recusa();
+  EncadearPorBalde(hashes_, primeiros_, seguintes_);
+  valida_ = true;
+  return true;
+}
+
+size_t TTabelaXml::ElementoDe(std::string_view vista) const {
+  if (!valida_) return kNenhum;
+  if (vista.data() == texto_.data() && vista.size() == texto_.size()) return kTodo;
+  if (vista.data() < texto_.data() || vista.data() + vista.size() > texto_.data() + texto_.size())
+    return kNenhum;
+  for (const Lembrado& l : lembrados_)
+    if (l.data == vista.data() && l.size == vista.size()) return l.elemento;
+  size_t elemento = kNenhum;
+  auto inicio = static_cast<uint32_t>(vista.data() - texto_.data());
+  auto it = std::lower_bound(elementos_.begin(), elementos_.end(), inicio,
+                             [](const Elemento& el, uint32_t at) { return el.inicio < at; });
+  if (it != elementos_.end() && it->inicio == inicio && it->fim - it->inicio == vista.size())
+    elemento = static_cast<size_t>(it - elementos_.begin());
+  Lembrar(vista, elemento);
+  return elemento;
+}
+
+void TTabelaXml::Lembrar(std::string_view vista, size_t i) const {
+  lembrados_[proximo_lembrado_++ % lembrados_.size()] = {vista.data(), vista.size(), i};
+}
+
+size_t TTabelaXml::Procurar(std::string_view vista, std::string_view tag) const {
+  const char* p = texto_.data();
+  auto a = static_cast<size_t>(vista.data() - p);
+  size_t b = a + vista.size();
+  if (tag.size() > 1 && tag[1] == '/') {
+    // Only an end tag's "<" is followed by "/".
+    auto it = std::lower_bound(fechas_.begin(), fechas_.end(), a);
+    for (; it != fechas_.end() && *it + tag.size() <= b; ++it)
+      if ((tag.size() < 3 || p[*it + 2] == tag[2]) &&
+          std::memcmp(p + *it, tag.data(), tag.size()) == 0)
+        return *it - a;
+    return npos;
+  }
+  // A start tag: when the tag holds the whole name, only elements of that name.
+  size_t e = 1;
+  while (e < tag.size() && !ends_name(tag[e])) ++e;
+  bool nome_inteiro = e < tag.size();
+  uint32_t hash = nome_inteiro ? HashNome(tag.substr(1, e - 1)) : 0;
+  auto it = std::lower_bound(elementos_.begin(), elementos_.end(), a,
+                             [](const Elemento& el, size_t at) { return el.inicio < at; });
+  for (auto i = static_cast<size_t>(it - elementos_.begin());
+       i < elementos_.size() && elementos_[i].inicio + tag.size() <= b; ++i) {
+    if (nome_inteiro && (hashes_[i] != hash || elementos_[i].tamanho != e - 1)) continue;
+    if (p[elementos_[i].inicio + 1] == tag[1] &&
+        std::memcmp(p + elementos_[i].inicio, tag.data(), tag.size()) == 0)
+      return elementos_[i].inicio - a;
+  }
+  return npos;
+}
+
+}  // namespace tarvik::cfe
