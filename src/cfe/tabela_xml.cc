@@ -187,6 +187,7 @@ bool TTabelaXml::Montar(std::string_view texto) {
   }
   if (!abertos.empty()) return recusa();
   EncadearPorBalde(hashes_, primeiros_, seguintes_);
+  dicas_.assign(primeiros_.size(), UINT32_MAX);
   valida_ = true;
   return true;
 }
@@ -229,16 +230,25 @@ size_t TTabelaXml::Procurar(std::string_view vista, std::string_view tag) const 
   size_t e = 1;
   while (e < tag.size() && !ends_name(tag[e])) ++e;
   bool nome_inteiro = e < tag.size();
-  uint32_t hash = nome_inteiro ? HashNome(tag.substr(1, e - 1)) : 0;
   auto it = std::lower_bound(elementos_.begin(), elementos_.end(), a,
                              [](const Elemento& el, size_t at) { return el.inicio < at; });
-  for (auto i = static_cast<size_t>(it - elementos_.begin());
-       i < elementos_.size() && elementos_[i].inicio + tag.size() <= b; ++i) {
-    if (nome_inteiro && (hashes_[i] != hash || elementos_[i].tamanho != e - 1)) continue;
-    if (p[elementos_[i].inicio + 1] == tag[1] &&
-        std::memcmp(p + elementos_[i].inicio, tag.data(), tag.size()) == 0)
-      return elementos_[i].inicio - a;
+  auto de = static_cast<size_t>(it - elementos_.begin());
+  auto confere = [&](size_t i) {
+    return p[elementos_[i].inicio + 1] == tag[1] &&
+           std::memcmp(p + elementos_[i].inicio, tag.data(), tag.size()) == 0;
+  };
+  if (nome_inteiro) {
+    size_t achado = npos;
+    Percorrer(de, elementos_.size(), HashNome(tag.substr(1, e - 1)), e - 1, [&](size_t i) {
+      if (elementos_[i].inicio + tag.size() > b) return true;
+      if (!confere(i)) return false;
+      achado = elementos_[i].inicio - a;
+      return true;
+    });
+    return achado;
   }
+  for (size_t i = de; i < elementos_.size() && elementos_[i].inicio + tag.size() <= b; ++i)
+    if (confere(i)) return elementos_[i].inicio - a;
   return npos;
 }
 

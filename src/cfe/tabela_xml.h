@@ -54,18 +54,19 @@ class TTabelaXml {
 
   // Calls `visita(i)` for the elements i in [de, ate) whose name hashes as `hash` and
   // has `tamanho` characters, in text order, until it returns true; that index, or
-  // kNenhum.
+  // kNenhum. Valida() must hold.
   template <class Visita>
   size_t Percorrer(size_t de, size_t ate, uint32_t hash, size_t tamanho, Visita visita) const {
     auto confere = [&](size_t i) {
       return hashes_[i] == hash && elementos_[i].tamanho == tamanho && visita(i);
     };
-    if (de == 0) {  // long stretches through the chain of the name's bucket
-      for (uint32_t i = primeiros_[hash & (primeiros_.size() - 1)]; i < ate; i = seguintes_[i])
-        if (confere(i)) return i;
-      return kNenhum;
-    }
-    for (size_t i = de; i < ate; ++i)
+    // Through the chain of the name's bucket, from the last place a search began
+    // before `de`: groups are mostly read in text order.
+    size_t balde = hash & (primeiros_.size() - 1);
+    uint32_t& dica = dicas_[balde];
+    uint32_t i = dica < de ? dica : primeiros_[balde];
+    for (; i < de; i = seguintes_[i]) dica = i;
+    for (; i < ate; i = seguintes_[i])
       if (confere(i)) return i;
     return kNenhum;
   }
@@ -85,13 +86,14 @@ class TTabelaXml {
   // Elements chained by bucket of their name's hash, in text order (UINT32_MAX ends).
   std::vector<uint32_t> primeiros_;
   std::vector<uint32_t> seguintes_;
+  mutable std::vector<uint32_t> dicas_;  // per bucket: an element before the last search
   // ElementoDe's last answers: the reader asks about the same few groups in turn.
   struct Lembrado {
     const char* data = nullptr;
     size_t size = 0;
     size_t elemento = kNenhum;
   };
-  mutable std::array<Lembrado, 4> lembrados_{};
+  mutable std::array<Lembrado, 8> lembrados_{};
   mutable size_t proximo_lembrado_ = 0;
 };
 
