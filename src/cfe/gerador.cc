@@ -1,6 +1,7 @@
 #include "cfe/gerador.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -161,20 +162,23 @@ std::string plain_ascii(std::string_view text) {
   return out;
 }
 
+// Printable ASCII but the markup characters.
+constexpr std::array<bool, 256> kMantido = [] {
+  std::array<bool, 256> table{};
+  for (int c = 32; c <= 126; ++c) table[c] = true;
+  for (unsigned char c : std::string_view("&<>\"'")) table[c] = false;
+  return table;
+}();
+
 // True when the filter would leave `text` as it is: printable ASCII without markup
 // characters, runs of blanks or blanks at either end.
 bool filter_keeps(std::string_view text, bool retirar_espacos) {
   if (text.empty()) return true;
   if (text.front() == ' ' || text.back() == ' ') return false;
-  char previous = 0;
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u > 126 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')
-      return false;
-    if (retirar_espacos && c == ' ' && previous == ' ') return false;
-    previous = c;
-  }
-  return true;
+  bool mantido = true;
+  for (char c : text) mantido &= kMantido[static_cast<unsigned char>(c)];
+  if (!mantido) return false;
+  return !retirar_espacos || text.find("  ") == std::string_view::npos;
 }
 
 }  // namespace
@@ -213,14 +217,19 @@ bool TGerador::ListaDeNomes::Contem(const std::string& lista, std::string_view n
   if (lista != fonte) {
     fonte = lista;
     itens.clear();
+    iniciais.fill(false);
     size_t pos = 0;
     while (pos < lista.size()) {
       size_t end = lista.find('|', pos);
       if (end == std::string::npos) end = lista.size();
-      if (end > pos) itens.push_back(lista.substr(pos, end - pos));
+      if (end > pos) {
+        itens.push_back(lista.substr(pos, end - pos));
+        iniciais[static_cast<unsigned char>(lista[pos])] = true;
+      }
       pos = end + 1;
     }
   }
+  if (nome.empty() || !iniciais[static_cast<unsigned char>(nome[0])]) return false;
   for (const std::string& item : itens)
     if (comeca_com(nome, item)) return true;
   return false;

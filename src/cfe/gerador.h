@@ -5,6 +5,7 @@
 // fails a check is written in full and gives an alert.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -101,6 +102,7 @@ class TGerador {
   struct ListaDeNomes {
     std::string fonte;
     std::vector<std::string> itens;
+    std::array<bool, 256> iniciais{};  // the items' first characters
     bool Contem(const std::string& lista, std::string_view nome);
   };
 
