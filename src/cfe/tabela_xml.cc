@@ -133,7 +133,12 @@ bool TTabelaXml::Montar(std::string_view texto) {
     // Never inside an element of the same name, letter case aside.
     for (size_t k = 0; k < abertos.size(); ++k)
       if (hashes_abertos[k] == hash && equal_nocase(Nome(abertos[k]), nome)) return recusa();
-    Elemento el{static_cast<uint32_t>(at), 0, 0, 0, 0, static_cast<uint16_t>(e - i)};
+    // Filled in place: a copy built field by field would be read back before it is
+    // stored whole.
+    const auto indice = static_cast<uint32_t>(elementos_.size());
+    Elemento& el = elementos_.emplace_back();
+    el.inicio = static_cast<uint32_t>(at);
+    el.tamanho = static_cast<uint16_t>(e - i);
     if (p[e] == '>') {
       el.simples = true;
       el.conteudo = static_cast<uint32_t>(e + 1);
@@ -141,7 +146,7 @@ bool TTabelaXml::Montar(std::string_view texto) {
       if (e + 1 >= n || p[e + 1] != '>') return recusa();
       el.vazio = true;
       el.conteudo = el.fecha = el.fim = static_cast<uint32_t>(e + 2);
-      el.depois = static_cast<uint32_t>(elementos_.size() + 1);
+      el.depois = indice + 1;
     } else if (p[e] == ' ') {
       // Attributes, each name = quoted value; the tag ends at ">".
       size_t k = e;
@@ -172,17 +177,16 @@ bool TTabelaXml::Montar(std::string_view texto) {
       el.conteudo = static_cast<uint32_t>(k + 1 + el.vazio);
       if (el.vazio) {
         el.fecha = el.fim = el.conteudo;
-        el.depois = static_cast<uint32_t>(elementos_.size() + 1);
+        el.depois = indice + 1;
       }
     } else {
       return recusa();
     }
     if (!el.vazio) {
-      abertos.push_back(static_cast<uint32_t>(elementos_.size()));
+      abertos.push_back(indice);
       hashes_abertos.push_back(hash);
     }
     at = el.conteudo;
-    elementos_.push_back(el);
     hashes_.push_back(hash);
   }
   if (!abertos.empty()) return recusa();
