@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/code_page.h"
 #include "base/exceptions.h"
 #include "cfe/cfe_json.h"
 #include "cfe/cfe_reader.h"
@@ -30,7 +31,9 @@ std::string ler(const std::string& texto, bool tabela, Escrever escrever) {
 
 std::string ler_cfe(const std::string& texto, bool tabela) {
   using namespace tarvik::cfe;
-  return ler<TCFe, TCFeR>(texto, tabela, [](const TCFe& cfe) { return CFeToJson(cfe).dump(); });
+  return ler<TCFe, TCFeR>(texto, tabela, [](const TCFe& cfe) {
+    return CFeToJson(cfe).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  });
 }
 
 std::string ler_nfe(const std::string& texto, bool tabela) {
@@ -41,7 +44,9 @@ std::string ler_nfe(const std::string& texto, bool tabela) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string texto(reinterpret_cast<const char*>(data), size);
+  // UTF-8, as the documents hand the readers their text.
+  std::string texto =
+      tarvik::base::DecodeUtf8OrAnsi(std::string_view(reinterpret_cast<const char*>(data), size));
   if (ler_cfe(texto, true) != ler_cfe(texto, false)) __builtin_trap();
   if (ler_nfe(texto, true) != ler_nfe(texto, false)) __builtin_trap();
   return 0;
