@@ -186,4 +186,17 @@ std::string TCertificadoA1::ChavePem() const {
       dados_->chave.get());
 }
 
+std::string TCertificadoA1::Pkcs12(const std::string& senha) const {
+  ContextoDaThread contexto(dados_->ctx.get());
+  const int cifra = NID_pbe_WithSHA1And3_Key_TripleDES_CBC;
+  Ptr<PKCS12> p12(PKCS12_create(senha.c_str(), nullptr, dados_->chave.get(),
+                                dados_->certificado.get(), nullptr, cifra, cifra, 0, 0, 0));
+  const int n = p12 ? i2d_PKCS12(p12.get(), nullptr) : -1;
+  if (n <= 0) falha("não foi possível exportar");
+  std::string der(static_cast<size_t>(n), '\0');
+  auto* saida = reinterpret_cast<unsigned char*>(der.data());
+  i2d_PKCS12(p12.get(), &saida);
+  return der;
+}
+
 }  // namespace tarvik::nfe

@@ -32,6 +32,9 @@ class TCertificadoA1 {
   // The certificate and the key in PEM (for a TLS client that takes files or memory).
   std::string CertificadoPem() const;
   std::string ChavePem() const;
+  // The certificate and the key as a PKCS#12 (DER) under `senha`, for a TLS client
+  // that takes only that form (Schannel). Triple DES, which every Windows reads.
+  std::string Pkcs12(const std::string& senha) const;
 
  private:
   struct Dados;

@@ -2,11 +2,14 @@
 
 #include <curl/curl.h>
 #include <openssl/crypto.h>
+#include <openssl/rand.h>
 
 #include <algorithm>
 #include <ctime>
 #include <mutex>
+#include <string_view>
 
+#include "base/base64.h"
 #include "base/exceptions.h"
 #include "nfe/certificado_a1.h"
 #include "nfe/evento_cancelamento.h"
@@ -24,6 +27,21 @@ struct LiberaCurl {
 void IniciarCurl() {
   static std::once_flag uma_vez;
   std::call_once(uma_vez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Schannel takes a client certificate only as PKCS#12; OpenSSL takes PEM from memory.
+bool TlsPedePkcs12() {
+  const curl_version_info_data* versao = curl_version_info(CURLVERSION_NOW);
+  return versao && versao->ssl_version &&
+         std::string_view(versao->ssl_version).starts_with("Schannel");
+}
+
+// A password for a PKCS#12 that lives only in this process's memory.
+std::string SenhaDescartavel() {
+  unsigned char bytes[24];
+  if (RAND_bytes(bytes, sizeof bytes) != 1)
+    throw base::EPdvException("Certificado A1: sem números aleatórios para a senha TLS");
+  return base::Base64Encode(std::string_view(reinterpret_cast<char*>(bytes), sizeof bytes));
 }
 
 size_t Acumular(char* dados, size_t tamanho, size_t quantidade, void* destino) {
@@ -67,14 +85,24 @@ TClienteAutoridade::TClienteAutoridade(const model::TConfigNfce& config)
     : config_(config),
       limite_(std::chrono::seconds(config.TempoLimite > 0 ? config.TempoLimite : 15)),
       certificado_(std::make_unique<TCertificadoA1>(
-          TCertificadoA1::Carregar(config.Certificado, config.SenhaCertificado))),
-      certificado_pem_(certificado_->CertificadoPem()),
-      chave_pem_(certificado_->ChavePem()) {
+          TCertificadoA1::Carregar(config.Certificado, config.SenhaCertificado))) {
   config_.SenhaCertificado.clear();  // used once, to open the file
   IniciarCurl();
+  if (TlsPedePkcs12()) {
+    tipo_certificado_ = "P12";
+    senha_tls_ = SenhaDescartavel();
+    certificado_tls_ = certificado_->Pkcs12(senha_tls_);
+  } else {
+    tipo_certificado_ = "PEM";
+    certificado_tls_ = certificado_->CertificadoPem();
+    chave_tls_ = certificado_->ChavePem();
+  }
 }
 
-TClienteAutoridade::~TClienteAutoridade() { OPENSSL_cleanse(chave_pem_.data(), chave_pem_.size()); }
+TClienteAutoridade::~TClienteAutoridade() {
+  for (std::string* segredo : {&certificado_tls_, &chave_tls_, &senha_tls_})
+    OPENSSL_cleanse(segredo->data(), segredo->size());
+}
 
 TClienteAutoridade::TResposta TClienteAutoridade::Chamar(TServicoNfe servico,
                                                          const std::string& url,
@@ -105,12 +133,16 @@ TClienteAutoridade::TResposta TClienteAutoridade::Chamar(TServicoNfe servico,
   if (!config_.ACAutoridade.empty())
     curl_easy_setopt(c, CURLOPT_CAINFO, config_.ACAutoridade.c_str());
   // The A1's certificate and key go to libcurl from memory: no copy of the key on disk.
-  curl_blob certificado{certificado_pem_.data(), certificado_pem_.size(), CURL_BLOB_NOCOPY};
-  curl_blob chave{chave_pem_.data(), chave_pem_.size(), CURL_BLOB_NOCOPY};
-  curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "PEM");
+  curl_blob certificado{certificado_tls_.data(), certificado_tls_.size(), CURL_BLOB_NOCOPY};
+  curl_blob chave{chave_tls_.data(), chave_tls_.size(), CURL_BLOB_NOCOPY};
+  curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, tipo_certificado_.c_str());
   curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &certificado);
-  curl_easy_setopt(c, CURLOPT_SSLKEYTYPE, "PEM");
-  curl_easy_setopt(c, CURLOPT_SSLKEY_BLOB, &chave);
+  if (chave_tls_.empty()) {
+    curl_easy_setopt(c, CURLOPT_KEYPASSWD, senha_tls_.c_str());
+  } else {
+    curl_easy_setopt(c, CURLOPT_SSLKEYTYPE, "PEM");
+    curl_easy_setopt(c, CURLOPT_SSLKEY_BLOB, &chave);
+  }
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Acumular);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &resposta);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);

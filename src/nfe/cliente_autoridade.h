@@ -80,7 +80,9 @@ class TClienteAutoridade {
   model::TConfigNfce config_;
   std::chrono::milliseconds limite_;
   std::unique_ptr<TCertificadoA1> certificado_;
-  std::string certificado_pem_, chave_pem_;  // for libcurl, kept in memory only
+  // The A1 as libcurl's TLS layer takes it, in memory only: PEM certificate and key,
+  // or (Schannel) one PKCS#12 under a password made for this object.
+  std::string tipo_certificado_, certificado_tls_, chave_tls_, senha_tls_;
 };
 
 const char* TextoDesfecho(TDesfecho desfecho);

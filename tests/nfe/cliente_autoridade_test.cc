@@ -212,6 +212,30 @@ TEST(ClienteAutoridade, NotesSignedByTheWriterAreAuthorized) {
   }
 }
 
+// The form a Schannel client takes: reopened with its password it is the same
+// certificate, and its ciphers are ones every Windows reads.
+TEST(ClienteAutoridade, TheTlsPkcs12HoldsTheSameCertificateUnderTripleDes) {
+  const fs::path pki = pki_nfce();
+  TARVIK_REQUIRE(fs::exists(pki / "a1.pfx"), "test PKI");
+  nfe::TCertificadoA1 a1 = nfe::TCertificadoA1::Carregar((pki / "a1.pfx").string(), senha_a1());
+  TempDir dir;
+  const fs::path copia = dir / "cópia do A1.pfx";
+  const std::string senha = "9f2c senha descartável";
+  write_file(copia, a1.Pkcs12(senha));
+
+  nfe::TCertificadoA1 reaberto = nfe::TCertificadoA1::Carregar(copia.string(), senha);
+  EXPECT_EQ(reaberto.CertificadoBase64(), a1.CertificadoBase64());
+  EXPECT_EQ(reaberto.AssinarRsaSha1("dados"), a1.AssinarRsaSha1("dados"));
+  EXPECT_THROW(nfe::TCertificadoA1::Carregar(copia.string(), "outra"), base::EPdvException);
+
+  CommandResult info = RunCommand(
+      "/usr/bin/openssl",
+      {"pkcs12", "-in", copia.string(), "-info", "-noout", "-passin", "pass:" + senha}, dir.path());
+  ASSERT_EQ(info.status, 0) << info.output;
+  EXPECT_NE(info.output.find("pbeWithSHA1And3-KeyTripleDES-CBC"), std::string::npos) << info.output;
+  EXPECT_EQ(info.output.find("AES"), std::string::npos) << info.output;
+}
+
 TEST(ClienteAutoridade, WrongPasswordIsReportedWithoutThePassword) {
   const fs::path pki = pki_nfce();
   TARVIK_REQUIRE(fs::exists(pki / "a1.pfx"), "test PKI");
