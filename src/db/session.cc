@@ -4,6 +4,7 @@
 #include <soci/soci.h>
 
 #include "db/database_error.h"
+#include "platform/database_client.h"
 
 namespace tarvik::db {
 namespace {
@@ -39,6 +40,9 @@ std::unique_ptr<soci::session> OpenSession(const std::string& database_name,
                                            const std::string& user, const std::string& password,
                                            const std::string& charset) {
   if (database_name.empty()) throw EDatabaseError("Banco de dados não informado");
+  std::string motivo;
+  if (!platform::DatabaseClientPresent(&motivo))
+    throw EDatabaseError("Cliente do Firebird (fbclient.dll) não encontrado: " + motivo);
   std::string connect = "service=" + connect_value("Database", database_name) +
                         " user=" + connect_value("User_name", user) +
                         " password=" + connect_value("Password", password) +

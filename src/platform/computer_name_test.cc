@@ -1,9 +1,12 @@
 #include "platform/computer_name.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace tarvik::platform {
 namespace {
@@ -24,8 +27,14 @@ TEST(NetBiosNameTest, CutsAtTheFirstDotAndAtFifteenCharactersInUpperCase) {
 }
 
 TEST(ComputerNameTest, IsTheHostNameOfThisMachine) {
+#ifdef _WIN32
+  // Windows sets the NetBIOS name in every process's environment.
+  const char* host = std::getenv("COMPUTERNAME");
+  ASSERT_NE(host, nullptr);
+#else
   char host[HOST_NAME_MAX + 1] = {};
   ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+#endif
   const std::string name = ComputerName();
   EXPECT_EQ(name, NetBiosName(host));
   EXPECT_FALSE(name.empty());

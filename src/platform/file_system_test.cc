@@ -85,7 +85,9 @@ TEST(File, TheIdentityChangesWithTheFileAndNotWithoutIt) {
   ReplaceFile(folder / "novo", path, error);
   const FileIdentity replaced = IdentifyFile(path, error);
   EXPECT_NE(replaced.Inode, first.Inode);
+#ifndef _WIN32  // the mingw library sets modification times to the second only
   EXPECT_EQ(replaced.ModifiedNs, first.ModifiedNs);
+#endif
   EXPECT_EQ(IdentifyFile(folder / "falta", error), FileIdentity());
   EXPECT_EQ(error, std::errc::no_such_file_or_directory);
 }

@@ -1,4 +1,6 @@
 #include <windows.h>
+// windows.h makes ReplaceFile a macro for its own ReplaceFileW.
+#undef ReplaceFile
 
 #include "platform/file_system.h"
 
@@ -89,6 +91,35 @@ void File::FlushAndClose(std::error_code& error) {
   handle_ = -1;
   if (!FlushFileBuffers(h)) error = last_error();
   if (!CloseHandle(h)) error = last_error();
+}
+
+FileIdentity IdentifyFile(const std::filesystem::path& path, std::error_code& error) {
+  error.clear();
+  // Reading attributes needs no access to the contents; links are followed.
+  HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error = last_error();
+    return {};
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool read = GetFileInformationByHandle(h, &info);
+  if (!read) error = last_error();
+  CloseHandle(h);
+  if (!read) return {};
+  auto join = [](DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; };
+  // FILETIME counts 100 ns steps from 1601-01-01.
+  constexpr std::int64_t kFrom1601To1970 = 11644473600LL * 10000000;
+  FileIdentity identity;
+  identity.Device = info.dwVolumeSerialNumber;
+  identity.Inode = join(info.nFileIndexHigh, info.nFileIndexLow);
+  identity.Size = join(info.nFileSizeHigh, info.nFileSizeLow);
+  identity.ModifiedNs = (static_cast<std::int64_t>(join(info.ftLastWriteTime.dwHighDateTime,
+                                                        info.ftLastWriteTime.dwLowDateTime)) -
+                         kFrom1601To1970) *
+                        100;
+  return identity;
 }
 
 void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -36,7 +36,10 @@ std::unique_ptr<ListenSocket> ListenSocket::Open(const std::string& host, int po
                  sizeof(yes)) != 0 ||
       ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
       ::listen(s, backlog) != 0) {
-    error = std::error_code(WSAGetLastError(), std::system_category());
+    const int code = WSAGetLastError();
+    // The port taken is the one failure callers tell apart, as on Linux.
+    error = code == WSAEADDRINUSE ? std::make_error_code(std::errc::address_in_use)
+                                  : std::error_code(code, std::system_category());
     if (s != INVALID_SOCKET) closesocket(s);
     return nullptr;
   }
