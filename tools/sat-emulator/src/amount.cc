@@ -33,24 +33,48 @@ bool ParseDecimal(std::string_view text, int scale, int64_t* value) {
   if (digits == 0 || decimals == 0) return false;  // "", "-", "12."
   if (text.front() == '.') return false;
   int used = decimals < 0 ? 0 : decimals;
-  __int128 scaled = static_cast<__int128>(units) * Pow10(scale - used);
-  if (scaled > std::numeric_limits<int64_t>::max()) return false;
-  *value = negative ? -static_cast<int64_t>(scaled) : static_cast<int64_t>(scaled);
+  int64_t scaled = 0;
+  if (__builtin_mul_overflow(units, Pow10(scale - used), &scaled)) return false;
+  *value = negative ? -scaled : scaled;
   return true;
 }
 
-bool Divide(__int128 num, __int128 den, Rounding rounding, int64_t* result) {
-  __int128 q = num / den;
-  __int128 r = num % den;
-  if (rounding == Rounding::kHalfEven && r != 0) {
-    __int128 twice = (r < 0 ? -r : r) * 2;
-    bool away = twice > den || (twice == den && (q % 2 != 0));
-    if (away) q += num < 0 ? -1 : 1;
+namespace {
+
+uint64_t Magnitude(int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : v; }
+
+// a * b as the 128-bit hi:lo, from 32-bit halves.
+void Multiply(uint64_t a, uint64_t b, uint64_t* hi, uint64_t* lo) {
+  const uint64_t a0 = a & 0xffffffff, a1 = a >> 32, b0 = b & 0xffffffff, b1 = b >> 32;
+  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const uint64_t middle = (p00 >> 32) + (p01 & 0xffffffff) + (p10 & 0xffffffff);
+  *lo = (middle << 32) | (p00 & 0xffffffff);
+  *hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+}
+
+}  // namespace
+
+bool MulDiv(int64_t a, int64_t b, int64_t den, Rounding rounding, int64_t* result) {
+  const bool negative = (a < 0) != (b < 0) && a != 0 && b != 0;
+  const uint64_t d = static_cast<uint64_t>(den);
+  uint64_t hi = 0, lo = 0;
+  Multiply(Magnitude(a), Magnitude(b), &hi, &lo);
+  if (hi >= d) return false;  // the quotient would need more than 64 bits
+  // Long division of hi:lo by d, one bit at a time; the remainder stays below d < 2^63.
+  uint64_t q = 0, r = hi;
+  for (int bit = 63; bit >= 0; --bit) {
+    r = (r << 1) | ((lo >> bit) & 1);
+    q <<= 1;
+    if (r >= d) {
+      r -= d;
+      q |= 1;
+    }
   }
-  if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min()) {
-    return false;
-  }
-  *result = static_cast<int64_t>(q);
+  // Rounding works on the magnitude: half to even, or toward zero.
+  if (rounding == Rounding::kHalfEven && r != 0 && (2 * r > d || (2 * r == d && (q & 1)))) ++q;
+  const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + negative;
+  if (q > limit) return false;
+  *result = negative ? static_cast<int64_t>(0 - q) : static_cast<int64_t>(q);
   return true;
 }
 

@@ -17,8 +17,9 @@ int64_t Pow10(int n);
 // 10^-scale units. Fails on anything else, including more decimals than `scale`.
 bool ParseDecimal(std::string_view text, int scale, int64_t* value);
 
-// num / den (den > 0) rounded to an integer; fails when the result leaves int64.
-bool Divide(__int128 num, __int128 den, Rounding rounding, int64_t* result);
+// a * b / den (den > 0) rounded to an integer, the product kept exact in 128 bits
+// (by hand: 32-bit Windows has no 128-bit integer); fails when the result leaves int64.
+bool MulDiv(int64_t a, int64_t b, int64_t den, Rounding rounding, int64_t* result);
 
 // "12.10" for (1210, 2); a minus sign for negative values.
 std::string FormatDecimal(int64_t value, int scale);

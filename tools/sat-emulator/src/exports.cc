@@ -299,9 +299,16 @@ SAT_EXPORT const char* SAT_CALL TrocarCodigoDeAtivacao(int numeroSessao,
   });
 }
 
-// Every command of the service's table is exported above, with the table's C type.
-#define SATEMU_CONFERE(nome, prazo, presenca, assinatura)     \
-  static_assert(std::is_same_v<decltype(::nome), assinatura>, \
+// Every command of the service's table is exported above, with the table's C type in
+// the vendors' convention.
+template <class Assinatura>
+struct PonteiroSat;
+template <class R, class... Argumentos>
+struct PonteiroSat<R(Argumentos...)> {
+  using Tipo = R(SAT_CALL*)(Argumentos...);
+};
+#define SATEMU_CONFERE(nome, prazo, presenca, assinatura)                         \
+  static_assert(std::is_same_v<decltype(&::nome), PonteiroSat<assinatura>::Tipo>, \
                 #nome ": the export differs from the command table");
 TARVIK_SAT_COMANDOS(SATEMU_CONFERE)
 #undef SATEMU_CONFERE

@@ -14,7 +14,7 @@ int64_t Value(const Field& f, int scale) {
 // cents * rate / 10^rate_scale, rounded half to even.
 int64_t Apply(int64_t base, int64_t rate, int rate_scale) {
   int64_t result = 0;
-  Divide(static_cast<__int128>(base) * rate, Pow10(rate_scale), Rounding::kHalfEven, &result);
+  MulDiv(base, rate, Pow10(rate_scale), Rounding::kHalfEven, &result);
   return result;
 }
 
@@ -36,13 +36,14 @@ int64_t ContributionValue(const std::optional<Contribution>& c) { return c ? c->
 
 std::vector<int64_t> Apportion(int64_t amount, const std::vector<int64_t>& weights) {
   std::vector<int64_t> shares(weights.size(), 0);
-  __int128 total = 0;
-  for (int64_t w : weights) total += w;
+  int64_t total = 0;
+  for (int64_t w : weights)
+    if (__builtin_add_overflow(total, w, &total)) return shares;
   if (total <= 0 || amount == 0) return shares;
   int64_t sum = 0;
   size_t largest = 0;
   for (size_t i = 0; i < weights.size(); ++i) {
-    Divide(static_cast<__int128>(amount) * weights[i], total, Rounding::kHalfEven, &shares[i]);
+    MulDiv(amount, weights[i], total, Rounding::kHalfEven, &shares[i]);
     sum += shares[i];
     if (shares[i] > shares[largest]) largest = i;
   }
@@ -66,8 +67,7 @@ Verdict ComputeSale(Sale* sale, int64_t max_total_cents) {
     int64_t quantity = Value(item.qCom, 4);
     int64_t unit = Value(item.vUnCom, 3);
     Rounding rule = *item.indRegra == "T" ? Rounding::kTruncate : Rounding::kHalfEven;
-    if (!Divide(static_cast<__int128>(quantity) * unit, Pow10(5), rule, &item.vProd) ||
-        item.vProd > 999999999999999) {
+    if (!MulDiv(quantity, unit, Pow10(5), rule, &item.vProd) || item.vProd > 999999999999999) {
       return fail(1465, i + 1);
     }
     item.desc = Value(item.vDesc, 2);

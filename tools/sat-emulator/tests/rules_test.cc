@@ -80,24 +80,38 @@ TEST(Decimal, ParsesTheSchemaFormsAndNothingElse) {
 
 TEST(Rounding, TiesGoToTheEvenNeighbourAndTruncationCuts) {
   struct Case {
-    __int128 num, den;
+    int64_t a, b, den;
     Rounding rounding;
     int64_t expected;
   } cases[] = {
-      {1375 * 760, 10000, Rounding::kHalfEven, 104},    // COFINS 13.75 x 0.0760 = 1.045 -> 1.04
-      {13875 * 760, 10000, Rounding::kHalfEven, 1054},  // 138.75 x 0.0760 = 10.545 -> 10.54
-      {1055, 10, Rounding::kHalfEven, 106},             // 105.5 -> 106
-      {1045, 10, Rounding::kHalfEven, 104},             // 104.5 -> 104
-      {1046, 10, Rounding::kHalfEven, 105},
-      {-1045, 10, Rounding::kHalfEven, -104},
-      {1999, 10, Rounding::kTruncate, 199},
-      {-1999, 10, Rounding::kTruncate, -199},
+      {1375, 760, 10000, Rounding::kHalfEven, 104},    // COFINS 13.75 x 0.0760 = 1.045 -> 1.04
+      {13875, 760, 10000, Rounding::kHalfEven, 1054},  // 138.75 x 0.0760 = 10.545 -> 10.54
+      {1055, 1, 10, Rounding::kHalfEven, 106},         // 105.5 -> 106
+      {1045, 1, 10, Rounding::kHalfEven, 104},         // 104.5 -> 104
+      {1046, 1, 10, Rounding::kHalfEven, 105},
+      {-1045, 1, 10, Rounding::kHalfEven, -104},
+      {1045, -1, 10, Rounding::kHalfEven, -104},
+      {1999, 1, 10, Rounding::kTruncate, 199},
+      {-1999, 1, 10, Rounding::kTruncate, -199},
+      {0, -5, 10, Rounding::kHalfEven, 0},
+      // Products past 64 bits: 18 digits of quantity times 18 of price.
+      {999999999999999999, 999999999999999999, 1000000000000000000, Rounding::kTruncate,
+       999999999999999998},
+      {999999999999999999, 999999999999999999, 1000000000000000000, Rounding::kHalfEven,
+       999999999999999998},
+      {-999999999999999999, 500000000000000001, 1000000000000000000, Rounding::kHalfEven,
+       -500000000000000000},
+      {INT64_MAX, 2, 2, Rounding::kHalfEven, INT64_MAX},
+      {INT64_MIN + 1, 2, 2, Rounding::kTruncate, INT64_MIN + 1},
   };
   for (const Case& c : cases) {
     int64_t result = 0;
-    ASSERT_TRUE(Divide(c.num, c.den, c.rounding, &result));
-    EXPECT_EQ(result, c.expected) << static_cast<long long>(c.num);
+    ASSERT_TRUE(MulDiv(c.a, c.b, c.den, c.rounding, &result)) << c.a << " * " << c.b;
+    EXPECT_EQ(result, c.expected) << c.a << " * " << c.b << " / " << c.den;
   }
+  int64_t result = 0;
+  EXPECT_FALSE(MulDiv(INT64_MAX, 4, 2, Rounding::kHalfEven, &result));
+  EXPECT_FALSE(MulDiv(999999999999999999, 999999999999999999, 10, Rounding::kTruncate, &result));
 }
 
 TEST(Apportion, ProportionalSharesWithTheLeftoverOnTheLargest) {
