@@ -8,6 +8,10 @@
 #     its reason (there is no Firebird client under wine);
 #   - compares `tarvik-tool ler` under wine with the Linux build's (build/, when built).
 # TARVIK_WINDOWS_PORT (default 9104) is the service's port.
+#
+#   scripts/test-windows.sh --dependencias   only the compilers, wine and the libraries,
+#                                            at the lowest priority (the test command runs
+#                                            it beside the Linux stage's fuzzing and tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -32,6 +36,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+if [ "${1:-}" = --dependencias ]; then
+  exec nice -n 19 scripts/windows-deps.sh x86_64 i686
+fi
 scripts/windows.sh
 
 # --- Wine: one prefix, one server for the whole stage -------------------------------

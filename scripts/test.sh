@@ -3,24 +3,38 @@
 # real servers the tests talk to (on loopback: Firebird, CUPS, FTP), runs every test
 # through CTest (the packaging tests build the .deb packages) and stops the servers.
 # TARVIK_WINDOWS=1 adds the Windows stage (scripts/test-windows.sh: cross-builds, tests
-# under wine), not yet run through end to end and so not part of the default run.
+# under wine); some of its tests still fail under wine, so it is not yet in the default
+# run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 scripts/check-platform.sh
-scripts/fuzz.sh
 
 servers=tests/scripts
 env_file=$(mktemp)
+windows_log=$(mktemp)
+windows_deps=
 cleanup() {
+  if [ -n "$windows_deps" ]; then kill -- "-$windows_deps" 2>/dev/null || true; fi
   "$servers/firebird-server.sh" stop || true
   "$servers/cups-server.sh" stop || true
   "$servers/smtp-server.sh" stop || true
   "$servers/ftp-server.sh" stop || true
-  rm -f "$env_file"
+  rm -f "$env_file" "$windows_log"
 }
 trap cleanup EXIT
+
+# The Windows libraries build beside the fuzzing (one process) and the tests (mostly
+# waiting), at the lowest priority, in their own process group.
+windows=${TARVIK_WINDOWS:-}
+if [ "$windows" = 0 ]; then windows=; fi
+if [ -n "$windows" ]; then
+  setsid scripts/test-windows.sh --dependencias >"$windows_log" 2>&1 &
+  windows_deps=$!
+fi
+scripts/fuzz.sh
+
 "$servers/firebird-server.sh" start "$env_file"
 "$servers/cups-server.sh" start "$env_file"
 "$servers/smtp-server.sh" start "$env_file"
@@ -30,6 +44,11 @@ trap cleanup EXIT
 
 ctest --test-dir build --output-on-failure -j2
 
-if [ -n "${TARVIK_WINDOWS:-}" ]; then
+if [ -n "$windows" ]; then
+  status=0
+  wait "$windows_deps" || status=$?
+  windows_deps=
+  cat "$windows_log" >&2
+  [ $status = 0 ] || { echo "test: the Windows libraries did not build" >&2 && exit 1; }
   scripts/test-windows.sh
 fi

@@ -109,12 +109,14 @@ autotools_env() {
 }
 
 build_openssl() {
-  local triplet=$1 target=mingw64
-  [ "$triplet" = i686-w64-mingw32 ] && target=mingw
+  local triplet=$1 target=mingw64 options=()
+  # The 32-bit assembler is written position-independent for ELF (GOT relocations),
+  # which a PE object cannot hold: plain C there.
+  [ "$triplet" = i686-w64-mingw32 ] && target=mingw options=(no-asm)
   unpack_source openssl "$2" "$work"
   cd "$work"
   ./Configure "$target" --cross-compile-prefix="$triplet-" --prefix="$prefix" --libdir=lib \
-    no-shared no-tests no-engine no-module
+    no-shared no-tests no-engine no-module "${options[@]}"
   make -j"$jobs" build_libs
   make install_dev
 }
@@ -171,7 +173,8 @@ build_sqlite3() {
 }
 
 # fbclient.dll's import library: the names ibase.h exports (Debian's header knows
-# _WIN32). The customer's own fbclient.dll is loaded at run time.
+# _WIN32). The customer's own fbclient.dll is loaded at run time, on the first call
+# (a delay-load library: the programs start without one).
 build_fbclient() {
   local triplet=$1
   mkdir -p "$prefix/include" "$prefix/lib"
@@ -180,10 +183,10 @@ build_fbclient() {
   {
     echo "LIBRARY fbclient.dll"
     echo "EXPORTS"
-    grep -o 'ISC_EXPORT[[:space:]]*[A-Za-z_][A-Za-z_0-9]*[[:space:]]*(' /usr/include/ibase.h |
-      sed -E 's/ISC_EXPORT[[:space:]]*//; s/[[:space:]]*\($//' | sort -u
+    grep -oE 'ISC_EXPORT(_VARARG)?[[:space:]]+[A-Za-z_][A-Za-z_0-9]*[[:space:]]*\(' /usr/include/ibase.h |
+      sed -E 's/ISC_EXPORT(_VARARG)?[[:space:]]*//; s/[[:space:]]*\($//' | sort -u
   } >"$prefix/fbclient.def"
-  "$triplet-dlltool" -d "$prefix/fbclient.def" -l "$prefix/lib/libfbclient.dll.a"
+  "$triplet-dlltool" -d "$prefix/fbclient.def" -y "$prefix/lib/libfbclient.dll.a"
 }
 
 build_soci() {
@@ -232,7 +235,8 @@ for arch in "${archs[@]}"; do
     build_library $triplet libmicrohttpd "$(source_version libmicrohttpd)" build_libmicrohttpd
     build_library $triplet curl "$(source_version curl)" build_curl
     build_library $triplet sqlite3 "$(source_version sqlite3)" build_sqlite3
-    build_library $triplet fbclient "$(installed_version firebird-dev)" build_fbclient
+    # -3: the variadic entry points (isc_start_transaction) too, delay-loaded.
+    build_library $triplet fbclient "$(installed_version firebird-dev)-3" build_fbclient
     build_library $triplet soci "$(source_version soci)" build_soci
     build_library $triplet googletest "$(installed_version googletest)" build_googletest
     build_library $triplet headers \

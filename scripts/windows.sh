@@ -19,10 +19,18 @@ timed() {
 
 timed "dependencies" scripts/windows-deps.sh x86_64 i686
 
+# -O2: as fast here as -O3 and quicker to build. ccache, when the machine has it.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 build() {
   local arch=$1
   shift
-  cmake -S . -B "$out/$arch" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON \
+  # --fresh: a library rebuilt into a new folder is found again.
+  cmake --fresh -S . -B "$out/$arch" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    "${launcher[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$arch-w64-mingw32.cmake" \
     -DTARVIK_WINDOWS_DEPS="$cache/$arch-w64-mingw32" "$@" >/dev/null
   cmake --build "$out/$arch"

@@ -23,7 +23,9 @@ TEST(TempFile, LeavesNothingUnlessMovedIntoPlace) {
     TempFile temp(target, fs::perms(0750));
     temp.Write("parte");
     EXPECT_EQ(temp.Path().parent_path(), folder.path());
+#ifndef _WIN32  // Windows files carry no POSIX permissions
     EXPECT_EQ(fs::status(temp.Path()).permissions(), fs::perms(0750));
+#endif
   }
   EXPECT_EQ(entries(folder.path()), 1u);
   EXPECT_EQ(testutil::read_file(target), "anterior");
@@ -35,7 +37,9 @@ TEST(TempFile, LeavesNothingUnlessMovedIntoPlace) {
   }
   EXPECT_EQ(entries(folder.path()), 1u);
   EXPECT_EQ(testutil::read_file(target), "novo inteiro");
+#ifndef _WIN32
   EXPECT_EQ(fs::status(target).permissions(), fs::perms(0755));
+#endif
 }
 
 TEST(TempFile, LeftoversOfTheTargetAloneAreRemoved) {

@@ -123,7 +123,7 @@ TEST(DiarioTest, AJournalOfTheEarlierLayoutIsReadAndExtended) {
   const std::filesystem::path arquivo = dir / "TarvikDiario.db";
   {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(arquivo.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(arquivo.string().c_str(), &db), SQLITE_OK);
     ASSERT_EQ(
         sqlite3_exec(db,
                      "CREATE TABLE emissoes (id INTEGER PRIMARY KEY, codmov INTEGER NOT NULL,"

@@ -4,6 +4,6 @@
 
 namespace tarvik::receipt {
 
-TQRCode::TQRCode(const std::string&, int) { RenderizacaoIndisponivel(); }
+TQRCode::TQRCode(const std::string&, int, TQRCorrecao) { RenderizacaoIndisponivel(); }
 
 }  // namespace tarvik::receipt

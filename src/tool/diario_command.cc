@@ -81,7 +81,7 @@ int RunDiario(const Args& args) {
   const journal::TConfigDiario config =
       journal::LerConfigDiario(pasta, base::IniFile::LoadOrEmpty(pasta / "DudezeRuduz.ini"));
   if (!std::filesystem::exists(config.Arquivo)) {
-    std::fprintf(stderr, "diário não encontrado: %s\n", config.Arquivo.c_str());
+    std::fprintf(stderr, "diário não encontrado: %s\n", config.Arquivo.string().c_str());
     return 1;
   }
   journal::TDiario diario(config.Arquivo);

@@ -11,7 +11,7 @@ void ConfigurarEmulador(const std::filesystem::path& dir,
   std::string ini = IniEmulador((dir / "estado-sat").string(), secao);
   std::filesystem::path path = dir / "sat-emulador.ini";
   testutil::write_file(path, ini);
-  setenv("SAT_EMULADOR_CONFIG", path.c_str(), 1);
+  setenv("SAT_EMULADOR_CONFIG", path.string().c_str(), 1);
 }
 
 EmuladorFixture::EmuladorFixture() : SatFixture(SAT_EMULADOR_LIB) {

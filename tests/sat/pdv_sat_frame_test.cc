@@ -22,7 +22,7 @@ class PdvSATFrameTest : public SatFixture {
     registro = (dir / "registro").string();
     resposta = dir / "resposta";
     setenv("SAT_TESTE_REGISTRO", registro.c_str(), 1);
-    setenv("SAT_TESTE_RESPOSTA", resposta.c_str(), 1);
+    setenv("SAT_TESTE_RESPOSTA", resposta.string().c_str(), 1);
     Responder("");
   }
   ~PdvSATFrameTest() override {

@@ -18,7 +18,7 @@ namespace {
 class BindingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SAT_TESTE_RESPOSTA", resposta.c_str(), 1);
+    setenv("SAT_TESTE_RESPOSTA", resposta.string().c_str(), 1);
     testutil::write_file(resposta, "123|08000|SAT em operação||");
   }
   void TearDown() override { unsetenv("SAT_TESTE_RESPOSTA"); }
