@@ -220,8 +220,12 @@ uint32_t HashCode(std::string_view code) {
   for (size_t at = 0; at < code.size(); at += 8) {
     uint64_t word = 0;
     const size_t n = std::min<size_t>(8, code.size() - at);
-    for (size_t i = 0; i < n; ++i)
-      word |= uint64_t{static_cast<unsigned char>(code[at + i])} << (8 * i);
+    if (n == 8) {
+      std::memcpy(&word, code.data() + at, 8);
+    } else {
+      for (size_t i = 0; i < n; ++i)
+        word |= uint64_t{static_cast<unsigned char>(code[at + i])} << (8 * i);
+    }
     hash = (hash ^ (word | 0x2020202020202020ULL)) * 0x9E3779B97F4A7C15ULL;
   }
   return static_cast<uint32_t>(hash >> 32);
