@@ -1,5 +1,6 @@
 #include "base/file_util.h"
 
+#include <cstring>
 #include <system_error>
 
 #include "base/exceptions.h"
@@ -14,24 +15,47 @@ namespace {
   throw EFileError(std::string(what) + " \"" + path.string() + "\": " + error.message());
 }
 
-}  // namespace
-
-std::string ReadWholeFile(const std::filesystem::path& path) {
+// Reads the whole file through `grow(size, used)`, which makes the buffer hold `size`
+// bytes, keeping its first `used`, and returns it; a file that grows meanwhile is read to its end
+// all the same.
+template <typename Grow>
+size_t ReadThrough(const std::filesystem::path& path, Grow grow) {
   std::error_code error;
   std::unique_ptr<platform::File> file = platform::File::OpenForReading(path, error);
   if (!file) fail("Não foi possível abrir o arquivo", path, error);
-  // Read straight into a string of the file's size; a file that grows meanwhile is
-  // read to its end all the same.
-  std::string bytes(file->Size() + 1, '\0');
+  size_t capacity = file->Size() + 1;
+  char* data = grow(capacity, 0);
   size_t used = 0;
   for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    size_t n = file->Read(bytes.data() + used, bytes.size() - used, error);
+    if (used == capacity) data = grow(capacity *= 2, used);
+    size_t n = file->Read(data + used, capacity - used, error);
     if (error) fail("Erro ao ler o arquivo", path, error);
     if (n == 0) break;
     used += n;
   }
-  bytes.resize(used);
+  return used;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::string bytes;
+  bytes.resize(ReadThrough(path, [&](size_t size, size_t) {
+    bytes.resize(size);
+    return bytes.data();
+  }));
+  return bytes;
+}
+
+TFileBytes ReadFileBytes(const std::filesystem::path& path) {
+  TFileBytes bytes;
+  bytes.Size = ReadThrough(path, [&](size_t size, size_t used) {
+    // Without value-initialisation: the bytes are written before they are read.
+    std::unique_ptr<char[]> larger(new char[size]);
+    if (used) std::memcpy(larger.get(), bytes.Data.get(), used);
+    bytes.Data = std::move(larger);
+    return bytes.Data.get();
+  });
   return bytes;
 }
 

@@ -1,13 +1,24 @@
 // Whole-file reads and writes. Failures raise EFileError naming the file.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace tarvik::base {
 
 std::string ReadWholeFile(const std::filesystem::path& path);
+
+// A file's bytes in a buffer that is not cleared before the read: for large files read
+// whole and only looked at.
+struct TFileBytes {
+  std::unique_ptr<char[]> Data;
+  std::size_t Size = 0;
+  std::string_view View() const { return {Data.get(), Size}; }
+};
+TFileBytes ReadFileBytes(const std::filesystem::path& path);
 
 // Writes `bytes` to a temporary name in the same folder, flushes it to disk and
 // renames it over `path`, so a reader sees the old file or the new one, never a part;

@@ -73,8 +73,10 @@ TEST(FileUtil, WritesAtomicallyAndReadsBack) {
     EXPECT_EQ(ReadWholeFile(path), std::string("x\0y", 3));
     write(path, "second");
     EXPECT_EQ(ReadWholeFile(path), "second");
+    EXPECT_EQ(ReadFileBytes(path).View(), "second");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     EXPECT_THROW(ReadWholeFile(dir / "missing"), EFileError);
+    EXPECT_THROW(ReadFileBytes(dir / "missing"), EFileError);
     EXPECT_THROW(write(dir / "no-folder" / "a.xml", "x"), EFileError);
   }
 }

@@ -19,12 +19,42 @@ TIBDatabase::~TIBDatabase() {
   }
 }
 
+namespace {
+
+// Whether a session opened by `de` serves `para`: the same key, or one that names
+// Firebird's default port (3050) where `para` names none.
+bool ServeA(const TChaveSessao& de, const TChaveSessao& para) {
+  if (de == para) return true;
+  TChaveSessao sem_porta = de;
+  std::string& nome = sem_porta.DatabaseName;
+  const size_t porta = nome.find("/3050:");
+  if (porta == std::string::npos || nome.find(':') != porta + 5) return false;
+  nome.erase(porta, 5);
+  return sem_porta == para;
+}
+
+}  // namespace
+
+TChaveSessao TIBDatabase::Chave() const {
+  return TChaveSessao{DatabaseName, base::ValueOfName(Params, "user_name"),
+                      base::ValueOfName(Params, "password"), kCharsetErp};
+}
+
 void TIBDatabase::Open() {
   if (session_) return;
-  chave_ = TChaveSessao{DatabaseName, base::ValueOfName(Params, "user_name"),
-                        base::ValueOfName(Params, "password"), "WIN1252"};
+  chave_ = Chave();
   if (chave_.DatabaseName.empty()) throw EDatabaseError("Banco de dados não informado");
   session_ = AbrirSessao(Pool, chave_);
+}
+
+void TIBDatabase::Open(std::unique_ptr<TSessao> sessao, const TChaveSessao& chave) {
+  if (sessao && !session_ && !chave.DatabaseName.empty() && ServeA(chave, Chave())) {
+    chave_ = chave;
+    session_ = std::move(sessao);
+    return;
+  }
+  if (sessao) FecharSessao(Pool, chave, std::move(sessao));
+  Open();
 }
 
 void TIBDatabase::Close() {

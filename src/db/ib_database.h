@@ -15,6 +15,9 @@ class session;
 
 namespace tarvik::db {
 
+// The character set of the ERP's sessions.
+inline constexpr char kCharsetErp[] = "WIN1252";
+
 class TIBDatabase {
  public:
   TIBDatabase();
@@ -32,6 +35,12 @@ class TIBDatabase {
   // Opens a session on DatabaseName with the user and password of Params; raises
   // EDatabaseError with the server's message when it cannot. Does nothing when open.
   void Open();
+  // Open, taking `sessao` (opened by `chave`, without a transaction) when `chave` is the
+  // key Open would use, or that key with Firebird's default port (3050) named: that saves
+  // asking Pool for another. Otherwise `sessao` goes back to Pool first.
+  void Open(std::unique_ptr<TSessao> sessao, const TChaveSessao& chave);
+  // The key Open uses: DatabaseName, the user and password of Params, kCharsetErp.
+  TChaveSessao Chave() const;
   // Ends the session (back to Pool, if any); work not committed is rolled back (the
   // Firebird client would otherwise commit it).
   void Close();

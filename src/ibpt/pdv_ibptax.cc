@@ -48,32 +48,6 @@ size_t FindSemicolon(std::string_view text, size_t from) {
   return from;
 }
 
-// Lines end at CR LF, LF or CR; a break at the very end adds no empty line. Lines of
-// Windows-1252 text (`ansi`) that are not plain ASCII are converted to UTF-8 into
-// `storage`; the others are views into `text`.
-std::vector<std::string_view> SplitLines(std::string_view text, bool ansi,
-                                         std::deque<std::string>& storage) {
-  std::vector<std::string_view> lines;
-  lines.reserve(text.size() / 128);
-  // The next CR and the next byte above 0x7F are looked for only once passed.
-  size_t high = ansi ? FindHighByte(text, 0) : text.size();
-  size_t cr = std::min(text.find('\r'), text.size());
-  size_t start = 0;
-  while (start < text.size()) {
-    if (cr < start) cr = std::min(text.find('\r', start), text.size());
-    size_t lf = std::min(text.find('\n', start), text.size());
-    size_t end = std::min(cr, lf);
-    std::string_view line = text.substr(start, end - start);
-    if (high < end) {
-      line = storage.emplace_back(base::AnsiToUtf8(line));
-      high = FindHighByte(text, end);
-    }
-    lines.push_back(line);
-    start = end + 1 == lf && text[end] == '\r' ? lf + 1 : end + 1;
-  }
-  return lines;
-}
-
 // The fields of one line, as views into it or, for a value that differs from its text
 // (a quoted field with "" inside), into `storage`. A field that begins with a double
 // quote runs to the matching quote ("" stands for one quote); text between the closing
@@ -165,6 +139,102 @@ double ParseRate(std::string_view text) {
   return static_cast<double>(digits) / kPowersOfTen[decimals];
 }
 
+// The row of a line's first eight fields, `kind` read from the third.
+void FillRow(const std::string_view* fields, int kind, TPdvIBPTaxRegistro& row) {
+  row.NCM = base::TrimView(fields[0]);
+  row.Excecao = base::TrimView(fields[1]);
+  row.Tabela = static_cast<TPdvIBPTaxTabela>(kind);
+  row.Descricao = base::TrimView(fields[3]);
+  row.FederalNacional = ParseRate(fields[4]);
+  row.FederalImportado = ParseRate(fields[5]);
+  row.Estadual = ParseRate(fields[6]);
+  row.Municipal = ParseRate(fields[7]);
+}
+
+// Whether `text` holds exactly `wanted` semicolons and no double quote. Eight bytes at
+// a time: a byte equal to the one looked for is the zero of `word ^ pattern`, told
+// exactly by its high bit; the bits are added up without branching.
+bool HasSemicolons(std::string_view text, uint64_t wanted) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7FULL;
+  auto zeros = [](uint64_t word) { return ~(((word & kLows) + kLows) | word | kLows) >> 7; };
+  uint64_t semicolons = 0, quotes = 0;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    semicolons += zeros(word ^ (kOnes * ';'));  // a count per byte, at most 31 words
+    quotes |= zeros(word ^ (kOnes * '"'));
+  }
+  uint64_t count = (semicolons * kOnes) >> 56;
+  for (; at < text.size(); ++at) {
+    count += text[at] == ';';
+    quotes |= text[at] == '"';
+  }
+  return count == wanted && !quotes && text.size() < 8 * 31;
+}
+
+// The usual data line, read in one pass into `row`: thirteen fields, none beginning with
+// a blank, the first eight plain or quoted whole (no doubled quote, nothing after the
+// closing one), the last five without quotes, the kind a number. False for any other
+// line, which SplitDataLine reads.
+bool ReadPlainLine(std::string_view line, TPdvIBPTaxRegistro& row) {
+  if (line.empty() || IsBlank(line.front()) || IsBlank(line.back())) return false;
+  std::string_view fields[8];
+  size_t pos = 0;
+  for (std::string_view& field : fields) {
+    if (pos == line.size()) return false;
+    if (line[pos] == '"') {
+      const void* close = std::memchr(line.data() + pos + 1, '"', line.size() - pos - 1);
+      if (!close) return false;
+      const size_t end = static_cast<const char*>(close) - line.data();
+      field = line.substr(pos + 1, end - pos - 1);
+      pos = end + 1;
+    } else {
+      const size_t end = FindSemicolon(line, pos);
+      field = line.substr(pos, end - pos);
+      pos = end;
+    }
+    if (pos == line.size() || line[pos] != ';') return false;
+    if (++pos < line.size() && IsBlank(line[pos])) return false;
+  }
+  if (!HasSemicolons(line.substr(pos), kFieldCount - 9)) return false;
+  int kind;
+  if (fields[2].size() == 1 && static_cast<unsigned>(fields[2][0] - '0') < 10) {
+    kind = fields[2][0] - '0';
+  } else {
+    std::optional<int> parsed = base::ParseInt(fields[2]);
+    if (!parsed) return false;
+    kind = *parsed;
+  }
+  FillRow(fields, kind, row);
+  return true;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
+
+// A hash of the code that is the same without regard to (ASCII) case: eight bytes at a
+// time with the case bit set in every byte.
+uint32_t HashCode(std::string_view code) {
+  uint64_t hash = code.size();
+  for (size_t at = 0; at < code.size(); at += 8) {
+    uint64_t word = 0;
+    const size_t n = std::min<size_t>(8, code.size() - at);
+    if (n == 8) {
+      std::memcpy(&word, code.data() + at, 8);
+    } else {
+      for (size_t i = 0; i < n; ++i)
+        word |= uint64_t{static_cast<unsigned char>(code[at + i])} << (8 * i);
+    }
+    hash = (hash ^ (word | 0x2020202020202020ULL)) * 0x9E3779B97F4A7C15ULL;
+  }
+  return static_cast<uint32_t>(hash >> 32);
+}
+
+bool HasLetter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return Lower(c) != c; });
+}
+
 }  // namespace
 
 bool TPdvIBPTax::AbrirTabela(const std::filesystem::path& arquivo) {
@@ -175,67 +245,118 @@ bool TPdvIBPTax::AbrirTabela(const std::filesystem::path& arquivo) {
 }
 
 bool TPdvIBPTax::AbrirTexto(std::string bytes) {
-  itens_.clear();
-  storage_.clear();
-  for (auto& achados : achados_) achados.clear();
+  bytes_.reset();
+  texto_ = std::move(bytes);
+  std::string_view view = texto_;
   // A byte-order mark selects UTF-8 or UTF-16; without one the text is Windows-1252.
-  std::string_view view = bytes;
-  bool ansi = false;
   if (view.starts_with("\xFF\xFE") || view.starts_with("\xFE\xFF")) {
     texto_ = base::Utf16ToUtf8(view.substr(2), view[0] == '\xFF');
     view = texto_;
+    Carregar(view, false);
+  } else if (view.starts_with("\xEF\xBB\xBF")) {
+    view.remove_prefix(3);
+    Carregar(view, !base::IsValidUtf8(view));  // a mark over bytes that are not UTF-8 is wrong
   } else {
-    texto_ = std::move(bytes);
-    view = texto_;
-    if (view.starts_with("\xEF\xBB\xBF")) {
-      view.remove_prefix(3);
-      ansi = !base::IsValidUtf8(view);  // a mark over bytes that are not UTF-8 is wrong
-    } else {
-      ansi = true;
-    }
+    Carregar(view, true);
   }
-  arquivo_ = SplitLines(view, ansi, storage_);
-  CarregarItens();
   return !itens_.empty();
 }
 
-void TPdvIBPTax::CarregarItens() {
-  if (arquivo_.empty()) throw EPdvIBPTax("Arquivo de itens não foi baixado!");
+bool TPdvIBPTax::AbrirTexto(base::TFileBytes bytes) {
+  std::string_view view = bytes.View();
+  if (view.starts_with("\xFF\xFE") || view.starts_with("\xFE\xFF"))
+    return AbrirTexto(std::string(view));
+  texto_.clear();
+  bytes_ = std::move(bytes.Data);
+  bool mark = view.starts_with("\xEF\xBB\xBF");
+  if (mark) view.remove_prefix(3);
+  Carregar(view, !mark || !base::IsValidUtf8(view));
+  return !itens_.empty();
+}
+
+// Lines end at CR LF, LF or CR; a break at the very end adds no empty line. Lines of
+// Windows-1252 text that are not plain ASCII are converted to UTF-8 into storage_; the
+// others are views into the text. Rows are read as their lines are found.
+void TPdvIBPTax::Carregar(std::string_view text, bool ansi) {
+  arquivo_.clear();
+  storage_.clear();
+  itens_.clear();
+  for (auto& achados : achados_) achados.clear();
   vigencia_inicio_ = vigencia_fim_ = 0;
   chave_arquivo_.clear();
   versao_arquivo_.clear();
   fonte_.clear();
-  itens_.clear();
 
+  arquivo_.reserve(text.size() / 128);
+  itens_.reserve(text.size() / 128);
   std::vector<std::string_view> fields;
-  if (arquivo_.size() > 1) {
-    SplitFields(arquivo_[1], fields, storage_);
-    if (fields.size() == kFieldCount) {
-      vigencia_inicio_ = ParseDate(fields[8]);
-      vigencia_fim_ = ParseDate(fields[9]);
-      chave_arquivo_ = fields[10];
-      versao_arquivo_ = fields[11];
-      fonte_ = fields[12];
+  bool rows = true;  // until an empty line ends the table
+  // The next CR and the next byte above 0x7F are looked for only once passed.
+  size_t high = ansi ? FindHighByte(text, 0) : text.size();
+  size_t cr = std::min(text.find('\r'), text.size());
+  size_t start = 0;
+  while (start < text.size()) {
+    if (cr < start) cr = std::min(text.find('\r', start), text.size());
+    size_t lf = std::min(text.find('\n', start), text.size());
+    size_t end = std::min(cr, lf);
+    std::string_view line = text.substr(start, end - start);
+    if (high < end) {
+      line = storage_.emplace_back(base::AnsiToUtf8(line));
+      high = FindHighByte(text, end);
     }
+    start = end + 1 == lf && text[end] == '\r' ? lf + 1 : end + 1;
+    arquivo_.push_back(line);
+    if (arquivo_.size() == 1 || !rows) continue;  // the header; the lines after the table
+    if (arquivo_.size() == 2) LerFatos(line, fields);
+    rows = CarregarLinha(line, fields);
   }
+  if (arquivo_.empty()) throw EPdvIBPTax("Arquivo de itens não foi baixado!");
+  Indexar();
+}
 
-  itens_.reserve(arquivo_.size() - 1);
-  for (size_t i = 1; i < arquivo_.size(); ++i) {
-    SplitDataLine(arquivo_[i], fields, storage_);
-    if (fields.empty()) break;  // an empty line ends the table
-    if (fields.size() != kFieldCount) continue;
-    // A kind that is not a whole number rejects the line.
-    std::optional<int> kind = base::ParseInt(fields[2]);
-    if (!kind) continue;
-    TPdvIBPTaxRegistro& row = itens_.emplace_back();
-    row.NCM = base::TrimView(fields[0]);
-    row.Excecao = base::TrimView(fields[1]);
-    row.Tabela = static_cast<TPdvIBPTaxTabela>(*kind);
-    row.Descricao = base::TrimView(fields[3]);
-    row.FederalNacional = ParseRate(fields[4]);
-    row.FederalImportado = ParseRate(fields[5]);
-    row.Estadual = ParseRate(fields[6]);
-    row.Municipal = ParseRate(fields[7]);
+void TPdvIBPTax::LerFatos(std::string_view line, std::vector<std::string_view>& fields) {
+  SplitFields(line, fields, storage_);
+  if (fields.size() != kFieldCount) return;
+  vigencia_inicio_ = ParseDate(fields[8]);
+  vigencia_fim_ = ParseDate(fields[9]);
+  chave_arquivo_ = fields[10];
+  versao_arquivo_ = fields[11];
+  fonte_ = fields[12];
+}
+
+bool TPdvIBPTax::CarregarLinha(std::string_view line, std::vector<std::string_view>& fields) {
+  TPdvIBPTaxRegistro row;
+  if (ReadPlainLine(line, row)) {
+    itens_.push_back(row);
+    return true;
+  }
+  SplitDataLine(line, fields, storage_);
+  if (fields.empty()) return false;
+  if (fields.size() != kFieldCount) return true;
+  // A kind that is not a whole number rejects the line.
+  std::optional<int> kind = base::ParseInt(fields[2]);
+  if (!kind) return true;
+  FillRow(fields.data(), *kind, row);
+  itens_.push_back(row);
+  return true;
+}
+
+void TPdvIBPTax::Indexar() {
+  comprimentos_.resize(itens_.size());
+  indice_.assign(std::bit_ceil(itens_.size() * 2 + 2), 0);
+  const size_t mask = indice_.size() - 1;
+  for (size_t i = 0; i < itens_.size(); ++i) {
+    std::string_view code = itens_[i].NCM;
+    comprimentos_[i] = static_cast<uint8_t>(std::min<size_t>(code.size(), 255));
+    const uint64_t hash = HashCode(code);
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      uint64_t& entry = indice_[slot];
+      if (!entry) {
+        entry = hash << 32 | (i + 1);
+        break;
+      }
+      if (entry >> 32 == hash && base::SameText(itens_[(entry & 0xFFFFFFFF) - 1].NCM, code)) break;
+    }
   }
 }
 
@@ -246,17 +367,33 @@ const TPdvIBPTaxRegistro* TPdvIBPTax::Localizar(std::string_view codigo, bool pa
   std::lock_guard<std::mutex> trava(achados_mutex_);
   auto& achados = achados_[parcial ? 1 : 0];
   if (auto it = achados.find(std::string(codigo)); it != achados.end()) return it->second;
-  const TPdvIBPTaxRegistro* achado = nullptr;
-  for (const TPdvIBPTaxRegistro& row : itens_) {
-    bool match =
-        parcial ? row.NCM.find(codigo) != std::string::npos : base::SameText(row.NCM, codigo);
-    if (match) {
-      achado = &row;
+  const TPdvIBPTaxRegistro* achado = Buscar(codigo, parcial);
+  achados.emplace(codigo, achado);
+  return achado;
+}
+
+const TPdvIBPTaxRegistro* TPdvIBPTax::Buscar(std::string_view codigo, bool parcial) const {
+  // The first row whose code equals `codigo` without regard to case.
+  const TPdvIBPTaxRegistro* igual = nullptr;
+  const uint64_t hash = HashCode(codigo);
+  const size_t mask = indice_.size() - 1;
+  for (size_t slot = hash & mask; indice_[slot]; slot = (slot + 1) & mask) {
+    const TPdvIBPTaxRegistro& row = itens_[(indice_[slot] & 0xFFFFFFFF) - 1];
+    if (indice_[slot] >> 32 == hash && base::SameText(row.NCM, codigo)) {
+      igual = &row;
       break;
     }
   }
-  achados.emplace(codigo, achado);
-  return achado;
+  if (!parcial) return igual;
+  // Partial: the first row whose code contains `codigo`. Without letters in it, a row
+  // before the equal one can only contain it in a longer code.
+  const bool por_comprimento = !HasLetter(codigo) && codigo.size() < 255;
+  const size_t limite = por_comprimento && igual ? igual - itens_.data() : itens_.size();
+  for (size_t i = 0; i < limite; ++i) {
+    if (por_comprimento && comprimentos_[i] <= codigo.size()) continue;
+    if (itens_[i].NCM.find(codigo) != std::string_view::npos) return &itens_[i];
+  }
+  return por_comprimento ? igual : nullptr;
 }
 
 bool TPdvIBPTax::Procurar(std::string_view ACodigo, std::string& ex, std::string& descricao,

@@ -2,8 +2,10 @@
 // from the institute's semicolon-separated text file and looked up by code.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 
 #include "base/date_time.h"
 #include "base/exceptions.h"
+#include "base/file_util.h"
 
 namespace tarvik::ibpt {
 
@@ -53,6 +56,7 @@ class TPdvIBPTax {
   bool AbrirTabela(const std::filesystem::path& arquivo);
   // AbrirTabela on the bytes of a file already read.
   bool AbrirTexto(std::string bytes);
+  bool AbrirTexto(base::TFileBytes bytes);
 
   // The first row, in file order, whose code contains `codigo` (partial) or equals it
   // without regard to case (both trimmed; an empty code matches nothing); null when
@@ -79,12 +83,23 @@ class TPdvIBPTax {
   const std::string& Fonte() const { return fonte_; }
 
  private:
-  void CarregarItens();
+  // Reads the lines and rows of `text` (Windows-1252 when `ansi`), which the table owns.
+  void Carregar(std::string_view text, bool ansi);
+  // Whether `line` had a field: an empty line ends the table.
+  bool CarregarLinha(std::string_view line, std::vector<std::string_view>& fields);
+  void LerFatos(std::string_view line, std::vector<std::string_view>& fields);
+  void Indexar();
+  const TPdvIBPTaxRegistro* Buscar(std::string_view codigo, bool parcial) const;
 
-  std::string texto_;                      // the file's text
+  std::string texto_;                      // the file's text, when given as a string or decoded
+  std::unique_ptr<char[]> bytes_;          // or as read from the file
   std::vector<std::string_view> arquivo_;  // its lines as UTF-8
   std::deque<std::string> storage_;        // lines and fields whose value differs from the text
   TPdvIBPTaxRegistros itens_;
+  std::vector<uint8_t> comprimentos_;  // each row's code length, 255 for that or more
+  // Open addressing: (hash << 32) | (row + 1) of the first row of each code without regard
+  // to case; 0 is a free slot.
+  std::vector<uint64_t> indice_;
   // Answers of Localizar by code, partial ([1]) and whole ([0]); null: none matched.
   mutable std::mutex achados_mutex_;
   mutable std::unordered_map<std::string, const TPdvIBPTaxRegistro*> achados_[2];

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/date_time.h"
+#include "base/text.h"
 #include "testutil/paths.h"
 #include "testutil/utf16.h"
 
@@ -212,6 +213,34 @@ TEST_F(PdvIBPTaxFileTest, EncodingsAndLineEnds) {
     EXPECT_EQ(table.Itens().size(), 2u);
     EXPECT_EQ(Description(table, "1"), c.description_1);
     EXPECT_EQ(Description(table, "2"), "dois");
+  }
+}
+
+// Look-ups go through an index; they must answer as reading the rows in order would:
+// longer codes before and after an equal one, codes that differ only in case.
+TEST_F(PdvIBPTaxFileTest, LookupsAnswerAsTheRowsInOrder) {
+  const std::vector<std::string> codes = {"22021000", "1.01",  "0101", "ab12", "101011000",
+                                          "AB12",     "01011", "101",  "0101", "9ab12"};
+  std::string text = std::string(kHeader) + "\n";
+  for (size_t i = 0; i < codes.size(); ++i)
+    text += Row(codes[i], "linha " + std::to_string(i), "1") + "\n";
+  TPdvIBPTax table;
+  ASSERT_TRUE(table.AbrirTabela(Write(text)));
+  const char* queries[] = {"0101",     "101", "1.01", "ab12", "AB12",  "Ab12",      "b1", "2202",
+                           "22021000", "9",   "01",   "0",    "11000", "101011000", "x"};
+  for (bool parcial : {true, false}) {
+    for (const char* query : queries) {
+      SCOPED_TRACE(std::string(query) + (parcial ? " partial" : " whole"));
+      const TPdvIBPTaxRegistro* expected = nullptr;
+      for (const TPdvIBPTaxRegistro& row : table.Itens()) {
+        if (parcial ? row.NCM.find(query) != std::string_view::npos
+                    : base::SameText(row.NCM, query)) {
+          expected = &row;
+          break;
+        }
+      }
+      EXPECT_EQ(table.Localizar(query, parcial), expected);
+    }
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <functional>
-#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -42,16 +41,21 @@ std::shared_ptr<const TPdvIBPTax> TTabelasIBPT::Abrir(const std::filesystem::pat
   const bool recente = agora - identidade.ModifiedNs < kResolucaoNs;
   const bool mesma = entrada != tabelas_.end() && entrada->second.identidade == identidade;
   if (mesma && !entrada->second.recente) return entrada->second.tabela;
+  // Another file: the table kept goes first, so that the memory it frees takes the new one.
+  if (!mesma && entrada != tabelas_.end()) {
+    tabelas_.erase(entrada);
+    entrada = tabelas_.end();
+  }
 
-  std::string bytes;
+  base::TFileBytes bytes;
   try {
-    bytes = base::ReadWholeFile(arquivo);
+    bytes = base::ReadFileBytes(arquivo);
   } catch (...) {
     if (entrada != tabelas_.end()) tabelas_.erase(entrada);
     throw;
   }
   // The hash is only ever compared for bytes read while their stamp was recent.
-  const size_t lido = mesma || recente ? resumo(bytes) : 0;
+  const size_t lido = mesma || recente ? resumo(bytes.View()) : 0;
   if (mesma && entrada->second.resumo == lido) {
     entrada->second.recente = recente;
     return entrada->second.tabela;

@@ -7,6 +7,7 @@
 #include "base/ini_file.h"
 #include "base/text.h"
 #include "db/database_error.h"
+#include "db/ib_database.h"
 #include "db/session.h"
 
 namespace tarvik::model {
@@ -36,15 +37,21 @@ void TConnection::SetParam(const std::string& name, const std::string& value) {
 }
 
 void TConnection::Open() {
+  // The data module's character set: its database can take this session over.
   chave_ =
       db::TChaveSessao{db::FirebirdDatabaseName(Param("Server"), Param("Port"), Param("Database")),
-                       Param("User_name"), Param("Password"), "UTF8"};
+                       Param("User_name"), Param("Password"), db::kCharsetErp};
   if (chave_.DatabaseName.empty()) throw db::EDatabaseError("Banco de dados não informado");
   session_ = db::AbrirSessao(Pool, chave_);
 }
 
 void TConnection::Close() {
   if (session_) db::FecharSessao(Pool, chave_, std::move(session_));
+}
+
+std::unique_ptr<db::TSessao> TConnection::CederSessao(db::TChaveSessao& chave) {
+  chave = chave_;
+  return std::move(session_);
 }
 
 soci::session& TConnection::Session() {

@@ -36,6 +36,9 @@ class TConnection {
   void Open();
   void Close();
   bool Connected() const { return session_ != nullptr; }
+  // Hands the open session over (null when closed) with the key it was opened by into
+  // `chave`; the connection is closed after.
+  std::unique_ptr<db::TSessao> CederSessao(db::TChaveSessao& chave);
   soci::session& Session();
 
   db::TPoolSessoes* Pool = nullptr;

@@ -77,7 +77,10 @@ void TSat::AbrirVenda(const TPedido& pedido) {
       db::FirebirdDatabaseName(connection_->Param("Server"), "", connection_->Param("DataBase"));
   dm.IBD_Ludra.Params = {"user_name=" + connection_->Param("User_Name"),
                          "password=" + connection_->Param("Password")};
-  dm.IBD_Ludra.Open();
+  // The session the constructor tested serves the sale when it is the same database.
+  db::TChaveSessao chave;
+  std::unique_ptr<db::TSessao> sessao = connection_->CederSessao(chave);
+  dm.IBD_Ludra.Open(std::move(sessao), chave);
   dm.IBT_Ludra.StartTransaction();
 
   if (!dm.IBQ_Empresa.Active()) {

@@ -54,6 +54,52 @@ std::unique_ptr<TIBDatabase> AbrirBanco(TPoolSessoes& pool) {
   return database;
 }
 
+// A session already opened (the request's connection test) serves the database that
+// would open the same one; any other goes back to the pool.
+TEST(TPoolSessoes, ADatabaseTakesASessionOpenedByItsOwnKey) {
+  TARVIK_REQUIRE_FIREBIRD();
+  const testutil::FirebirdServer server = *testutil::TestFirebird();
+  const TChaveSessao chave = ChaveDoServidor();
+  TChaveSessao sem_porta = chave;
+  sem_porta.DatabaseName = FirebirdDatabaseName(server.Host, "", server.Database);
+  TChaveSessao porta_3050 = sem_porta;
+  porta_3050.DatabaseName = FirebirdDatabaseName(server.Host, "3050", server.Database);
+  struct Caso {
+    const char* what;
+    TChaveSessao de;    // the key the session was opened by
+    std::string banco;  // the database's name
+    bool serve;
+  };
+  std::vector<Caso> casos = {
+      {"same key", chave, chave.DatabaseName, true},
+      {"another character set", ChaveDoServidor("UTF8"), chave.DatabaseName, false},
+      {"another user", TChaveSessao{chave.DatabaseName, "OUTRO", chave.Password, chave.Charset},
+       chave.DatabaseName, false},
+  };
+  if (server.Port == "3050" || server.Port.empty())
+    casos.push_back({"the default port named", porta_3050, sem_porta.DatabaseName, true});
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.what);
+    TPoolSessoes pool;
+    // Opened by `chave` and handed over as `de`'s: the database goes by the key alone.
+    std::unique_ptr<TSessao> sessao = pool.Obter(chave);
+    TSessao* endereco = sessao.get();
+    TIBDatabase database;
+    database.Pool = &pool;
+    database.DatabaseName = caso.banco;
+    database.Params = {"user_name=" + server.User, "password=" + server.Password};
+    database.Open(std::move(sessao), caso.de);
+    EXPECT_EQ(&database.Sessao() == endereco, caso.serve);
+    TDataSet consulta(database);
+    consulta.SetSQL({"SELECT 1 AS UM FROM RDB$DATABASE"});
+    consulta.Open();
+    EXPECT_EQ(consulta.FieldByName("UM").AsInteger(), 1);
+    if (!caso.serve) {
+      EXPECT_EQ(pool.Obter(caso.de).get(), endereco);  // given back
+    }
+  }
+}
+
 TEST(TPoolSessoes, WorkNotCommittedDoesNotOutliveTheRequest) {
   TARVIK_REQUIRE_FIREBIRD();
   TPoolSessoes pool;
