@@ -126,8 +126,11 @@ TEST_P(PdvSATProcessoTest, WorkerProgramMissing) {
   sat.DesInicializar();
   std::string programa = (dir / "nao-existe" / "tarvik-sat-worker").string();
   sat.ConfigProcesso().Programa = programa;
-  EXPECT_EQ(ErroDe([&] { sat.Inicializar(); }),
-            "Erro ao iniciar o processo do SAT: " + programa + ": No such file or directory");
+  // The reason is the system's own text ("No such file or directory", "Path not found").
+  const std::string erro = ErroDe([&] { sat.Inicializar(); });
+  const std::string inicio = "Erro ao iniciar o processo do SAT: " + programa + ": ";
+  EXPECT_EQ(erro.substr(0, inicio.size()), inicio);
+  EXPECT_GT(erro.size(), inicio.size()) << erro;
   EXPECT_FALSE(sat.Inicializado());
 }
 
