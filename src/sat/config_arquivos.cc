@@ -1,21 +1,33 @@
 #include "sat/config_arquivos.h"
 
+#include <filesystem>
+
 #include "base/text.h"
 #include "platform/executable_path.h"
 
 namespace tarvik::sat {
 namespace {
 
-constexpr char kDelim = '/';
+// Windows takes '\\' and '/' alike; elsewhere only '/' separates folders.
+constexpr char kSistema = static_cast<char>(std::filesystem::path::preferred_separator);
+
+bool IsDelimiter(char c) { return c == '/' || c == kSistema; }
+
+// The separator `path` already uses (its last one), so that the folders added to it read
+// as it does; the system's own when it has none.
+char DelimiterOf(const std::string& path) {
+  const size_t last = path.find_last_of(kSistema == '/' ? "/" : "/\\");
+  return last == std::string::npos ? kSistema : path[last];
+}
 
 std::string WithoutTrailingDelimiter(std::string path) {
-  while (path.size() > 1 && path.back() == kDelim) path.pop_back();
+  while (path.size() > 1 && IsDelimiter(path.back())) path.pop_back();
   return path;
 }
 
 // `path` + a delimiter unless it already ends in one.
 std::string WithDelimiter(std::string path) {
-  if (path.empty() || path.back() != kDelim) path += kDelim;
+  if (path.empty() || !IsDelimiter(path.back())) path += DelimiterOf(path);
   return path;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/date_time.h"
 #include "platform/executable_path.h"
 #include "sat/pdv_sat.h"
@@ -12,7 +14,8 @@ namespace {
 TEST(TPdvSATConfigArquivosTest, FoldersAndSeparationFlags) {
   TPdvSAT sat;
   TPdvSATConfigArquivos& arquivos = sat.ConfigArquivos();
-  std::string exe_dir = platform::ExecutablePath().parent_path().string() + "/";
+  std::string exe_dir = platform::ExecutablePath().parent_path().string() +
+                        static_cast<char>(std::filesystem::path::preferred_separator);
   EXPECT_EQ(arquivos.PastaCFeVenda(), exe_dir + "Vendas");
   EXPECT_EQ(arquivos.PastaCFeCancelamento(), exe_dir + "Cancelamentos");
   EXPECT_EQ(arquivos.PastaEnvio(), exe_dir + "Enviado");

@@ -96,7 +96,8 @@ TEST_P(PdvSATFrameTest, ModelRules) {
 }
 
 TEST_P(PdvSATFrameTest, LibraryFailuresLeaveItUninitialised) {
-  std::string missing = (dir / "nao" / "SAT.DLL").string();
+  // In slashes, the form the library's name is kept in on every system.
+  std::string missing = (dir / "nao" / "SAT.DLL").generic_string();
   sat.SetNomeDLL(missing);
   EXPECT_EQ(ErroDe([&] { sat.Inicializar(); }), "Arquivo não encontrado: " + missing);
   EXPECT_FALSE(sat.Inicializado());
