@@ -9,6 +9,12 @@
 
 namespace tarvik::base {
 
+// The path a UTF-8 text names. The plain std::string constructor reads the bytes in
+// the C library's locale on Windows (one character each), which garbles accents.
+inline std::filesystem::path PathFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 std::string ReadWholeFile(const std::filesystem::path& path);
 
 // A file's bytes in a buffer that is not cleared before the read: for large files read

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/file_util.h"
 #include "platform/stdcall.h"
 #include "sat/erro.h"
 
@@ -82,7 +83,7 @@ constexpr size_t kBytesArgumentos[] = {
 };
 
 // A folder in the system's own separators (Windows also takes "\\").
-bool HasFolder(const std::string& path) { return std::filesystem::path(path).has_parent_path(); }
+bool HasFolder(const std::string& path) { return base::PathFromUtf8(path).has_parent_path(); }
 
 }  // namespace
 
@@ -90,7 +91,7 @@ TPdvSATDinamico::~TPdvSATDinamico() { UnLoadDLLFunctions(); }
 
 void* TPdvSATDinamico::FunctionDetectLibSAT(Comando comando) {
   if (!library_) {
-    if (HasFolder(nome_dll_) && !std::filesystem::exists(nome_dll_))
+    if (HasFolder(nome_dll_) && !std::filesystem::exists(base::PathFromUtf8(nome_dll_)))
       throw EPdvSATErro("Arquivo não encontrado: " + nome_dll_);
     library_ = platform::DynamicLibrary::Open(nome_dll_, nullptr);
   }

@@ -108,16 +108,18 @@ TEST_P(PdvSATProcessoTest, TheSaleHasItsOwnLimit) {
 
 TEST_P(PdvSATProcessoTest, LibraryGoneWhenTheWorkerIsReplaced) {
   sat.DesInicializar();
-  fs::path copia = dir / "sat com espaço" / "libsat.so";
+  // The library's name is kept in slashes on every system.
+  fs::path copia = dir.path() / u8"sat com espaço" / "libsat.so";
   fs::create_directories(copia.parent_path());
   fs::copy_file(SAT_EMULADOR_LIB, copia);
-  sat.SetNomeDLL(copia.string());
+  sat.SetNomeDLL(copia.generic_string());
   sat.Inicializar();
   Responde();
   Falhas({{"Abortar", "1"}});
   EXPECT_EQ(ErroDe([&] { sat.ConsultarSAT(); }), kTerminou);
   fs::remove(copia);
-  EXPECT_EQ(ErroDe([&] { sat.ConsultarSAT(); }), "Arquivo não encontrado: " + copia.string());
+  EXPECT_EQ(ErroDe([&] { sat.ConsultarSAT(); }),
+            "Arquivo não encontrado: " + copia.generic_string());
   fs::copy_file(SAT_EMULADOR_LIB, copia);
   Responde();
 }
