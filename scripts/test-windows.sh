@@ -46,7 +46,10 @@ export WINEPREFIX=${TARVIK_WINEPREFIX:-$HOME/.wine-tarvik} WINEDEBUG=-all
 export WINELOADER=/usr/lib/wine/wine64 WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
-[ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot -i >/dev/null 2>&1
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  "$wine" wineboot -i >/dev/null 2>&1
+  "$wineserver" -w # the server wineboot started must end before the persistent one
+fi
 "$wineserver" -p
 "$wine" cmd /c exit >/dev/null 2>&1
 service_pid=

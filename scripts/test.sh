@@ -2,9 +2,8 @@
 # The test command: installs dependencies, builds, fuzzes every parser, starts the
 # real servers the tests talk to (on loopback: Firebird, CUPS, FTP), runs every test
 # through CTest (the packaging tests build the .deb packages) and stops the servers.
-# TARVIK_WINDOWS=1 adds the Windows stage (scripts/test-windows.sh: cross-builds, tests
-# under wine); some of its tests still fail under wine, so it is not yet in the default
-# run.
+# Then the Windows stage (scripts/test-windows.sh: cross-builds, tests under wine): on in
+# CI and with TARVIK_WINDOWS=1, off with TARVIK_WINDOWS=0 or outside CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -27,7 +26,7 @@ trap cleanup EXIT
 
 # The Windows libraries build beside the fuzzing (one process) and the tests (mostly
 # waiting), at the lowest priority, in their own process group.
-windows=${TARVIK_WINDOWS:-}
+windows=${TARVIK_WINDOWS:-${CI:+1}}
 if [ "$windows" = 0 ]; then windows=; fi
 if [ -n "$windows" ]; then
   setsid scripts/test-windows.sh --dependencias >"$windows_log" 2>&1 &
