@@ -310,8 +310,10 @@ void TSat::TransmitirNfce(const journal::TEmissao& emissao, journal::TDiario& di
   }
   switch (r.Veredito) {
     case TVereditoNfce::Autorizada:
-      diario.DefinirTransmissao(emissao.Id, TransmissaoNfce::Autorizada, r.NfeProc, "");
+      // The file first: once the journal says authorized, the kept document is the
+      // authorized one. A failed write is tried again next round (a duplicate, then the key).
       SalvarArquivoNfce(emissao.Chave + "-nfce.xml", r.NfeProc);
+      diario.DefinirTransmissao(emissao.Id, TransmissaoNfce::Autorizada, r.NfeProc, "");
       return;
     case TVereditoNfce::Denegada:
     case TVereditoNfce::Rejeitada:
