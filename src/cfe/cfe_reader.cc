@@ -1,6 +1,7 @@
 #include "cfe/cfe_reader.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "base/exceptions.h"
@@ -23,29 +24,58 @@ bool aspas_simples(std::string_view text) {
   return false;
 }
 
-// Currency::FromDouble(scanner.rCampoDecimal(tag)). Plain decimals of up to four
-// places and fifteen digits, which that reading keeps exact, skip the double.
-Currency moeda(TXmlScanner& scanner, std::string_view tag) {
-  std::string_view text = scanner.rConteudo(tag);
-  size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-  int64_t raw = 0;
-  int digits = 0, places = -1;
-  for (; i < text.size(); ++i) {
+// A plain decimal "-123.4567" of up to fifteen digits: its digits as an integer and
+// the places after the point (-1 without one).
+struct DecimalSimples {
+  int64_t digitos = 0;
+  int casas = -1;
+  bool negativo = false;
+};
+
+std::optional<DecimalSimples> decimal_simples(std::string_view text) {
+  DecimalSimples d;
+  d.negativo = !text.empty() && text[0] == '-';
+  int digits = 0;
+  for (size_t i = d.negativo ? 1 : 0; i < text.size(); ++i) {
     char c = text[i];
     if (c >= '0' && c <= '9') {
-      if (++digits > 15) break;  // left to the double
-      raw = raw * 10 + (c - '0');
-      if (places >= 0) ++places;
-    } else if (c == '.' && places < 0 && digits > 0) {
-      places = 0;
+      if (++digits > 15) return std::nullopt;
+      d.digitos = d.digitos * 10 + (c - '0');
+      if (d.casas >= 0) ++d.casas;
+    } else if (c == '.' && d.casas < 0 && digits > 0) {
+      d.casas = 0;
     } else {
-      break;
+      return std::nullopt;
     }
   }
-  if (i != text.size() || digits == 0 || digits > 15 || places == 0 || places > 4)
-    return Currency::FromDouble(base::StrToFloatDef(text, 0));
-  for (int p = places < 0 ? 0 : places; p < 4; ++p) raw *= 10;
-  return Currency::FromRaw(text[0] == '-' ? -raw : raw);
+  if (digits == 0 || d.casas == 0) return std::nullopt;
+  return d;
+}
+
+// Currency::FromDouble(scanner.rCampoDecimal(tag)). An absent field is zero, and plain
+// decimals of up to four places, which that reading keeps exact, skip the double.
+Currency moeda(TXmlScanner& scanner, std::string_view tag) {
+  std::string_view text = scanner.rConteudo(tag);
+  if (text.empty()) return Currency();
+  std::optional<DecimalSimples> d = decimal_simples(text);
+  if (!d || d->casas > 4) return Currency::FromDouble(base::StrToFloatDef(text, 0));
+  int64_t raw = d->digitos;
+  for (int p = std::max(d->casas, 0); p < 4; ++p) raw *= 10;
+  return Currency::FromRaw(d->negativo ? -raw : raw);
+}
+
+// scanner.rCampoDecimal(tag). A plain decimal's digits are below 2^53 and a power of
+// ten up to 10^15 is exact, so their quotient is the correctly rounded value, as the
+// general reading gives it.
+double decimal(TXmlScanner& scanner, std::string_view tag) {
+  std::string_view text = scanner.rConteudo(tag);
+  if (text.empty()) return 0;
+  std::optional<DecimalSimples> d = decimal_simples(text);
+  if (!d) return base::StrToFloatDef(text, 0);
+  constexpr double kPotencias[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  double value = static_cast<double>(d->digitos) / kPotencias[std::max(d->casas, 0)];
+  return d->negativo ? -value : value;
 }
 
 // Keeps `current` when the text's value is blank.
@@ -218,7 +248,7 @@ void TCFeR::LerItem(int nItem) {
   p.CFOP = Scanner.rCampoEsp("CFOP");
   p.uCom = Scanner.rCampoStr("uCom");
   p.qCom = moeda(Scanner, "qCom");
-  p.vUnCom = Scanner.rCampoDecimal("vUnCom");
+  p.vUnCom = decimal(Scanner, "vUnCom");
   p.vProd = moeda(Scanner, "vProd");
   p.indRegra = StrToindRegra(ok, Scanner.rCampoStr("indRegra"));
   p.vDesc = moeda(Scanner, "vDesc");

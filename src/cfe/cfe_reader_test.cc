@@ -6,6 +6,7 @@
 
 #include "base/date_time.h"
 #include "base/exceptions.h"
+#include "base/number_parse.h"
 
 namespace tarvik::cfe {
 namespace {
@@ -118,6 +119,17 @@ TEST(TCFeR, Numbers) {
     TCFe cfe;
     read(cfe, coupon(std::string("<vDesc>") + c.content + "</vDesc>"));
     EXPECT_EQ(cfe.Det[0].Prod.vDesc, Currency::FromDouble(c.value)) << c.content;
+  }
+  // Unit prices are doubles: the plain ones, read without the general parser, must
+  // come out as the very double it gives.
+  for (const char* content :
+       {"2.50", "0.1", "0.3", "-0.07", "3.14159265358979", "1.7976", "999999999999999",
+        "99999999.9999999", "0.000000000000001", "9007199254740993", "5.", "1,5", "", "x"}) {
+    TCFe cfe;
+    std::string xml = coupon();
+    xml.replace(xml.find("<vUnCom>2.50") + 8, 4, content);
+    read(cfe, xml);
+    EXPECT_EQ(cfe.Det[0].Prod.vUnCom, base::StrToFloatDef(content, 0)) << content;
   }
   TCFe cfe;
   std::string xml = coupon();

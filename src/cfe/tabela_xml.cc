@@ -90,6 +90,9 @@ bool TTabelaXml::Montar(std::string_view texto) {
   std::vector<uint32_t> hashes_abertos;
   abertos.reserve(32);
   hashes_abertos.reserve(32);
+  // How many open elements' hashes fall in each slot: most names meet an empty slot
+  // and need no look at the open ones.
+  std::array<uint32_t, 64> abertos_por_hash{};
 
   for (size_t at = 0;;) {
     // Contents are mostly short: a few bytes are looked at before memchr.
@@ -111,15 +114,18 @@ bool TTabelaXml::Montar(std::string_view texto) {
       continue;
     }
     if (p[i] == '/') {  // "</name>", closing the innermost open element
-      size_t s = i + 1, e = s;
-      while (e < n && !ends_name(p[e])) ++e;
-      if (e == s || e >= n || p[e] != '>' || abertos.empty()) return recusa();
+      // Compared with that element's name, which holds no character ending a name:
+      // the same as reading the name up to its end.
+      if (abertos.empty()) return recusa();
       Elemento& el = elementos_[abertos.back()];
-      if (e - s != el.tamanho || !std::equal(p + s, p + e, p + el.inicio + 1)) return recusa();
+      size_t s = i + 1, e = s + el.tamanho;
+      if (e >= n || p[e] != '>' || std::memcmp(p + s, p + el.inicio + 1, el.tamanho) != 0)
+        return recusa();
       el.fecha = static_cast<uint32_t>(at);
       el.fim = static_cast<uint32_t>(e + 1);
       el.depois = static_cast<uint32_t>(elementos_.size());
       fechas_.push_back(static_cast<uint32_t>(at));
+      --abertos_por_hash[hashes_abertos.back() % abertos_por_hash.size()];
       abertos.pop_back();
       hashes_abertos.pop_back();
       at = e + 1;
@@ -131,8 +137,10 @@ bool TTabelaXml::Montar(std::string_view texto) {
     std::string_view nome(p + i, e - i);
     uint32_t hash = HashNome(nome);
     // Never inside an element of the same name, letter case aside.
-    for (size_t k = 0; k < abertos.size(); ++k)
-      if (hashes_abertos[k] == hash && equal_nocase(Nome(abertos[k]), nome)) return recusa();
+    uint32_t& mesmo_slot = abertos_por_hash[hash % abertos_por_hash.size()];
+    if (mesmo_slot != 0)
+      for (size_t k = 0; k < abertos.size(); ++k)
+        if (hashes_abertos[k] == hash && equal_nocase(Nome(abertos[k]), nome)) return recusa();
     // Filled in place: a copy built field by field would be read back before it is
     // stored whole.
     const auto indice = static_cast<uint32_t>(elementos_.size());
@@ -185,12 +193,16 @@ bool TTabelaXml::Montar(std::string_view texto) {
     if (!el.vazio) {
       abertos.push_back(indice);
       hashes_abertos.push_back(hash);
+      ++mesmo_slot;
     }
     at = el.conteudo;
     hashes_.push_back(hash);
   }
   if (!abertos.empty()) return recusa();
   EncadearPorBalde(hashes_, primeiros_, seguintes_);
+  anteriores_.assign(hashes_.size(), UINT32_MAX);
+  for (uint32_t i = 0; i < seguintes_.size(); ++i)
+    if (seguintes_[i] != UINT32_MAX) anteriores_[seguintes_[i]] = i;
   dicas_.assign(primeiros_.size(), UINT32_MAX);
   valida_ = true;
   return true;

@@ -71,6 +71,11 @@ class TTabelaXml {
     return kNenhum;
   }
 
+  // No element in [de, i) has a name that hashes as element i's. Valida() must hold.
+  bool PrimeiroDoHash(size_t de, size_t i) const {
+    return anteriores_[i] == UINT32_MAX || anteriores_[i] < de;
+  }
+
   // Remembers that `vista` is the text of element i.
   void Lembrar(std::string_view vista, size_t i) const;
 
@@ -86,6 +91,7 @@ class TTabelaXml {
   // Elements chained by bucket of their name's hash, in text order (UINT32_MAX ends).
   std::vector<uint32_t> primeiros_;
   std::vector<uint32_t> seguintes_;
+  std::vector<uint32_t> anteriores_;     // the one before in the chain
   mutable std::vector<uint32_t> dicas_;  // per bucket: an element before the last search
   // ElementoDe's last answers: the reader asks about the same few groups in turn.
   struct Lembrado {

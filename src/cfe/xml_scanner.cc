@@ -16,6 +16,14 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
+// base::TrimView, inline for the usual text with nothing to trim.
+std::string_view trim(std::string_view text) {
+  if (text.empty() || (static_cast<unsigned char>(text.front()) > ' ' &&
+                       static_cast<unsigned char>(text.back()) > ' '))
+    return text;
+  return base::TrimView(text);
+}
+
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // Characters that end a tag name.
@@ -197,6 +205,7 @@ void TXmlScanner::SetArquivo(std::string text) {
   nivel_.fill(std::string_view());
   nivel_[0] = janela_;
   cursor_ = Cursor();
+  proximo_campo_ = ProximoCampo();
   if (UsarTabela)
     tabela_.Montar(arquivo_);
   else
@@ -478,7 +487,7 @@ std::string_view TXmlScanner::rExtrai(int nivel, std::string_view TagInicio,
 }
 
 std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
-  std::string_view name = base::TrimView(TAG);
+  std::string_view name = trim(TAG);
   if (auto conteudo = ConteudoDaTabela(name)) return *conteudo;
   size_t end, start;
   size_t abre_size = name.size() + 2;  // "<NAME>"
@@ -557,7 +566,7 @@ std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
     content = gt + 1;
   }
   if (content > end) return {};
-  return base::TrimView(grupo_.substr(content, end - content));
+  return trim(grupo_.substr(content, end - content));
 }
 
 namespace {
@@ -622,7 +631,6 @@ std::optional<std::string_view> TXmlScanner::ConteudoDaTabela(std::string_view n
   const auto& elementos = tabela_.Elementos();
   size_t de = grupo == TTabelaXml::kTodo ? 0 : grupo;
   size_t ate = grupo == TTabelaXml::kTodo ? elementos.size() : elementos[grupo].depois;
-  uint32_t hash = HashNome(nome);
   auto mesmo_nome = [&](size_t i) {
     if (elementos[i].vazio) return false;
     std::string_view outro = tabela_.Nome(i);
@@ -630,11 +638,20 @@ std::optional<std::string_view> TXmlScanner::ConteudoDaTabela(std::string_view n
       if (upper(outro[k]) != upper(nome[k])) return false;
     return true;
   };
-  size_t i = tabela_.Percorrer(de, ate, hash, nome.size(), mesmo_nome);
+  // Fields are mostly read in text order: the element after the last field found in
+  // the group (its first child at first) is tried first, and taken when no element
+  // before it in the group has a name of the same hash.
+  size_t i =
+      proximo_campo_.grupo == grupo ? proximo_campo_.elemento : de + (grupo != TTabelaXml::kTodo);
+  const bool seguinte = i < ate && elementos[i].tamanho == nome.size() && mesmo_nome(i) &&
+                        tabela_.PrimeiroDoHash(de, i);
+  const uint32_t hash = seguinte ? tabela_.Hash(i) : HashNome(nome);
+  if (!seguinte) i = tabela_.Percorrer(de, ate, hash, nome.size(), mesmo_nome);
   if (i == TTabelaXml::kNenhum) return std::string_view();
   const TTabelaXml::Elemento& el = elementos[i];
+  proximo_campo_ = {grupo, el.depois};
   std::string_view texto = arquivo_;
-  if (el.simples) return base::TrimView(texto.substr(el.conteudo, el.fecha - el.conteudo));
+  if (el.simples) return trim(texto.substr(el.conteudo, el.fecha - el.conteudo));
   // A start tag with attributes: the content follows the last ">" before the end tag,
   // unless a "<name>" comes later in the group.
   if (tabela_.Percorrer(i + 1, ate, hash, nome.size(), [&](size_t j) {
@@ -643,13 +660,15 @@ std::optional<std::string_view> TXmlScanner::ConteudoDaTabela(std::string_view n
     return std::string_view();
   size_t inicio_grupo = grupo == TTabelaXml::kTodo ? 0 : elementos[grupo].inicio;
   size_t gt = texto.substr(inicio_grupo, el.fecha - inicio_grupo).rfind('>') + inicio_grupo;
-  return base::TrimView(texto.substr(gt + 1, el.fecha - gt - 1));
+  return trim(texto.substr(gt + 1, el.fecha - gt - 1));
 }
 
 std::string TXmlScanner::DesfazerEscape(std::string_view text) {
-  // Nothing escaped: the text trimmed, copied once.
-  if (text.find('&') == npos && text.find("<![CDATA[") == npos)
-    return std::string(base::TrimView(text));
+  // Nothing escaped: the text trimmed, copied once. One look at every byte for either
+  // mark; a "<" that opens no CDATA gives the same answer below.
+  bool marcas = false;
+  for (char c : text) marcas |= (c == '&') | (c == '<');
+  if (!marcas) return std::string(trim(text));
   std::string out(text);
   if (out.find("<![CDATA[") != std::string::npos) {
     out = base::ReplaceAll(out, "<![CDATA[", "");

@@ -158,6 +158,11 @@ class TXmlScanner {
     size_t lo = 0;
   } grupo_marcas_;
   size_t proximo_ = 0;
+  // ConteudoDaTabela's group and the element after the last field it found there.
+  struct ProximoCampo {
+    size_t grupo = TTabelaXml::kNenhum;
+    size_t elemento = SIZE_MAX;
+  } proximo_campo_;
 
   // Where the last rExtrai stopped, so that reading items 1, 2, 3... of one parent
   // costs one pass over it.
