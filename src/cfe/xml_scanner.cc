@@ -205,7 +205,8 @@ void TXmlScanner::SetArquivo(std::string text) {
   nivel_.fill(std::string_view());
   nivel_[0] = janela_;
   cursor_ = Cursor();
-  proximo_campo_ = ProximoCampo();
+  proximo_campo_ = Proximo();
+  proximo_grupo_ = Proximo();
   if (UsarTabela)
     tabela_.Montar(arquivo_);
   else
@@ -594,17 +595,23 @@ std::optional<std::string_view> TXmlScanner::ExtrairDaTabela(int nivel, std::str
   size_t de = pai == TTabelaXml::kTodo ? 0 : pai;
   size_t ate = pai == TTabelaXml::kTodo ? elementos.size() : elementos[pai].depois;
   cursor_ = Cursor();
-  // The item-th element of the name: item - 1 end tags are cut past first.
-  uint32_t hash = HashNome(nome);
-  int vistos = 0;
-  bool ambiguo = false;
-  size_t achado = tabela_.Percorrer(de, ate, hash, nome.size(), [&](size_t i) {
-    if (tabela_.Nome(i) != nome) return false;
-    // "<name a='1'/>" would be taken for the start of the group by the text search.
-    ambiguo = elementos[i].vazio && elementos[i].atributos;
-    return ambiguo || (!elementos[i].vazio && ++vistos >= item);
-  });
-  if (ambiguo) return std::nullopt;
+  // Groups too are mostly read in text order: the first one of its name is tried at the
+  // element after the last group found in the same parent (its first child at first).
+  size_t achado =
+      proximo_grupo_.pai == pai ? proximo_grupo_.elemento : de + (pai != TTabelaXml::kTodo);
+  if (item != 1 || achado >= ate || elementos[achado].vazio || tabela_.Nome(achado) != nome ||
+      !tabela_.PrimeiroDoHash(de, achado)) {
+    // The item-th element of the name: item - 1 end tags are cut past first.
+    int vistos = 0;
+    bool ambiguo = false;
+    achado = tabela_.Percorrer(de, ate, HashNome(nome), nome.size(), [&](size_t i) {
+      if (tabela_.Nome(i) != nome) return false;
+      // "<name a='1'/>" would be taken for the start of the group by the text search.
+      ambiguo = elementos[i].vazio && elementos[i].atributos;
+      return ambiguo || (!elementos[i].vazio && ++vistos >= item);
+    });
+    if (ambiguo) return std::nullopt;
+  }
   // Its start tag must read "<TagInicio" followed by ">", " " or ":".
   const TTabelaXml::Elemento* el = achado == TTabelaXml::kNenhum ? nullptr : &elementos[achado];
   std::string_view tag =
@@ -620,6 +627,7 @@ std::optional<std::string_view> TXmlScanner::ExtrairDaTabela(int nivel, std::str
   grupo_ = grupo;
   nivel_[nivel] = grupo;
   tabela_.Lembrar(grupo, achado);
+  proximo_grupo_ = {pai, el->depois};
   return grupo;
 }
 
@@ -642,7 +650,7 @@ std::optional<std::string_view> TXmlScanner::ConteudoDaTabela(std::string_view n
   // the group (its first child at first) is tried first, and taken when no element
   // before it in the group has a name of the same hash.
   size_t i =
-      proximo_campo_.grupo == grupo ? proximo_campo_.elemento : de + (grupo != TTabelaXml::kTodo);
+      proximo_campo_.pai == grupo ? proximo_campo_.elemento : de + (grupo != TTabelaXml::kTodo);
   const bool seguinte = i < ate && elementos[i].tamanho == nome.size() && mesmo_nome(i) &&
                         tabela_.PrimeiroDoHash(de, i);
   const uint32_t hash = seguinte ? tabela_.Hash(i) : HashNome(nome);
@@ -664,11 +672,9 @@ std::optional<std::string_view> TXmlScanner::ConteudoDaTabela(std::string_view n
 }
 
 std::string TXmlScanner::DesfazerEscape(std::string_view text) {
-  // Nothing escaped: the text trimmed, copied once. One look at every byte for either
-  // mark; a "<" that opens no CDATA gives the same answer below.
-  bool marcas = false;
-  for (char c : text) marcas |= (c == '&') | (c == '<');
-  if (!marcas) return std::string(trim(text));
+  // Nothing escaped: the text trimmed, copied once. A "<" that opens no CDATA gives
+  // the same answer below.
+  if (text.find('&') == npos && text.find('<') == npos) return std::string(trim(text));
   std::string out(text);
   if (out.find("<![CDATA[") != std::string::npos) {
     out = base::ReplaceAll(out, "<![CDATA[", "");

@@ -158,11 +158,14 @@ class TXmlScanner {
     size_t lo = 0;
   } grupo_marcas_;
   size_t proximo_ = 0;
-  // ConteudoDaTabela's group and the element after the last field it found there.
-  struct ProximoCampo {
-    size_t grupo = TTabelaXml::kNenhum;
+  // The element after the last field (group) found in a group (parent): where the
+  // next search there looks first.
+  struct Proximo {
+    size_t pai = TTabelaXml::kNenhum;
     size_t elemento = SIZE_MAX;
-  } proximo_campo_;
+  };
+  Proximo proximo_campo_;
+  Proximo proximo_grupo_;
 
   // Where the last rExtrai stopped, so that reading items 1, 2, 3... of one parent
   // costs one pass over it.
