@@ -231,9 +231,63 @@ uint32_t HashCode(std::string_view code) {
   return static_cast<uint32_t>(hash >> 32);
 }
 
+// Whether `text` has an ASCII letter of either case: codes equal without regard to case
+// differ in it.
 bool HasLetter(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return Lower(c) != c; });
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return Lower(c) >= 'a' && Lower(c) <= 'z'; });
 }
+
+// Whether `line` (not empty) is a row, read into `row`: thirteen fields and a kind that
+// is a whole number.
+bool LerRegistro(std::string_view line, TPdvIBPTaxRegistro& row,
+                 std::vector<std::string_view>& fields, std::deque<std::string>& storage) {
+  if (ReadPlainLine(line, row)) return true;
+  SplitDataLine(line, fields, storage);
+  if (fields.size() != kFieldCount) return false;
+  std::optional<int> kind = base::ParseInt(fields[2]);
+  if (!kind) return false;
+  FillRow(fields.data(), *kind, row);
+  return true;
+}
+
+// The code that reading the whole of `line` gives it, should it be a row, when its start
+// alone tells: the line begins with neither a blank nor a quote and its first field
+// holds neither a quote (the first quoted "Ex" may be unquoted) nor a byte above 0x7F
+// (it may need decoding). False otherwise.
+bool CodigoDoInicio(std::string_view line, std::string_view& codigo) {
+  if (IsBlank(line.front()) || line.front() == '"') return false;
+  const size_t end = FindSemicolon(line, 0);
+  if (end == line.size()) return false;
+  for (size_t i = 0; i < end; ++i)
+    if (line[i] == '"' || static_cast<unsigned char>(line[i]) >= 0x80) return false;
+  codigo = base::TrimView(line.substr(0, end));
+  return true;
+}
+
+// The lines of a text: they end at CR LF, LF or CR; a break at the very end adds no
+// empty line.
+class TLinhas {
+ public:
+  explicit TLinhas(std::string_view text)
+      : text_(text), cr_(std::min(text.find('\r'), text.size())) {}
+
+  bool Proxima(std::string_view& line) {
+    if (start_ >= text_.size()) return false;
+    // The next CR is looked for only once passed: most files have none, or one a line.
+    if (cr_ < start_) cr_ = std::min(text_.find('\r', start_), text_.size());
+    const size_t lf = std::min(text_.find('\n', start_), text_.size());
+    const size_t end = std::min(cr_, lf);
+    line = text_.substr(start_, end - start_);
+    start_ = end + 1 == lf && text_[end] == '\r' ? lf + 1 : end + 1;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  size_t cr_;
+  size_t start_ = 0;
+};
 
 }  // namespace
 
@@ -241,7 +295,7 @@ bool TPdvIBPTax::AbrirTabela(const std::filesystem::path& arquivo) {
   std::error_code error;
   if (!std::filesystem::exists(arquivo, error))
     throw EPdvIBPTax("Arquivo informado \"" + arquivo.string() + "\" não encontrando!");
-  return AbrirTexto(base::ReadWholeFile(arquivo));
+  return AbrirTexto(base::ReadFileBytes(arquivo));
 }
 
 bool TPdvIBPTax::AbrirTexto(std::string bytes) {
@@ -251,15 +305,10 @@ bool TPdvIBPTax::AbrirTexto(std::string bytes) {
   // A byte-order mark selects UTF-8 or UTF-16; without one the text is Windows-1252.
   if (view.starts_with("\xFF\xFE") || view.starts_with("\xFE\xFF")) {
     texto_ = base::Utf16ToUtf8(view.substr(2), view[0] == '\xFF');
-    view = texto_;
-    Carregar(view, false);
-  } else if (view.starts_with("\xEF\xBB\xBF")) {
-    view.remove_prefix(3);
-    Carregar(view, !base::IsValidUtf8(view));  // a mark over bytes that are not UTF-8 is wrong
-  } else {
-    Carregar(view, true);
+    return Abrir(texto_, TCodificacao::utf8);
   }
-  return !itens_.empty();
+  if (view.starts_with("\xEF\xBB\xBF")) return Abrir(view.substr(3), TCodificacao::marca);
+  return Abrir(view, TCodificacao::ansi);
 }
 
 bool TPdvIBPTax::AbrirTexto(base::TFileBytes bytes) {
@@ -268,53 +317,61 @@ bool TPdvIBPTax::AbrirTexto(base::TFileBytes bytes) {
     return AbrirTexto(std::string(view));
   texto_.clear();
   bytes_ = std::move(bytes.Data);
-  bool mark = view.starts_with("\xEF\xBB\xBF");
-  if (mark) view.remove_prefix(3);
-  Carregar(view, !mark || !base::IsValidUtf8(view));
-  return !itens_.empty();
+  if (view.starts_with("\xEF\xBB\xBF")) return Abrir(view.substr(3), TCodificacao::marca);
+  return Abrir(view, TCodificacao::ansi);
 }
 
-// Lines end at CR LF, LF or CR; a break at the very end adds no empty line. Lines of
-// Windows-1252 text that are not plain ASCII are converted to UTF-8 into storage_; the
-// others are views into the text. Rows are read as their lines are found.
-void TPdvIBPTax::Carregar(std::string_view text, bool ansi) {
-  arquivo_.clear();
+// Opening finds the lines of the table (from the second to the first empty one) and the
+// code each begins with, and indexes them: every coupon needs that. The rest of a line
+// is read when a look-up finds it.
+bool TPdvIBPTax::Abrir(std::string_view text, TCodificacao codificacao) {
+  std::lock_guard<std::mutex> trava(mutex_);
+  text_ = text;
+  codificacao_ = codificacao;
+  candidatas_.clear();
+  registros_.clear();
   storage_.clear();
-  itens_.clear();
+  arquivo_.clear();
+  arquivo_lido_ = false;
+  itens_.registros_.clear();
+  itens_lidos_ = false;
   for (auto& achados : achados_) achados.clear();
+  indice_.clear();
+  tem_registros_ = false;
   vigencia_inicio_ = vigencia_fim_ = 0;
   chave_arquivo_.clear();
   versao_arquivo_.clear();
   fonte_.clear();
+  if (text.empty()) throw EPdvIBPTax("Arquivo de itens não foi baixado!");
 
-  arquivo_.reserve(text.size() / 128);
-  itens_.reserve(text.size() / 128);
-  std::vector<std::string_view> fields;
-  bool rows = true;  // until an empty line ends the table
-  // The next CR and the next byte above 0x7F are looked for only once passed.
-  size_t high = ansi ? FindHighByte(text, 0) : text.size();
-  size_t cr = std::min(text.find('\r'), text.size());
-  size_t start = 0;
-  while (start < text.size()) {
-    if (cr < start) cr = std::min(text.find('\r', start), text.size());
-    size_t lf = std::min(text.find('\n', start), text.size());
-    size_t end = std::min(cr, lf);
-    std::string_view line = text.substr(start, end - start);
-    if (high < end) {
-      line = storage_.emplace_back(base::AnsiToUtf8(line));
-      high = FindHighByte(text, end);
+  TLinhas linhas(text);
+  std::string_view line;
+  linhas.Proxima(line);  // the header
+  candidatas_.reserve(text.size() / 128);
+  while (linhas.Proxima(line) && !line.empty()) {
+    if (candidatas_.empty()) LerFatos(Decodificada(line));
+    TCandidata& candidata = candidatas_.emplace_back();
+    candidata.linha = line;
+    if (!CodigoDoInicio(line, candidata.codigo)) {
+      // An unusual start: the line is read whole now.
+      const TPdvIBPTaxRegistro* row = Ler(candidata);
+      if (!row) continue;
+      candidata.codigo = row->NCM;
     }
-    start = end + 1 == lf && text[end] == '\r' ? lf + 1 : end + 1;
-    arquivo_.push_back(line);
-    if (arquivo_.size() == 1 || !rows) continue;  // the header; the lines after the table
-    if (arquivo_.size() == 2) LerFatos(line, fields);
-    rows = CarregarLinha(line, fields);
+    candidata.hash = HashCode(candidata.codigo);  // while its bytes are at hand
   }
-  if (arquivo_.empty()) throw EPdvIBPTax("Arquivo de itens não foi baixado!");
+  for (TCandidata& candidata : candidatas_) {
+    if (Ler(candidata)) {
+      tem_registros_ = true;
+      break;
+    }
+  }
   Indexar();
+  return tem_registros_;
 }
 
-void TPdvIBPTax::LerFatos(std::string_view line, std::vector<std::string_view>& fields) {
+void TPdvIBPTax::LerFatos(std::string_view line) {
+  std::vector<std::string_view> fields;
   SplitFields(line, fields, storage_);
   if (fields.size() != kFieldCount) return;
   vigencia_inicio_ = ParseDate(fields[8]);
@@ -324,47 +381,81 @@ void TPdvIBPTax::LerFatos(std::string_view line, std::vector<std::string_view>& 
   fonte_ = fields[12];
 }
 
-bool TPdvIBPTax::CarregarLinha(std::string_view line, std::vector<std::string_view>& fields) {
-  TPdvIBPTaxRegistro row;
-  if (ReadPlainLine(line, row)) {
-    itens_.push_back(row);
-    return true;
-  }
-  SplitDataLine(line, fields, storage_);
-  if (fields.empty()) return false;
-  if (fields.size() != kFieldCount) return true;
-  // A kind that is not a whole number rejects the line.
-  std::optional<int> kind = base::ParseInt(fields[2]);
-  if (!kind) return true;
-  FillRow(fields.data(), *kind, row);
-  itens_.push_back(row);
-  return true;
-}
-
 void TPdvIBPTax::Indexar() {
-  comprimentos_.resize(itens_.size());
-  indice_.assign(std::bit_ceil(itens_.size() * 2 + 2), 0);
+  indice_.assign(std::bit_ceil(candidatas_.size() * 2 + 2), 0);
+  comprimentos_.resize(candidatas_.size());
   const size_t mask = indice_.size() - 1;
-  for (size_t i = 0; i < itens_.size(); ++i) {
-    std::string_view code = itens_[i].NCM;
-    comprimentos_[i] = static_cast<uint8_t>(std::min<size_t>(code.size(), 255));
-    const uint64_t hash = HashCode(code);
+  for (size_t i = 0; i < candidatas_.size(); ++i) {
+    TCandidata& candidata = candidatas_[i];
+    comprimentos_[i] = static_cast<uint8_t>(std::min<size_t>(candidata.codigo.size(), 255));
+    if (candidata.registro < 0) continue;
+    const uint64_t hash = candidata.hash;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       uint64_t& entry = indice_[slot];
       if (!entry) {
         entry = hash << 32 | (i + 1);
         break;
       }
-      if (entry >> 32 == hash && base::SameText(itens_[(entry & 0xFFFFFFFF) - 1].NCM, code)) break;
+      const uint32_t last = static_cast<uint32_t>(entry);
+      if (entry >> 32 == hash && base::SameText(candidatas_[last - 1].codigo, candidata.codigo)) {
+        candidata.anterior = last;
+        entry = hash << 32 | (i + 1);
+        break;
+      }
     }
   }
 }
 
+bool TPdvIBPTax::Ansi() const {
+  if (codificacao_ == TCodificacao::marca)
+    codificacao_ = base::IsValidUtf8(text_) ? TCodificacao::utf8 : TCodificacao::ansi;
+  return codificacao_ == TCodificacao::ansi;
+}
+
+std::string_view TPdvIBPTax::Decodificada(std::string_view line) const {
+  if (FindHighByte(line, 0) == line.size() || !Ansi()) return line;
+  return storage_.emplace_back(base::AnsiToUtf8(line));
+}
+
+const TPdvIBPTaxRegistro* TPdvIBPTax::Ler(TCandidata& candidata) const {
+  if (candidata.registro == 0) {
+    TPdvIBPTaxRegistro row;
+    std::vector<std::string_view> fields;
+    if (LerRegistro(Decodificada(candidata.linha), row, fields, storage_)) {
+      registros_.push_back(row);
+      candidata.registro = static_cast<int32_t>(registros_.size());
+    } else {
+      candidata.registro = -1;
+    }
+  }
+  return candidata.registro > 0 ? &registros_[candidata.registro - 1] : nullptr;
+}
+
+const std::vector<std::string_view>& TPdvIBPTax::Arquivo() const {
+  std::lock_guard<std::mutex> trava(mutex_);
+  if (!arquivo_lido_) {
+    TLinhas linhas(text_);
+    for (std::string_view line; linhas.Proxima(line);) arquivo_.push_back(Decodificada(line));
+    arquivo_lido_ = true;
+  }
+  return arquivo_;
+}
+
+const TPdvIBPTaxRegistros& TPdvIBPTax::Itens() const {
+  std::lock_guard<std::mutex> trava(mutex_);
+  if (!itens_lidos_) {
+    for (TCandidata& candidata : candidatas_)
+      if (const TPdvIBPTaxRegistro* row = Ler(candidata)) itens_.registros_.push_back(row);
+    itens_lidos_ = true;
+  }
+  return itens_;
+}
+
 const TPdvIBPTaxRegistro* TPdvIBPTax::Localizar(std::string_view codigo, bool parcial) const {
-  if (itens_.empty()) throw EPdvIBPTax("Tabela de itens ainda não foi aberta!");
+  if (!tem_registros_) throw EPdvIBPTax("Tabela de itens ainda não foi aberta!");
   codigo = base::TrimView(codigo);
   if (codigo.empty()) return nullptr;
-  std::lock_guard<std::mutex> trava(achados_mutex_);
+  std::lock_guard<std::mutex> trava(mutex_);
   auto& achados = achados_[parcial ? 1 : 0];
   if (auto it = achados.find(std::string(codigo)); it != achados.end()) return it->second;
   const TPdvIBPTaxRegistro* achado = Buscar(codigo, parcial);
@@ -373,27 +464,36 @@ const TPdvIBPTaxRegistro* TPdvIBPTax::Localizar(std::string_view codigo, bool pa
 }
 
 const TPdvIBPTaxRegistro* TPdvIBPTax::Buscar(std::string_view codigo, bool parcial) const {
-  // The first row whose code equals `codigo` without regard to case.
+  // The first row whose code equals `codigo` without regard to case: the earliest of the
+  // chain of candidates that is a row.
   const TPdvIBPTaxRegistro* igual = nullptr;
+  size_t igual_em = candidatas_.size();
   const uint64_t hash = HashCode(codigo);
   const size_t mask = indice_.size() - 1;
   for (size_t slot = hash & mask; indice_[slot]; slot = (slot + 1) & mask) {
-    const TPdvIBPTaxRegistro& row = itens_[(indice_[slot] & 0xFFFFFFFF) - 1];
-    if (indice_[slot] >> 32 == hash && base::SameText(row.NCM, codigo)) {
-      igual = &row;
-      break;
+    uint32_t at = static_cast<uint32_t>(indice_[slot]);
+    if (indice_[slot] >> 32 != hash || !base::SameText(candidatas_[at - 1].codigo, codigo))
+      continue;
+    for (; at; at = candidatas_[at - 1].anterior) {
+      if (const TPdvIBPTaxRegistro* row = Ler(candidatas_[at - 1])) {
+        igual = row;
+        igual_em = at - 1;
+      }
     }
+    break;
   }
   if (!parcial) return igual;
   // Partial: the first row whose code contains `codigo`. Without letters in it, a row
   // before the equal one can only contain it in a longer code.
   const bool por_comprimento = !HasLetter(codigo) && codigo.size() < 255;
-  const size_t limite = por_comprimento && igual ? igual - itens_.data() : itens_.size();
+  const size_t limite = por_comprimento ? igual_em : candidatas_.size();
   for (size_t i = 0; i < limite; ++i) {
     if (por_comprimento && comprimentos_[i] <= codigo.size()) continue;
-    if (itens_[i].NCM.find(codigo) != std::string_view::npos) return &itens_[i];
+    TCandidata& candidata = candidatas_[i];
+    if (candidata.registro < 0 || candidata.codigo.find(codigo) == std::string_view::npos) continue;
+    if (const TPdvIBPTaxRegistro* row = Ler(candidata)) return row;
   }
-  return por_comprimento ? igual : nullptr;
+  return por_comprimento ? igual : nullptr;  // with letters, equal is not contained
 }
 
 bool TPdvIBPTax::Procurar(std::string_view ACodigo, std::string& ex, std::string& descricao,

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/date_time.h"
 #include "base/text.h"
@@ -240,6 +242,99 @@ TEST_F(PdvIBPTaxFileTest, LookupsAnswerAsTheRowsInOrder) {
         }
       }
       EXPECT_EQ(table.Localizar(query, parcial), expected);
+    }
+  }
+}
+
+// A row is read when a look-up first meets it: lines that are not rows, before and after
+// one with the same code, and codes told only by reading the whole line, answer as
+// reading every line first would, whether Itens() comes before the look-ups or after.
+TEST_F(PdvIBPTaxFileTest, LinesReadWhenLookedUpAnswerAsReadingEveryLine) {
+  const std::string text = std::string(kHeader) + "\n" + "101011;;a;\"kind not a number\";1;0;0;0" +
+                           kTail + "\n" + "X1;;0;fourteen;1;0;0;0" + kTail + ";x\n" +
+                           Row("X1", "x1", "1") + "\n" + "  0101;;0;\"leading blanks\";1;0;0;0" +
+                           kTail + "\n" + "\"2202\";;0;\"quoted code\";1;0;0;0" + kTail + "\n" +
+                           Row("Caf\xE9", "Windows-1252 code", "1") + "\n" +
+                           Row("0101", "second 0101", "1") + "\n" + Row("x1", "lower", "1") + "\n" +
+                           Row("101011", "a row", "1") + "\n" + "22;;0;\"unclosed\n";
+  const std::filesystem::path path = Write(text);
+  const char* queries[] = {"0101", "101", "X1", "x1",     "2202", "Caf\xC3\xA9",
+                           "caf",  "1",   "22", "101011", "0"};
+  TPdvIBPTax antes;  // look-ups first
+  ASSERT_TRUE(antes.AbrirTabela(path));
+  std::vector<const TPdvIBPTaxRegistro*> achados;
+  for (bool parcial : {true, false})
+    for (const char* query : queries) achados.push_back(antes.Localizar(query, parcial));
+  std::vector<std::string> codes;
+  for (const TPdvIBPTaxRegistro& row : antes.Itens()) codes.emplace_back(row.NCM);
+  EXPECT_EQ(codes, (std::vector<std::string>{"X1", "0101", "2202", "Caf\xC3\xA9", "0101", "x1",
+                                             "101011"}));
+  TPdvIBPTax depois;  // Itens() first
+  ASSERT_TRUE(depois.AbrirTabela(path));
+  ASSERT_EQ(depois.Itens().size(), codes.size());
+  size_t i = 0;
+  for (bool parcial : {true, false}) {
+    for (const char* query : queries) {
+      SCOPED_TRACE(std::string(query) + (parcial ? " partial" : " whole"));
+      size_t expected = codes.size();
+      for (size_t row = 0; row < codes.size() && expected == codes.size(); ++row)
+        if (parcial ? codes[row].find(query) != std::string::npos
+                    : base::SameText(codes[row], query))
+          expected = row;
+      const TPdvIBPTaxRegistro* achado = achados[i++];
+      EXPECT_EQ(achado, expected < codes.size() ? &antes.Itens()[expected] : nullptr);
+      const TPdvIBPTaxRegistro* outro = depois.Localizar(query, parcial);
+      EXPECT_EQ(outro, expected < codes.size() ? &depois.Itens()[expected] : nullptr);
+    }
+  }
+  EXPECT_EQ(antes.Localizar("X1", false)->Descricao, "x1");
+  EXPECT_EQ(antes.Arquivo().size(), 11u);
+  EXPECT_EQ(antes.Arquivo()[6], Row("Caf\xC3\xA9", "Windows-1252 code", "1"));
+}
+
+// Coupons of several request threads look codes up in one table as it is being read.
+TEST_F(PdvIBPTaxFileTest, ConcurrentLookupsOfAFreshTable) {
+  std::string text = std::string(kHeader) + "\n";
+  std::vector<std::string> codes;
+  for (int i = 0; i < 3000; ++i) {
+    codes.push_back(std::to_string(10000000 + i * 7919 % 90000000));
+    if (i % 50 == 0) text += codes.back() + ";;x;\"not a row\";1;0;0;0" + kTail + "\n";
+    text += Row(codes.back(), "linha " + std::to_string(i), std::to_string(i % 30)) + "\n";
+    if (i % 7 == 0) text += codes.back() + ";01;0;\"ex\";1;0;0;0" + kTail + "\n";
+  }
+  const std::filesystem::path path = Write(text);
+  TPdvIBPTax table;
+  ASSERT_TRUE(table.AbrirTabela(path));
+  constexpr size_t kThreads = 4;
+  std::vector<std::vector<const TPdvIBPTaxRegistro*>> achados(kThreads);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::vector<const TPdvIBPTaxRegistro*>& meus = achados[t];
+      meus.resize(codes.size() * 2);
+      if (t == 1) {
+        EXPECT_EQ(table.Arquivo().size(), 1 + codes.size() + 60 + 429);
+      }
+      for (size_t n = 0; n < codes.size(); ++n) {
+        const size_t i = (n + t * codes.size() / kThreads) % codes.size();  // each its own order
+        meus[2 * i] = table.Localizar(codes[i], false);
+        meus[2 * i + 1] = table.Localizar(codes[i].substr(2, 5), true);
+        if (t == 0 && n == codes.size() / 2) {
+          EXPECT_EQ(table.Itens().size(), codes.size() + 429);
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t i = 0; i < codes.size(); ++i) {
+    SCOPED_TRACE(codes[i]);
+    const TPdvIBPTaxRegistro* igual = achados[0][2 * i];
+    ASSERT_NE(igual, nullptr);
+    EXPECT_EQ(igual->NCM, codes[i]);
+    EXPECT_EQ(igual->Excecao, "");  // the first row of the code, not the "ex" after it
+    for (size_t t = 1; t < kThreads; ++t) {
+      EXPECT_EQ(achados[t][2 * i], igual);
+      EXPECT_EQ(achados[t][2 * i + 1], achados[0][2 * i + 1]);
     }
   }
 }
