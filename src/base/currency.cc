@@ -60,14 +60,12 @@ Currency Currency::RoundedHalfUp(int decimals) const {
 
 namespace {
 
-// raw / Step and raw % Step, with the divisor known to the compiler; by decimals.
+// raw / Step and raw % Step, with the divisor known to the compiler.
 template <int64_t Step>
 void dividir(int64_t raw, int64_t& quotient, int64_t& remainder) {
   quotient = raw / Step;
   remainder = raw % Step;
 }
-constexpr void (*kDividir[])(int64_t, int64_t&, int64_t&) = {dividir<10000>, dividir<1000>,
-                                                             dividir<100>, dividir<10>, dividir<1>};
 
 }  // namespace
 
@@ -83,7 +81,23 @@ std::string_view FixedInto(Currency value, char (&buffer)[kTextoMoedaMaximo], in
   const int64_t raw = value.raw();
   int64_t step = step_for(decimals);
   int64_t quotient, remainder;
-  kDividir[decimals](raw, quotient, remainder);
+  switch (decimals) {
+    case 0:
+      dividir<10000>(raw, quotient, remainder);
+      break;
+    case 1:
+      dividir<1000>(raw, quotient, remainder);
+      break;
+    case 2:
+      dividir<100>(raw, quotient, remainder);
+      break;
+    case 3:
+      dividir<10>(raw, quotient, remainder);
+      break;
+    default:
+      dividir<1>(raw, quotient, remainder);
+      break;
+  }
   uint64_t magnitude =
       quotient < 0 ? 0 - static_cast<uint64_t>(quotient) : static_cast<uint64_t>(quotient);
   if (remainder != 0 && (remainder < 0 ? -remainder : remainder) * 2 >= step) ++magnitude;

@@ -180,14 +180,19 @@ bool TCFeW::GerarXml(bool ApenasTagsAplicacao) {
   apenas_tags_aplicacao_ = ApenasTagsAplicacao;
 
   Gerador.wGrupo("CFe", "");
+  // The start tag's text with its attributes, in one string.
   std::string infCFe = "infCFe";
+  infCFe.reserve(128);
+  auto atributo = [&infCFe](std::string_view nome, std::string_view valor) {
+    infCFe.append(" ").append(nome).append("=\"").append(valor).append("\"");
+  };
   if (full()) {
-    infCFe += " versao=" + quoted(base::FormatDecimal(CFe.infCFe.versao, 2));
-    infCFe += " versaoDadosEnt=" + quoted(base::FormatDecimal(CFe.infCFe.versaoDadosEnt, 2));
-    infCFe += " versaoSB=" + quoted(base::PadLeft(std::to_string(CFe.infCFe.versaoSB), 6, '0'));
-    infCFe += " Id=" + quoted(id_com_prefixo(CFe.infCFe.ID));
+    atributo("versao", base::FormatDecimal(CFe.infCFe.versao, 2));
+    atributo("versaoDadosEnt", base::FormatDecimal(CFe.infCFe.versaoDadosEnt, 2));
+    atributo("versaoSB", base::PadLeft(std::to_string(CFe.infCFe.versaoSB), 6, '0'));
+    atributo("Id", id_com_prefixo(CFe.infCFe.ID));
   } else {
-    infCFe += " versaoDadosEnt=" + quoted(base::FormatDecimal(CFe.infCFe.versaoDadosEnt, 2));
+    atributo("versaoDadosEnt", base::FormatDecimal(CFe.infCFe.versaoDadosEnt, 2));
   }
   Gerador.wGrupo(infCFe, "A01");
   GerarIde();

@@ -162,6 +162,14 @@ std::string plain_ascii(std::string_view text) {
   return out;
 }
 
+// Copies `text` to `p`; past its end.
+char* copiar(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+constexpr std::string_view kNenhumValor = "Nenhum valor informado";
+
 // Printable ASCII but the markup characters.
 constexpr std::array<bool, 256> kMantido = [] {
   std::array<bool, 256> table{};
@@ -175,10 +183,16 @@ constexpr std::array<bool, 256> kMantido = [] {
 bool filter_keeps(std::string_view text, bool retirar_espacos) {
   if (text.empty()) return true;
   if (text.front() == ' ' || text.back() == ' ') return false;
+  // One pass: the table, and a blank after a blank when runs are collapsed.
   bool mantido = true;
-  for (char c : text) mantido &= kMantido[static_cast<unsigned char>(c)];
-  if (!mantido) return false;
-  return !retirar_espacos || text.find("  ") == std::string_view::npos;
+  bool dois_brancos = false;
+  char anterior = 0;
+  for (char c : text) {
+    mantido &= kMantido[static_cast<unsigned char>(c)];
+    dois_brancos |= c == ' ' && anterior == ' ';
+    anterior = c;
+  }
+  return mantido && !(retirar_espacos && dois_brancos);
 }
 
 }  // namespace
@@ -212,27 +226,38 @@ std::string TGerador::FiltrarTextoXML(std::string_view text) const {
   return std::string(base::TrimView(out));
 }
 
-bool TGerador::ListaDeNomes::Contem(const std::string& lista, std::string_view nome) {
-  if (lista.empty()) return false;
-  if (lista != fonte) {
-    fonte = lista;
-    itens.clear();
-    iniciais.fill(false);
-    size_t pos = 0;
-    while (pos < lista.size()) {
-      size_t end = lista.find('|', pos);
-      if (end == std::string::npos) end = lista.size();
-      if (end > pos) {
-        itens.push_back(lista.substr(pos, end - pos));
-        iniciais[static_cast<unsigned char>(lista[pos])] = true;
-      }
-      pos = end + 1;
+TListaDeNomes& TListaDeNomes::operator=(std::string_view lista) {
+  itens_.clear();
+  itens_.reserve(static_cast<size_t>(std::count(lista.begin(), lista.end(), '|')) + 1);
+  iniciais_.fill(false);
+  size_t pos = 0;
+  while (pos < lista.size()) {
+    size_t end = lista.find('|', pos);
+    if (end == std::string_view::npos) end = lista.size();
+    if (end > pos) {
+      itens_.emplace_back(lista.substr(pos, end - pos));
+      iniciais_[static_cast<unsigned char>(lista[pos])] = true;
     }
+    pos = end + 1;
   }
-  if (nome.empty() || !iniciais[static_cast<unsigned char>(nome[0])]) return false;
-  for (const std::string& item : itens)
+  return *this;
+}
+
+bool TListaDeNomes::Contem(std::string_view nome, bool fim) const {
+  char inicial = fim ? '/' : nome.empty() ? '\0' : nome[0];
+  if (!iniciais_[static_cast<unsigned char>(inicial)]) return false;
+  for (std::string_view item : itens_) {
+    if (fim && !item.starts_with('/')) continue;
+    if (fim) item.remove_prefix(1);
     if (comeca_com(nome, item)) return true;
+  }
   return false;
+}
+
+void TGerador::Reiniciar() {
+  ArquivoFormatoXML.clear();
+  ListaDeAlertas.clear();
+  tag_nivel_.clear();
 }
 
 void TGerador::indent(int level) {
@@ -252,54 +277,51 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
 
 void TGerador::wFimGrupo(std::string_view TAG, bool Identar) { grupo(TAG, true, Identar); }
 
-void TGerador::grupo(std::string_view bare, bool closing, bool Identar) {
-  // The name with its prefix, built only when there is one.
-  std::string com_prefixo;
-  std::string_view prefixed = bare;
-  if (!Prefixo.empty()) prefixed = com_prefixo = Prefixo + std::string(bare);
+std::string_view TGerador::prefixar(std::string_view nome) {
+  nome_com_prefixo_.assign(Prefixo).append(nome);
+  return nome_com_prefixo_;
+}
 
-  bool self_closing = bare.ends_with('/');
-  if (!self_closing && !lista_nivel_.Contem(IgnorarTagNivel, bare)) {
-    if (!closing) {
+void TGerador::grupo(std::string_view bare, bool closing, bool Identar) {
+  std::string_view prefixed = com_prefixo(bare);
+  if (!bare.ends_with('/') && !IgnorarTagNivel.Contem(bare)) {
+    if (closing) {
+      fechar_nivel(prefixed);
+    } else {
       tag_nivel_ += '<';
       tag_nivel_ += prefixed;
       tag_nivel_ += '>';
-    } else {
-      // "<" prefixed ">": the usual case is the innermost group closing.
-      size_t size = prefixed.size() + 2;
-      size_t last = tag_nivel_.size() - std::min(size, tag_nivel_.size());
-      if (tag_nivel_.size() >= size && tag_nivel_[last] == '<' && tag_nivel_.back() == '>' &&
-          std::string_view(tag_nivel_).substr(last + 1, prefixed.size()) == prefixed) {
-        tag_nivel_.resize(last);
-      } else {
-        std::string open = "<" + std::string(prefixed) + ">";
-        if (size_t at = tag_nivel_.find(open); at != std::string::npos)
-          tag_nivel_.erase(at, open.size());
-      }
-      if (prefixed.starts_with("det")) {
-        size_t det = tag_nivel_.find("<det");
-        if (det != std::string::npos) tag_nivel_.resize(det);
-      }
     }
   }
-
   if (closing && Identar) --Opcoes.NivelIdentacao;
-  int level = Opcoes.NivelIdentacao;
-  // The text between "<" and ">": an end tag's slash and the prefixed name.
-  if (!IgnorarTagIdentacao.empty() &&
-      lista_identacao_.Contem(IgnorarTagIdentacao, (closing ? "/" : "") + std::string(prefixed)))
-    --level;
-  indent(level);
+  if (Opcoes.IdentarXML) {
+    // The text between "<" and ">": an end tag's slash and the prefixed name.
+    indent(Opcoes.NivelIdentacao - (IgnorarTagIdentacao.Contem(prefixed, closing) ? 1 : 0));
+  }
   std::string& out = ArquivoFormatoXML;
-  size_t at = out.size();
-  out.resize(at + prefixed.size() + (closing ? 3 : 2));
-  char* p = out.data() + at;
-  *p++ = '<';
-  if (closing) *p++ = '/';
-  std::memcpy(p, prefixed.data(), prefixed.size());
-  p[prefixed.size()] = '>';
+  out += closing ? std::string_view("</") : std::string_view("<");
+  out += prefixed;
+  out += '>';
   line_end();
   if (!closing && Identar) ++Opcoes.NivelIdentacao;
+}
+
+void TGerador::fechar_nivel(std::string_view prefixed) {
+  // "<" prefixed ">": the usual case is the innermost group closing.
+  size_t size = prefixed.size() + 2;
+  size_t last = tag_nivel_.size() - std::min(size, tag_nivel_.size());
+  if (tag_nivel_.size() >= size && tag_nivel_[last] == '<' && tag_nivel_.back() == '>' &&
+      std::string_view(tag_nivel_).substr(last + 1, prefixed.size()) == prefixed) {
+    tag_nivel_.resize(last);
+  } else {
+    std::string open = "<" + std::string(prefixed) + ">";
+    if (size_t at = tag_nivel_.find(open); at != std::string::npos)
+      tag_nivel_.erase(at, open.size());
+  }
+  if (prefixed.starts_with("det")) {
+    size_t det = tag_nivel_.find("<det");
+    if (det != std::string::npos) tag_nivel_.resize(det);
+  }
 }
 
 namespace {
@@ -335,9 +357,7 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
                       bool ParseTextoXML, std::string_view Atributo) {
   if (ocorrencias < 0) return;
   std::string_view id = trim(ID);
-  std::string prefixed;
-  std::string_view tag = trim(TAG);
-  if (!Prefixo.empty()) tag = prefixed = Prefixo + std::string(tag);
+  std::string_view tag = com_prefixo(trim(TAG));
   bool required = ocorrencias == 1;
 
   std::string owned;         // the content when it had to be built on the heap
@@ -345,7 +365,7 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
   std::string_view content;  // the content, before the filter
   bool empty = false;
   bool texto = false;  // the content may need the filter
-  std::string alerta;
+  std::string_view alerta;
   auto text_of = [&](bool aparar) {
     texto = true;
     if (valor.tipo() == TValor::Tipo::kTexto) {
@@ -426,60 +446,79 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
   bool keeps = !texto || (ParseTextoXML && filter_keeps(content, Opcoes.RetirarEspacos));
   // Numbers and dates are ASCII too.
   size_t length = keeps ? content.size() : base::Utf8Length(content);
-  if (required && empty && min > 0) alerta = "Nenhum valor informado";
+  if (required && empty && min > 0) alerta = kNenhumValor;
   if (!empty && length < static_cast<size_t>(std::max(min, 0)))
     alerta = "Tamanho menor que o mínimo permitido";
   if (length > static_cast<size_t>(std::max(max, 0)))
     alerta = "Tamanho maior que o máximo permitido";
-  if (!alerta.empty()) {
-    if (alerta != "Nenhum valor informado" && !empty) alerta += " [" + as_text(valor) + "]";
-    wAlerta(id, tag, Descricao, alerta);
-  }
+  if (!alerta.empty()) alertar_campo(id, tag, Descricao, alerta, empty, valor);
 
-  std::string& out = ArquivoFormatoXML;
   if (required && empty) {
-    indent(Opcoes.NivelIdentacao);
-    out += '<';
-    out += tag;
-    if (!Opcoes.IdentarXML && !Atributo.empty()) {
-      out += ' ';
-      out += Atributo;
-    }
-    if (Opcoes.TagVaziaNoFormatoResumido) {
-      out += "/>";
-    } else {
-      out += "></";
-      out += tag;
-      out += '>';
-    }
-    line_end();
+    campo_vazio(tag, Atributo);
   } else if (!empty) {
     indent(Opcoes.NivelIdentacao);
-    std::string filtrado;
-    if (ParseTextoXML && !keeps) content = filtrado = FiltrarTextoXML(content);
-    // "<tag attr>content</tag>" in one step.
-    size_t atributo = Atributo.empty() ? 0 : Atributo.size() + 1;
-    size_t at = out.size();
-    out.resize(at + 2 * tag.size() + atributo + content.size() + 5);
-    char* p = out.data() + at;
-    auto put = [&p](std::string_view piece) {
-      std::memcpy(p, piece.data(), piece.size());
-      p += piece.size();
-    };
-    *p++ = '<';
-    put(tag);
-    if (atributo) {
-      *p++ = ' ';
-      put(Atributo);
-    }
-    *p++ = '>';
-    put(content);
-    *p++ = '<';
-    *p++ = '/';
-    put(tag);
-    *p = '>';
-    line_end();
+    if (ParseTextoXML && !keeps)
+      escrever_campo(tag, Atributo, FiltrarTextoXML(content));
+    else
+      escrever_campo(tag, Atributo, content);
   }
+}
+
+void TGerador::alertar_campo(std::string_view id, std::string_view tag, std::string_view Descricao,
+                             std::string_view alerta, bool empty, const TValor& valor) {
+  if (alerta == kNenhumValor || empty) return wAlerta(id, tag, Descricao, alerta);
+  std::string texto;
+  if (valor.tipo() != TValor::Tipo::kTexto) texto = as_text(valor);
+  std::string_view conteudo = valor.tipo() == TValor::Tipo::kTexto ? valor.texto() : texto;
+  std::string mensagem;
+  mensagem.reserve(alerta.size() + conteudo.size() + 3);
+  mensagem.append(alerta).append(" [").append(conteudo).append("]");
+  wAlerta(id, tag, Descricao, mensagem);
+}
+
+void TGerador::campo_vazio(std::string_view tag, std::string_view Atributo) {
+  std::string& out = ArquivoFormatoXML;
+  indent(Opcoes.NivelIdentacao);
+  out += '<';
+  out += tag;
+  if (!Opcoes.IdentarXML && !Atributo.empty()) {
+    out += ' ';
+    out += Atributo;
+  }
+  if (Opcoes.TagVaziaNoFormatoResumido) {
+    out += "/>";
+  } else {
+    out += "></";
+    out += tag;
+    out += '>';
+  }
+  line_end();
+}
+
+void TGerador::escrever_campo(std::string_view tag, std::string_view Atributo,
+                              std::string_view content) {
+  // "<tag attr>content</tag>" in one growth of the output.
+  size_t atributo = Atributo.empty() ? 0 : Atributo.size() + 1;
+  char* p = acrescentar(2 * tag.size() + atributo + content.size() + 5);
+  *p++ = '<';
+  p = copiar(p, tag);
+  if (atributo) {
+    *p++ = ' ';
+    p = copiar(p, Atributo);
+  }
+  *p++ = '>';
+  p = copiar(p, content);
+  *p++ = '<';
+  *p++ = '/';
+  p = copiar(p, tag);
+  *p = '>';
+  line_end();
+}
+
+char* TGerador::acrescentar(size_t n) {
+  size_t at = ArquivoFormatoXML.size();
+  ArquivoFormatoXML.resize(at + n);
+  return ArquivoFormatoXML.data() + at;
 }
 
 void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
@@ -503,11 +542,23 @@ void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::st
 void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
                        std::string_view Alerta) {
   if (base::TrimView(Alerta).empty()) return;
-  std::string line = base::ReplaceAll(Opcoes.FormatoAlerta, "%TAGNIVEL%", tag_nivel_);
-  line = base::ReplaceAll(line, "%TAG%", TAG);
-  line = base::ReplaceAll(line, "%ID%", ID);
-  line = base::ReplaceAll(line, "%MSG%", Alerta);
-  line = base::ReplaceAll(line, "%DESCRICAO%", base::TrimView(Descricao));
+  // Each mark replaced in the text the previous ones left, in this order.
+  std::string line = Opcoes.FormatoAlerta;
+  std::string proxima;
+  auto substituir = [&](std::string_view marca, std::string_view valor) {
+    if (line.find(marca) == std::string::npos) return;
+    proxima.clear();
+    size_t pos = 0;
+    for (size_t hit; (hit = line.find(marca, pos)) != std::string::npos; pos = hit + marca.size())
+      proxima.append(line, pos, hit - pos).append(valor);
+    proxima.append(line, pos);
+    line.swap(proxima);
+  };
+  substituir("%TAGNIVEL%", tag_nivel_);
+  substituir("%TAG%", TAG);
+  substituir("%ID%", ID);
+  substituir("%MSG%", Alerta);
+  substituir("%DESCRICAO%", base::TrimView(Descricao));
   ListaDeAlertas.push_back(std::move(line));
 }
 

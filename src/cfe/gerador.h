@@ -58,16 +58,27 @@ struct TGeradorOpcoes {
   std::string QuebraLinha;
 };
 
+// A "|item|item|" list of group-name beginnings, split when it is assigned.
+class TListaDeNomes {
+ public:
+  TListaDeNomes& operator=(std::string_view lista);
+  // `nome` ("/" + `nome` for an end tag) begins with one of the items.
+  bool Contem(std::string_view nome, bool fim = false) const;
+
+ private:
+  std::vector<std::string> itens_;
+  std::array<bool, 256> iniciais_{};  // the items' first characters
+};
+
 class TGerador {
  public:
   std::string ArquivoFormatoXML;            // the output; only appended to
   std::vector<std::string> ListaDeAlertas;  // one line per alert
   TGeradorOpcoes Opcoes;
   std::string Prefixo;  // namespace prefix of every element name
-  // "|item|item|" lists of group-name beginnings: never in the alert path / written
-  // one level shallower.
-  std::string IgnorarTagNivel;
-  std::string IgnorarTagIdentacao;
+  // Group-name beginnings never in the alert path / written one level shallower.
+  TListaDeNomes IgnorarTagNivel;
+  TListaDeNomes IgnorarTagIdentacao;
 
   // Start tag (with attributes) or, when TAG begins with "/", end tag of a group. A
   // name ending in "/" writes a self-closing element.
@@ -92,23 +103,28 @@ class TGerador {
   std::string FiltrarTextoXML(std::string_view text) const;
 
   const std::string& TagNivel() const { return tag_nivel_; }
+  // Empties the output, the alerts and the group path; the options and lists stay.
+  void Reiniciar();
 
  private:
   void grupo(std::string_view bare, bool closing, bool Identar);
+  void fechar_nivel(std::string_view prefixed);  // the group path without the group
+  // `nome` behind Prefixo; the text lives until the next call.
+  std::string_view com_prefixo(std::string_view nome) {
+    return Prefixo.empty() ? nome : prefixar(nome);
+  }
+  std::string_view prefixar(std::string_view nome);
+  void alertar_campo(std::string_view id, std::string_view tag, std::string_view Descricao,
+                     std::string_view alerta, bool empty, const TValor& valor);
+  void campo_vazio(std::string_view tag, std::string_view Atributo);
+  // Grows the output by `n` characters; where to write them.
+  char* acrescentar(size_t n);
+  void escrever_campo(std::string_view tag, std::string_view Atributo, std::string_view content);
   void indent(int level);
   void line_end();
 
-  // A "|a|b|" list split once and again only when its text changes.
-  struct ListaDeNomes {
-    std::string fonte;
-    std::vector<std::string> itens;
-    std::array<bool, 256> iniciais{};  // the items' first characters
-    bool Contem(const std::string& lista, std::string_view nome);
-  };
-
   std::string tag_nivel_;
-  ListaDeNomes lista_nivel_;
-  ListaDeNomes lista_identacao_;
+  std::string nome_com_prefixo_;
 };
 
 }  // namespace tarvik::cfe

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/date_time.h"
+#include "cfe/cfe.h"
 
 namespace tarvik::cfe {
 namespace {
@@ -26,10 +27,10 @@ TEST(TGerador, FormatsEveryFieldKind) {
       {tcDe2, 3, 15, 1, Currency(-1), "<f>-1.00</f>"},
       {tcDe2, 3, 15, 1, Currency::FromDouble(1.005), "<f>1.01</f>"},  // half away from zero
       {tcDe2, 3, 15, 1, Currency::FromDouble(-1.005), "<f>-1.01</f>"},
-      {tcDe2, 5, 5, 1, Currency(5), "<f>005.00</f>"},                  // padded to min + 1
-      {tcDe2, 3, 15, 0, Currency(), ""},                               // optional zero
+      {tcDe2, 5, 5, 1, Currency(5), "<f>005.00</f>"},  // padded to min + 1
+      {tcDe2, 3, 15, 0, Currency(), ""},               // optional zero
       {tcDe2, 3, 15, 1, Currency(), "<f>0.00</f>"},
-      {tcDe2, 3, 15, 1, "abc", "<f>0.00</f>"},                         // not a number
+      {tcDe2, 3, 15, 1, "abc", "<f>0.00</f>"},  // not a number
       {tcDe4, 5, 15, 1, "x", "<f>000.00</f>"},  // "0.00", padded to the minimum
       {tcInt, 3, 3, 1, 0, "<f>000</f>"},
       {tcInt, 3, 3, 0, 0, ""},
@@ -74,11 +75,19 @@ TEST(TGerador, ContentFilter) {
       {"euro € 日 x", "euro x"},  // not in Latin-1: blanks, then collapsed
       {"× Ø ß ÷", "x 0 B /"},
       // A byte that starts no UTF-8 sequence is one blank and keeps what follows it.
-      {"a\xC3" "bc", "a bc"},           // lead byte without its continuation byte
-      {"a\xE2\x82" "bc", "a bc"},       // three-byte lead cut short
-      {"\x80\xBF" "Ação", "Acao"},      // stray continuation bytes
-      {"\xC0\xAF" "x", "x"},            // overlong form
-      {"fim\xC3", "fim"},               // cut at the end
+      {"a\xC3"
+       "bc",
+       "a bc"},  // lead byte without its continuation byte
+      {"a\xE2\x82"
+       "bc",
+       "a bc"},  // three-byte lead cut short
+      {"\x80\xBF"
+       "Ação",
+       "Acao"},  // stray continuation bytes
+      {"\xC0\xAF"
+       "x",
+       "x"},                          // overlong form
+      {"fim\xC3", "fim"},             // cut at the end
       {"\xF0\x9F\x98\x80 ok", "ok"},  // a whole four-byte character
   };
   TGerador g;
@@ -173,6 +182,53 @@ TEST(TGerador, AlertTemplateAndBlankAlerts) {
   g.wAlerta("A", "t", "d", "   ");
   ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
   EXPECT_EQ(g.ListaDeAlertas[0], "A|t|d|m|");
+}
+
+TEST(TGerador, MarksReplacedInTurnInsideEarlierValues) {
+  // Each mark is replaced in the text the earlier ones left: a "%MSG%" inside the
+  // group path is replaced too, a "%TAG%" inside the message is not.
+  TGerador g;
+  g.Opcoes.FormatoAlerta = "%TAGNIVEL% %MSG%";
+  g.wGrupo("a%MSG%");
+  g.wAlerta("I", "t", "d", "x %TAG%");
+  ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
+  EXPECT_EQ(g.ListaDeAlertas[0], "<ax %TAG%> x %TAG%");
+}
+
+TEST(TGerador, PrefixOnEveryNameAndInAlerts) {
+  TGerador g;
+  g.Prefixo = "ns:";
+  g.Opcoes.IdentarXML = true;
+  g.Opcoes.TamanhoIdentacao = 1;
+  g.IgnorarTagIdentacao = "|/ns:b|";  // the end tag one level shallower
+  g.wGrupo("r");
+  g.wGrupo("b");
+  g.wCampo(tcStr, "X1", "c", 2, 3, 1, "a");
+  g.wGrupo("/b");
+  g.wGrupo("/r");
+  EXPECT_EQ(g.ArquivoFormatoXML, "<ns:r>\r\n <ns:b>\r\n  <ns:c>a</ns:c>\r\n</ns:b>\r\n</ns:r>\r\n");
+  ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
+  EXPECT_EQ(g.ListaDeAlertas[0],
+            "TAG:<ns:r><ns:b> ID:X1/ns:c() - Tamanho menor que o mínimo permitido [a].");
+}
+
+TEST(TGerador, SignatureWrittenAgainStartsAfresh) {
+  TSignature s;
+  s.URI = "#CFe1";
+  s.DigestValue = std::string(44, 'D');
+  s.SignatureValue = std::string(344, 'V');
+  s.X509Certificate = std::string(1200, 'C');  // longer than the layout's 999
+  EXPECT_FALSE(s.GerarXML());
+  const std::string first = s.Gerador().ArquivoFormatoXML;
+  const std::vector<std::string> alerts = s.Gerador().ListaDeAlertas;
+  EXPECT_FALSE(s.GerarXML());
+  EXPECT_EQ(s.Gerador().ArquivoFormatoXML, first);
+  EXPECT_EQ(s.Gerador().ListaDeAlertas, alerts);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_TRUE(
+      alerts[0].starts_with("TAG:<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"
+                            "<Reference URI=\"#CFe1\"><KeyInfo><X509Data> ID:XS21/"))
+      << alerts[0];
 }
 
 TEST(TGerador, EmptyRequiredFieldWithoutShortForm) {

@@ -18,7 +18,11 @@ std::string algorithm(const char* element, const char* uri) {
 
 }  // namespace
 
-TSignature::TSignature() : gerador_(std::make_unique<TGerador>()) {}
+TSignature::TSignature() : gerador_(std::make_unique<TGerador>()) {
+  gerador_->IgnorarTagIdentacao =
+      std::string("|Reference URI|SignatureMethod|Transform Algorithm=\"") + kC14N +
+      "\"|/Transforms|/Reference|";
+}
 TSignature::~TSignature() = default;
 
 void TSignature::Assign(const TSignature& source) {
@@ -37,25 +41,28 @@ void TSignature::Clear() {
 
 bool TSignature::GerarXML() {
   // A fresh output, alert list and group path on every call; the options stay.
-  TGeradorOpcoes opcoes = gerador_->Opcoes;
-  *gerador_ = TGerador();
   TGerador& g = *gerador_;
-  g.Opcoes = opcoes;
+  g.Reiniciar();
   g.Opcoes.NivelIdentacao = 0;
   g.Opcoes.TagVaziaNoFormatoResumido = false;
-  g.IgnorarTagIdentacao = std::string("|Reference URI|SignatureMethod|Transform Algorithm=\"") +
-                          kC14N + "\"|/Transforms|/Reference|";
+
+  // The algorithm groups are the same in every signature: built once.
+  static const std::string kCanonicalizacao = algorithm("CanonicalizationMethod", kC14N);
+  static const std::string kMetodo = algorithm("SignatureMethod", kRsaSha256);
+  static const std::string kEnvelopada = algorithm("Transform", kEnveloped);
+  static const std::string kCanonica = algorithm("Transform", kC14N);
+  static const std::string kResumo = algorithm("DigestMethod", kSha256);
 
   g.wGrupo("Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"", "XS01");
   g.wGrupo("SignedInfo", "XS02");
-  g.wGrupo(algorithm("CanonicalizationMethod", kC14N), "XS03", false);
-  g.wGrupo(algorithm("SignatureMethod", kRsaSha256), "XS05", false);
+  g.wGrupo(kCanonicalizacao, "XS03", false);
+  g.wGrupo(kMetodo, "XS05", false);
   g.wGrupo("Reference URI=\"" + URI + "\"", "XS07");
   g.wGrupo("Transforms", "XS10");
-  g.wGrupo(algorithm("Transform", kEnveloped), "SX12", false);
-  g.wGrupo(algorithm("Transform", kC14N), "SX12", false);
+  g.wGrupo(kEnvelopada, "SX12", false);
+  g.wGrupo(kCanonica, "SX12", false);
   g.wGrupo("/Transforms");
-  g.wGrupo(algorithm("DigestMethod", kSha256), "XS15", false);
+  g.wGrupo(kResumo, "XS15", false);
   g.wCampo(tcStr, "XS17", "DigestValue", 0, 999, 1, DigestValue, "Digest Value", false);
   g.wGrupo("/Reference");
   g.wGrupo("/SignedInfo");
