@@ -119,7 +119,7 @@ bool TTabelaXml::Montar(std::string_view texto) {
       if (abertos.empty()) return recusa();
       Elemento& el = elementos_[abertos.back()];
       size_t s = i + 1, e = s + el.tamanho;
-      if (e >= n || p[e] != '>' || std::memcmp(p + s, p + el.inicio + 1, el.tamanho) != 0)
+      if (e >= n || p[e] != '>' || !MesmoNome({p + s, el.tamanho}, {p + el.inicio + 1, el.tamanho}))
         return recusa();
       el.fecha = static_cast<uint32_t>(at);
       el.fim = static_cast<uint32_t>(e + 1);

@@ -16,6 +16,14 @@ namespace tarvik::cfe {
 // A hash of a tag name that ignores ASCII letter case.
 uint32_t HashNome(std::string_view nome);
 
+// a == b for the short names of tags, without a call into the C library.
+inline bool MesmoNome(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // Chains the indices of `hashes` by bucket (hash modulo a power of two at least their
 // count), in index order: primeiros[bucket] is the first, seguintes[i] the one after
 // i; UINT32_MAX ends a chain.

@@ -587,7 +587,7 @@ std::optional<std::string_view> TXmlScanner::ExtrairDaTabela(int nivel, std::str
   std::string_view nome = TagFim.empty() ? TagInicio : TagFim;
   if (!tabela_.Valida() || !plain_name(nome) || !TagInicio.starts_with(nome) ||
       (TagInicio.size() > nome.size() && TagInicio[nome.size()] != ' ') ||
-      TagInicio.find_first_of("<>") != std::string_view::npos)
+      std::any_of(TagInicio.begin(), TagInicio.end(), [](char c) { return c == '<' || c == '>'; }))
     return std::nullopt;
   size_t pai = tabela_.ElementoDe(nivel_[nivel - 1]);
   if (pai == TTabelaXml::kNenhum) return std::nullopt;
@@ -599,13 +599,13 @@ std::optional<std::string_view> TXmlScanner::ExtrairDaTabela(int nivel, std::str
   // element after the last group found in the same parent (its first child at first).
   size_t achado =
       proximo_grupo_.pai == pai ? proximo_grupo_.elemento : de + (pai != TTabelaXml::kTodo);
-  if (item != 1 || achado >= ate || elementos[achado].vazio || tabela_.Nome(achado) != nome ||
-      !tabela_.PrimeiroDoHash(de, achado)) {
+  if (item != 1 || achado >= ate || elementos[achado].vazio ||
+      !MesmoNome(tabela_.Nome(achado), nome) || !tabela_.PrimeiroDoHash(de, achado)) {
     // The item-th element of the name: item - 1 end tags are cut past first.
     int vistos = 0;
     bool ambiguo = false;
     achado = tabela_.Percorrer(de, ate, HashNome(nome), nome.size(), [&](size_t i) {
-      if (tabela_.Nome(i) != nome) return false;
+      if (!MesmoNome(tabela_.Nome(i), nome)) return false;
       // "<name a='1'/>" would be taken for the start of the group by the text search.
       ambiguo = elementos[i].vazio && elementos[i].atributos;
       return ambiguo || (!elementos[i].vazio && ++vistos >= item);
