@@ -22,7 +22,9 @@ std::string ajustar_nro(std::string_view nro, bool ajustar) {
 
 bool positive(Currency value) { return value > Currency(); }
 
-std::string quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
+// An attribute value in double quotes, its markup escaped: a quote in it would end the
+// value and break the document.
+std::string quoted(std::string_view value) { return "\"" + base::EscapeMarkup(value) + "\""; }
 
 // The access key with its "CFe" prefix, as the layout's Id attribute holds it.
 std::string id_com_prefixo(const std::string& id) {

@@ -364,6 +364,29 @@ TEST(TCFeW, LayoutVersions) {
   }
 }
 
+TEST(TCFeW, ObservationFieldNamesAreEscapedAndReadBack) {
+  TCFe cfe;
+  fill_sale(cfe);
+  cfe.infCFe.versao = cfe.infCFe.versaoDadosEnt = Currency::FromDouble(0.08);
+  TobsFiscoDetCollectionItem& det = cfe.Det[0].Prod.obsFiscoDet.New();
+  det.xCampoDet = "Lei \"A\" & <B>";
+  det.xTextoDet = "t";
+  TobsFiscoCollectionItem& doc = cfe.obsFisco.New();
+  doc.xCampo = "d'agua";
+  doc.xTexto = "t";
+  Written full = write(cfe, false);
+  EXPECT_TRUE(full.has("<obsFiscoDet xCampoDet=\"Lei &quot;A&quot; &amp; &lt;B&gt;\">"))
+      << full.xml;
+  EXPECT_TRUE(full.has("<obsFisco xCampo=\"d&#39;agua\">")) << full.xml;
+  TCFe lido;
+  lido.SetXMLString(full.xml);
+  ASSERT_EQ(lido.Det.Count(), 1);
+  ASSERT_EQ(lido.Det[0].Prod.obsFiscoDet.Count(), 1);
+  EXPECT_EQ(lido.Det[0].Prod.obsFiscoDet[0].xCampoDet, det.xCampoDet);
+  ASSERT_EQ(lido.obsFisco.Count(), 1);
+  EXPECT_EQ(lido.obsFisco[0].xCampo, doc.xCampo);
+}
+
 TEST(TCFeW, ObservationAlerts) {
   TCFe cfe;
   fill_sale(cfe);
