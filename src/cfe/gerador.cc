@@ -15,19 +15,12 @@
 #include "base/number_format.h"
 #include "base/number_parse.h"
 #include "base/text.h"
+#include "cfe/aparar.h"
 
 namespace tarvik::cfe {
 namespace {
 
 using base::Trim;
-
-// base::TrimView, inline for the usual text with nothing to trim.
-std::string_view trim(std::string_view text) {
-  if (text.empty() || (static_cast<unsigned char>(text.front()) > ' ' &&
-                       static_cast<unsigned char>(text.back()) > ' '))
-    return text;
-  return base::TrimView(text);
-}
 
 // `nome` begins with `inicio`, tried on the first byte before the rest.
 bool comeca_com(std::string_view nome, std::string_view inicio) {
@@ -356,8 +349,8 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
                       int ocorrencias, const TValor& valor, std::string_view Descricao,
                       bool ParseTextoXML, std::string_view Atributo) {
   if (ocorrencias < 0) return;
-  std::string_view id = trim(ID);
-  std::string_view tag = com_prefixo(trim(TAG));
+  std::string_view id = Aparar(ID);
+  std::string_view tag = com_prefixo(Aparar(TAG));
   bool required = ocorrencias == 1;
 
   std::string owned;         // the content when it had to be built on the heap
@@ -369,10 +362,10 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
   auto text_of = [&](bool aparar) {
     texto = true;
     if (valor.tipo() == TValor::Tipo::kTexto) {
-      content = aparar ? trim(valor.texto()) : valor.texto();
+      content = aparar ? Aparar(valor.texto()) : valor.texto();
     } else {
       owned = as_text(valor);
-      content = aparar ? trim(owned) : std::string_view(owned);
+      content = aparar ? Aparar(owned) : std::string_view(owned);
     }
   };
   switch (Tipo) {

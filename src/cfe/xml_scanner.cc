@@ -9,20 +9,13 @@
 #include "base/exceptions.h"
 #include "base/number_parse.h"
 #include "base/text.h"
+#include "cfe/aparar.h"
 #include "cfe/tabela_xml.h"
 
 namespace tarvik::cfe {
 namespace {
 
 constexpr size_t npos = std::string_view::npos;
-
-// base::TrimView, inline for the usual text with nothing to trim.
-std::string_view trim(std::string_view text) {
-  if (text.empty() || (static_cast<unsigned char>(text.front()) > ' ' &&
-                       static_cast<unsigned char>(text.back()) > ' '))
-    return text;
-  return base::TrimView(text);
-}
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -488,7 +481,7 @@ std::string_view TXmlScanner::rExtrai(int nivel, std::string_view TagInicio,
 }
 
 std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
-  std::string_view name = trim(TAG);
+  std::string_view name = Aparar(TAG);
   if (auto conteudo = ConteudoDaTabela(name)) return *conteudo;
   size_t end, start;
   size_t abre_size = name.size() + 2;  // "<NAME>"
@@ -567,7 +560,7 @@ std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
     content = gt + 1;
   }
   if (content > end) return {};
-  return trim(grupo_.substr(content, end - content));
+  return Aparar(grupo_.substr(content, end - content));
 }
 
 namespace {
@@ -659,7 +652,7 @@ std::optional<std::string_view> TXmlScanner::ConteudoDaTabela(std::string_view n
   const TTabelaXml::Elemento& el = elementos[i];
   proximo_campo_ = {grupo, el.depois};
   std::string_view texto = arquivo_;
-  if (el.simples) return trim(texto.substr(el.conteudo, el.fecha - el.conteudo));
+  if (el.simples) return Aparar(texto.substr(el.conteudo, el.fecha - el.conteudo));
   // A start tag with attributes: the content follows the last ">" before the end tag,
   // unless a "<name>" comes later in the group.
   if (tabela_.Percorrer(i + 1, ate, hash, nome.size(), [&](size_t j) {
@@ -668,13 +661,13 @@ std::optional<std::string_view> TXmlScanner::ConteudoDaTabela(std::string_view n
     return std::string_view();
   size_t inicio_grupo = grupo == TTabelaXml::kTodo ? 0 : elementos[grupo].inicio;
   size_t gt = texto.substr(inicio_grupo, el.fecha - inicio_grupo).rfind('>') + inicio_grupo;
-  return trim(texto.substr(gt + 1, el.fecha - gt - 1));
+  return Aparar(texto.substr(gt + 1, el.fecha - gt - 1));
 }
 
 std::string TXmlScanner::DesfazerEscape(std::string_view text) {
   // Nothing escaped: the text trimmed, copied once. A "<" that opens no CDATA gives
   // the same answer below.
-  if (text.find('&') == npos && text.find('<') == npos) return std::string(trim(text));
+  if (text.find('&') == npos && text.find('<') == npos) return std::string(Aparar(text));
   std::string out(text);
   if (out.find("<![CDATA[") != std::string::npos) {
     out = base::ReplaceAll(out, "<![CDATA[", "");
