@@ -146,13 +146,18 @@ TEST(TCFeR, EscapingUndone) {
     const char* text;
   } cases[] = {{"A &amp; B", "A & B"},
                {"<![CDATA[A & B]]>", "A & B"},
-               {"&amp;lt;x&amp;gt;", "<x>"},
+               // Undone once: escaped entities and references read as text.
+               {"&amp;lt;x&amp;gt;", "&lt;x&gt;"},
+               {"&amp;#x41;", "&#x41;"},
                {"&quot;q&quot; &#39;a&#39;", "\"q\" 'a'"},
                {"P&#xE7;o", "Pço"},
                {"&#x4142;", "AB"},
                {"&#xZZ;", "ZZ"},
                {"&apos; &#65;", "&apos; &#65;"},
-               {"<![CDATA[&amp;]]>", "&amp;"}};
+               {"<![CDATA[&amp;]]>", "&amp;"},
+               // Entities beside a CDATA section are undone; its own text is not.
+               {"a <![CDATA[<b> &lt;]]> &amp; c&gt;", "a <b> &lt; & c>"},
+               {"<![CDATA[x &amp;", "x &amp;"}};
   for (const Case& c : cases) {
     TCFe cfe;
     std::string xml = coupon();

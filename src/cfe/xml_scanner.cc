@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "base/code_page.h"
 #include "base/exceptions.h"
@@ -43,33 +44,55 @@ int hex_value(char c) {
   return -1;
 }
 
-// "&#x" digits ";" -> the bytes the digits spell, in the ANSI code page.
-std::string undo_hex_references(const std::string& text) {
-  if (text.find("&#x") == std::string::npos) return text;
+// Entities outside CDATA sections undone in one pass, so "&amp;lt;" reads "&lt;"; a
+// CDATA section's text is taken as it stands. "&#x" digits ";" gives the bytes the
+// digits spell, in the ANSI code page; other references ("&apos;", decimal) stay.
+std::string undo_escapes(std::string_view text) {
+  static constexpr std::string_view kCData = "<![CDATA[";
+  static constexpr std::pair<std::string_view, char> kEntities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};
   std::string out;
   out.reserve(text.size());
-  size_t pos = 0;
-  for (;;) {
-    size_t start = text.find("&#x", pos);
-    if (start == std::string::npos) break;
-    size_t end = text.find(';', start + 3);
-    if (end == std::string::npos) break;
-    out.append(text, pos, start - pos);
-    std::string digits = text.substr(start + 3, end - start - 3);
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t next = text.find_first_of("&<", i);
+    out.append(text.substr(i, next - i));
+    if (next == npos) break;
+    i = next;
+    std::string_view rest = text.substr(i);
+    if (rest.starts_with(kCData)) {
+      size_t end = rest.find("]]>", kCData.size());
+      out.append(rest.substr(kCData.size(), end == npos ? npos : end - kCData.size()));
+      i = end == npos ? text.size() : i + end + 3;
+      continue;
+    }
+    const auto* entity = std::find_if(std::begin(kEntities), std::end(kEntities),
+                                      [&](const auto& e) { return rest.starts_with(e.first); });
+    if (entity != std::end(kEntities)) {
+      out += entity->second;
+      i += entity->first.size();
+      continue;
+    }
+    size_t semicolon = rest.starts_with("&#x") ? rest.find(';', 3) : npos;
+    if (semicolon == npos) {
+      out += rest[0];
+      ++i;
+      continue;
+    }
+    std::string digits(rest.substr(3, semicolon - 3));
     bool valid = !digits.empty();
     for (char c : digits) valid = valid && hex_value(c) >= 0;
     if (valid) {
       if (digits.size() % 2) digits.insert(0, 1, '0');
       std::string bytes;
-      for (size_t i = 0; i < digits.size(); i += 2)
-        bytes += static_cast<char>(hex_value(digits[i]) * 16 + hex_value(digits[i + 1]));
+      for (size_t k = 0; k < digits.size(); k += 2)
+        bytes += static_cast<char>(hex_value(digits[k]) * 16 + hex_value(digits[k + 1]));
       out += base::AnsiToUtf8(bytes);
     } else {
       out += digits;
     }
-    pos = end + 1;
+    i += semicolon + 1;
   }
-  out.append(text, pos, std::string::npos);
   return out;
 }
 
@@ -665,22 +688,9 @@ std::optional<std::string_view> TXmlScanner::ConteudoDaTabela(std::string_view n
 }
 
 std::string TXmlScanner::DesfazerEscape(std::string_view text) {
-  // Nothing escaped: the text trimmed, copied once. A "<" that opens no CDATA gives
-  // the same answer below.
+  // Nothing escaped: the text trimmed, copied once.
   if (text.find('&') == npos && text.find('<') == npos) return std::string(Aparar(text));
-  std::string out(text);
-  if (out.find("<![CDATA[") != std::string::npos) {
-    out = base::ReplaceAll(out, "<![CDATA[", "");
-    out = base::ReplaceAll(out, "]]>", "");
-    return base::Trim(out);
-  }
-  if (out.find('&') == std::string::npos) return base::Trim(out);
-  out = base::ReplaceAll(out, "&amp;", "&");
-  out = base::ReplaceAll(out, "&lt;", "<");
-  out = base::ReplaceAll(out, "&gt;", ">");
-  out = base::ReplaceAll(out, "&quot;", "\"");
-  out = base::ReplaceAll(out, "&#39;", "'");
-  return base::Trim(undo_hex_references(out));
+  return base::Trim(undo_escapes(text));
 }
 
 std::string TXmlScanner::rCampoStr(std::string_view TAG) { return DesfazerEscape(rConteudo(TAG)); }
