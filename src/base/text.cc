@@ -1,5 +1,9 @@
 #include "base/text.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace tarvik::base {
 namespace {
 
@@ -102,10 +106,20 @@ bool IsAllDigits(std::string_view text) {
 }
 
 size_t Utf8Length(std::string_view text) {
-  size_t count = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
+  // Every byte but the continuation bytes (10xxxxxx) begins a character; counted
+  // eight bytes at a time.
+  constexpr uint64_t kAltos = 0x8080808080808080ULL;
+  const char* p = text.data();
+  size_t n = text.size();
+  size_t continuacoes = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    continuacoes += static_cast<size_t>(std::popcount(word & ~(word << 1) & kAltos));
+  }
+  for (; n > 0; ++p, --n)
+    if ((static_cast<unsigned char>(*p) & 0xC0) == 0x80) ++continuacoes;
+  return text.size() - continuacoes;
 }
 
 std::string PadLeft(std::string_view text, size_t width, char fill) {

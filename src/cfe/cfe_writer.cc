@@ -175,10 +175,10 @@ TCFeW::TCFeW(TCFe& ACFe) : CFe(ACFe) {
 }
 
 bool TCFeW::GerarXml(bool ApenasTagsAplicacao) {
-  Gerador.ArquivoFormatoXML.clear();
+  Gerador.ArquivoFormatoXML.Limpar();
   // About 1.3 kB per item plus the document's head and signature, grown once.
-  Gerador.ArquivoFormatoXML.reserve(4096 + 1536 * static_cast<size_t>(CFe.Det.Count()));
-  Gerador.ArquivoFormatoXML += Opcoes.Declaracao;
+  Gerador.ArquivoFormatoXML.Reservar(4096 + 1536 * static_cast<size_t>(CFe.Det.Count()));
+  Gerador.ArquivoFormatoXML.Acrescentar(Opcoes.Declaracao);
   apenas_tags_aplicacao_ = ApenasTagsAplicacao;
 
   Gerador.wGrupo("CFe", "");
@@ -460,7 +460,7 @@ void TCFeW::GerarSignature() {
   s.Gerador().Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
   s.Gerador().Opcoes.TamanhoIdentacao = Gerador.Opcoes.TamanhoIdentacao;
   s.GerarXML();
-  Gerador.ArquivoFormatoXML += s.Gerador().ArquivoFormatoXML;
+  Gerador.ArquivoFormatoXML.Acrescentar(s.Gerador().ArquivoFormatoXML.Texto());
 }
 
 }  // namespace tarvik::cfe
