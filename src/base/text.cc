@@ -1,6 +1,5 @@
 #include "base/text.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -115,7 +114,9 @@ size_t Utf8Length(std::string_view text) {
   for (; n >= 8; p += 8, n -= 8) {
     uint64_t word;
     std::memcpy(&word, p, 8);
-    continuacoes += static_cast<size_t>(std::popcount(word & ~(word << 1) & kAltos));
+    // The high bit of each continuation byte, moved to the byte's low bit and summed.
+    uint64_t marcas = (word & ~(word << 1) & kAltos) >> 7;
+    continuacoes += static_cast<size_t>((marcas * 0x0101010101010101ULL) >> 56);
   }
   for (; n > 0; ++p, --n)
     if ((static_cast<unsigned char>(*p) & 0xC0) == 0x80) ++continuacoes;

@@ -163,29 +163,41 @@ char* copiar(char* p, std::string_view text) {
 
 constexpr std::string_view kNenhumValor = "Nenhum valor informado";
 
-// Printable ASCII but the markup characters.
-constexpr std::array<bool, 256> kMantido = [] {
-  std::array<bool, 256> table{};
-  for (int c = 32; c <= 126; ++c) table[c] = true;
-  for (unsigned char c : std::string_view("&<>\"'")) table[c] = false;
-  return table;
-}();
+// Eight bytes of a text at a time, each test true when any of the word's bytes passes.
+constexpr uint64_t kUns = 0x0101010101010101ULL;
+constexpr uint64_t kAltos = 0x8080808080808080ULL;
+
+bool algum_menor_que_branco(uint64_t w) { return ((w - 0x20 * kUns) & ~w & kAltos) != 0; }
+bool algum_acima_do_til(uint64_t w) { return (((w + kUns) | w) & kAltos) != 0; }
+bool algum_igual(uint64_t w, unsigned char c) {
+  uint64_t x = w ^ (c * kUns);
+  return ((x - kUns) & ~x & kAltos) != 0;
+}
+// The high bit of each byte that is a blank, and of no other.
+uint64_t brancos(uint64_t w) {
+  uint64_t x = w ^ (' ' * kUns);
+  return ~(((x & ~kAltos) + ~kAltos) | x | ~kAltos);
+}
 
 // True when the filter would leave `text` as it is: printable ASCII without markup
 // characters, runs of blanks or blanks at either end.
 bool filter_keeps(std::string_view text, bool retirar_espacos) {
   if (text.empty()) return true;
   if (text.front() == ' ' || text.back() == ' ') return false;
-  // One pass: the table, and a blank after a blank when runs are collapsed.
-  bool mantido = true;
-  bool dois_brancos = false;
-  char anterior = 0;
-  for (char c : text) {
-    mantido &= kMantido[static_cast<unsigned char>(c)];
-    dois_brancos |= c == ' ' && anterior == ' ';
-    anterior = c;
+  uint64_t anterior = 0;  // the blanks of the word before, for a run across words
+  for (size_t pos = 0; pos < text.size(); pos += 8) {
+    uint64_t w = 0x6161616161616161ULL;  // the last word filled up with letters
+    std::memcpy(&w, text.data() + pos, std::min<size_t>(8, text.size() - pos));
+    if (algum_menor_que_branco(w) || algum_acima_do_til(w) || algum_igual(w, '&') ||
+        algum_igual(w, '<') || algum_igual(w, '>') || algum_igual(w, '"') || algum_igual(w, '\''))
+      return false;
+    if (retirar_espacos) {
+      uint64_t b = brancos(w);
+      if ((b & (b << 8)) != 0 || (anterior >> 56 & b) != 0) return false;
+      anterior = b;
+    }
   }
-  return mantido && !(retirar_espacos && dois_brancos);
+  return true;
 }
 
 }  // namespace

@@ -97,6 +97,19 @@ TEST(TGerador, ContentFilter) {
   for (const Case& c : cases) EXPECT_EQ(g.FiltrarTextoXML(c.in), c.out) << c.in;
   EXPECT_EQ(g.FiltrarTextoXML("euro €"), "euro");  // and trimmed
 
+  // Each kind of character the filter changes, at every place of a text two words long
+  // (a run of blanks also across the words' border).
+  const std::string texto = "abcdefghijklmnopq";
+  const Case trocas[] = {{"&", "&amp;"},   {"<", "&lt;"},  {">", "&gt;"},
+                         {"\"", "&quot;"}, {"'", "&#39;"}, {"\x7F", " "},
+                         {"\x01", " "},    {"ç", "c"},     {"  ", " "}};
+  for (const Case& t : trocas) {
+    for (size_t at = 1; at < texto.size(); ++at) {
+      std::string in = texto.substr(0, at) + t.in + texto.substr(at);
+      EXPECT_EQ(g.FiltrarTextoXML(in), texto.substr(0, at) + t.out + texto.substr(at)) << in;
+    }
+  }
+
   g.Opcoes.RetirarAcentos = false;
   EXPECT_EQ(g.FiltrarTextoXML("Ação €"), "Ação €");
   EXPECT_EQ(g.FiltrarTextoXML("日本"), "??");  // lacking in the code page

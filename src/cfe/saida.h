@@ -65,9 +65,11 @@ class TSaida {
   }
 
  private:
-  // The string's size is the room written so far or ready for writing; zeros are
-  // filled a chunk at a time, and the capacity doubles past the reserve.
-  void crescer(size_t n) { texto_.resize(usado_ + std::max<size_t>(n, 4096)); }
+  // The string's size is the room written so far or ready for writing: zeros are
+  // filled a chunk at a time up to the capacity, past which the string doubles.
+  void crescer(size_t n) {
+    texto_.resize(std::max(usado_ + n, std::min(texto_.capacity(), usado_ + 1024)));
+  }
 
   std::string texto_;
   size_t usado_ = 0;
