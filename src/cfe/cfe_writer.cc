@@ -176,8 +176,12 @@ TCFeW::TCFeW(TCFe& ACFe) : CFe(ACFe) {
 
 bool TCFeW::GerarXml(bool ApenasTagsAplicacao) {
   Gerador.ArquivoFormatoXML.Limpar();
-  // About 1.3 kB per item plus the document's head and signature, grown once.
-  Gerador.ArquivoFormatoXML.Reservar(4096 + 1536 * static_cast<size_t>(CFe.Det.Count()));
+  // About 1.3 kB per item plus the document's head, with its signatures, grown once.
+  const TSignature& assinatura = CFe.signature;
+  Gerador.ArquivoFormatoXML.Reservar(
+      4096 + 1536 * static_cast<size_t>(CFe.Det.Count()) + CFe.ide.signAC.size() +
+      CFe.ide.assinaturaQRCODE.size() + assinatura.DigestValue.size() +
+      assinatura.SignatureValue.size() + assinatura.X509Certificate.size());
   Gerador.ArquivoFormatoXML.Acrescentar(Opcoes.Declaracao);
   apenas_tags_aplicacao_ = ApenasTagsAplicacao;
 

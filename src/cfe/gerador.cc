@@ -163,41 +163,29 @@ char* copiar(char* p, std::string_view text) {
 
 constexpr std::string_view kNenhumValor = "Nenhum valor informado";
 
-// Eight bytes of a text at a time, each test true when any of the word's bytes passes.
-constexpr uint64_t kUns = 0x0101010101010101ULL;
-constexpr uint64_t kAltos = 0x8080808080808080ULL;
-
-bool algum_menor_que_branco(uint64_t w) { return ((w - 0x20 * kUns) & ~w & kAltos) != 0; }
-bool algum_acima_do_til(uint64_t w) { return (((w + kUns) | w) & kAltos) != 0; }
-bool algum_igual(uint64_t w, unsigned char c) {
-  uint64_t x = w ^ (c * kUns);
-  return ((x - kUns) & ~x & kAltos) != 0;
-}
-// The high bit of each byte that is a blank, and of no other.
-uint64_t brancos(uint64_t w) {
-  uint64_t x = w ^ (' ' * kUns);
-  return ~(((x & ~kAltos) + ~kAltos) | x | ~kAltos);
-}
-
 // True when the filter would leave `text` as it is: printable ASCII without markup
-// characters, runs of blanks or blanks at either end.
+// characters, runs of blanks or blanks at either end. Each kind of character has its
+// own flag and the loops have no branch, so that the compiler vectorises them.
 bool filter_keeps(std::string_view text, bool retirar_espacos) {
   if (text.empty()) return true;
   if (text.front() == ' ' || text.back() == ' ') return false;
-  uint64_t anterior = 0;  // the blanks of the word before, for a run across words
-  for (size_t pos = 0; pos < text.size(); pos += 8) {
-    uint64_t w = 0x6161616161616161ULL;  // the last word filled up with letters
-    std::memcpy(&w, text.data() + pos, std::min<size_t>(8, text.size() - pos));
-    if (algum_menor_que_branco(w) || algum_acima_do_til(w) || algum_igual(w, '&') ||
-        algum_igual(w, '<') || algum_igual(w, '>') || algum_igual(w, '"') || algum_igual(w, '\''))
-      return false;
-    if (retirar_espacos) {
-      uint64_t b = brancos(w);
-      if ((b & (b << 8)) != 0 || (anterior >> 56 & b) != 0) return false;
-      anterior = b;
-    }
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  unsigned char fora = 0, e = 0, menor = 0, maior = 0, aspas = 0, apostrofo = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = p[i];
+    fora |= static_cast<unsigned char>(c - 0x20) > 0x5E;  // not in 32..126
+    e |= c == '&';
+    menor |= c == '<';
+    maior |= c == '>';
+    aspas |= c == '"';
+    apostrofo |= c == '\'';
   }
-  return true;
+  if (fora | e | menor | maior | aspas | apostrofo) return false;
+  if (!retirar_espacos) return true;
+  unsigned char dois_brancos = 0;
+  for (size_t i = 1; i < n; ++i) dois_brancos |= (p[i] == ' ') & (p[i - 1] == ' ');
+  return dois_brancos == 0;
 }
 
 }  // namespace
