@@ -28,7 +28,7 @@ std::string quoted(std::string_view value) { return "\"" + base::EscapeMarkup(va
 
 // The access key with its "CFe" prefix, as the layout's Id attribute holds it.
 std::string id_com_prefixo(const std::string& id) {
-  if (id.empty() || base::UpperCase(id).starts_with("CFE")) return id;
+  if (id.empty() || base::SameText(std::string_view(id).substr(0, 3), "CFe")) return id;
   return "CFe" + id;
 }
 
@@ -460,7 +460,7 @@ void TCFeW::GerarSignature() {
                (Opcoes.GerarTagAssinatura == taSomenteSeAssinada && assinada) ||
                (Opcoes.GerarTagAssinatura == taSomenteParaNaoAssinada && !assinada);
   if (!gerar) return;
-  s.URI = "#CFe" + base::Somente_Numeros(CFe.infCFe.ID);
+  s.URI.assign("#CFe").append(base::Somente_Numeros(CFe.infCFe.ID));
   s.Gerador().Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
   s.Gerador().Opcoes.TamanhoIdentacao = Gerador.Opcoes.TamanhoIdentacao;
   s.GerarXML();

@@ -22,10 +22,17 @@ namespace {
 
 using base::Trim;
 
-// `nome` begins with `inicio`, tried on the first byte before the rest.
+// The same text, compared in place: names are too short for a library call to pay.
+bool iguais(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// `nome` begins with `inicio`.
 bool comeca_com(std::string_view nome, std::string_view inicio) {
-  return nome.size() >= inicio.size() && (inicio.empty() || nome[0] == inicio[0]) &&
-         nome.substr(0, inicio.size()) == inicio;
+  return nome.size() >= inicio.size() && iguais(nome.substr(0, inicio.size()), inicio);
 }
 
 int decimals_of(TTipoCampo tipo) {
@@ -309,7 +316,7 @@ void TGerador::fechar_nivel(std::string_view prefixed) {
   std::string_view nivel = tag_nivel_.Texto();
   const size_t n = prefixed.size();
   if (nivel.size() >= n + 2 && nivel.back() == '>' && nivel[nivel.size() - n - 2] == '<' &&
-      nivel.substr(nivel.size() - n - 1, n) == prefixed) {
+      iguais(nivel.substr(nivel.size() - n - 1, n), prefixed)) {
     tag_nivel_.Truncar(nivel.size() - n - 2);
   } else {
     for (size_t at = nivel.find(prefixed, 1); at != std::string_view::npos;
@@ -321,7 +328,7 @@ void TGerador::fechar_nivel(std::string_view prefixed) {
     }
   }
   // An item's end tag ends whatever was left open inside it.
-  if (prefixed.starts_with("det")) {
+  if (comeca_com(prefixed, "det")) {
     size_t det = tag_nivel_.Texto().find("<det");
     if (det != std::string_view::npos) tag_nivel_.Truncar(det);
   }
@@ -347,13 +354,33 @@ class TextoNumerico {
 };
 
 // `text` padded on the left with zeros to `width`, in `owned` only when it is short.
-std::string_view zeros_left(std::string_view text, int width, std::string& owned) {
+inline std::string_view zeros_left(std::string_view text, int width, std::string& owned) {
   if (width <= 0 || text.size() >= static_cast<size_t>(width)) return text;
   owned = base::PadLeft(text, static_cast<size_t>(width), '0');
   return owned;
 }
 
 }  // namespace
+
+inline void TGerador::escrever_campo(std::string_view tag, std::string_view Atributo,
+                                     std::string_view content) {
+  // "<tag attr>content</tag>" in one growth of the output.
+  size_t atributo = Atributo.empty() ? 0 : Atributo.size() + 1;
+  char* p = ArquivoFormatoXML.Estender(2 * tag.size() + atributo + content.size() + 5);
+  *p++ = '<';
+  p = copiar(p, tag);
+  if (atributo) {
+    *p++ = ' ';
+    p = copiar(p, Atributo);
+  }
+  *p++ = '>';
+  p = copiar(p, content);
+  *p++ = '<';
+  *p++ = '/';
+  p = copiar(p, tag);
+  *p = '>';
+  line_end();
+}
 
 void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
                       int ocorrencias, const TValor& valor, std::string_view Descricao,
@@ -494,26 +521,6 @@ void TGerador::campo_vazio(std::string_view tag, std::string_view Atributo) {
     out.Acrescentar(tag);
     out.Acrescentar('>');
   }
-  line_end();
-}
-
-void TGerador::escrever_campo(std::string_view tag, std::string_view Atributo,
-                              std::string_view content) {
-  // "<tag attr>content</tag>" in one growth of the output.
-  size_t atributo = Atributo.empty() ? 0 : Atributo.size() + 1;
-  char* p = ArquivoFormatoXML.Estender(2 * tag.size() + atributo + content.size() + 5);
-  *p++ = '<';
-  p = copiar(p, tag);
-  if (atributo) {
-    *p++ = ' ';
-    p = copiar(p, Atributo);
-  }
-  *p++ = '>';
-  p = copiar(p, content);
-  *p++ = '<';
-  *p++ = '/';
-  p = copiar(p, tag);
-  *p = '>';
   line_end();
 }
 
