@@ -66,8 +66,20 @@ constexpr char kPares[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes the digits of `value` ending at `end`, at least `minimo` of them; where they begin.
-char* digitos(uint64_t value, char* end, int minimo) {
+// Writes exactly `n` digits of `value` (below 10^n) ending at `end`; where they begin.
+char* casas(uint64_t value, char* end, int n) {
+  char* p = end;
+  for (; n >= 2; n -= 2, value /= 100) {
+    const char* par = kPares + 2 * (value % 100);
+    *--p = par[1];
+    *--p = par[0];
+  }
+  if (n == 1) *--p = static_cast<char>('0' + value);
+  return p;
+}
+
+// Writes the digits of `value` ending at `end`; where they begin.
+char* digitos(uint64_t value, char* end) {
   char* p = end;
   while (value >= 100) {
     const char* par = kPares + 2 * (value % 100);
@@ -81,7 +93,6 @@ char* digitos(uint64_t value, char* end, int minimo) {
   } else {
     *--p = static_cast<char>('0' + value);
   }
-  while (end - p < minimo) *--p = '0';
   return p;
 }
 
@@ -127,10 +138,10 @@ std::string_view FixedInto(Currency value, char (&buffer)[kTextoMoedaMaximo], in
   char* end = buffer + sizeof buffer;
   char* p = end;
   if (decimals > 0) {
-    p = digitos(fracao, end, decimals);
+    p = casas(fracao, end, decimals);
     *--p = '.';
   }
-  p = digitos(inteiro, p, 1);
+  p = digitos(inteiro, p);
   if (raw < 0 && (inteiro != 0 || fracao != 0)) *--p = '-';
   return std::string_view(p, static_cast<size_t>(end - p));
 }
