@@ -105,19 +105,24 @@ bool IsAllDigits(std::string_view text) {
 }
 
 size_t Utf8Length(std::string_view text) {
-  // Every byte but the continuation bytes (10xxxxxx) begins a character; counted
-  // eight bytes at a time.
+  // Every byte but the continuation bytes (10xxxxxx) begins a character. Those are
+  // counted a word at a time: the high bit of each moved to the byte's low bit, the
+  // bytes of four words added up and then summed by one multiplication.
   constexpr uint64_t kAltos = 0x8080808080808080ULL;
+  constexpr uint64_t kUns = 0x0101010101010101ULL;
+  auto marcas = [](const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return (word & ~(word << 1) & kAltos) >> 7;
+  };
   const char* p = text.data();
   size_t n = text.size();
   size_t continuacoes = 0;
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    // The high bit of each continuation byte, moved to the byte's low bit and summed.
-    uint64_t marcas = (word & ~(word << 1) & kAltos) >> 7;
-    continuacoes += static_cast<size_t>((marcas * 0x0101010101010101ULL) >> 56);
+  for (; n >= 32; p += 32, n -= 32) {
+    uint64_t soma = marcas(p) + marcas(p + 8) + marcas(p + 16) + marcas(p + 24);  // <= 4 a byte
+    continuacoes += static_cast<size_t>((soma * kUns) >> 56);
   }
+  for (; n >= 8; p += 8, n -= 8) continuacoes += static_cast<size_t>((marcas(p) * kUns) >> 56);
   for (; n > 0; ++p, --n)
     if ((static_cast<unsigned char>(*p) & 0xC0) == 0x80) ++continuacoes;
   return text.size() - continuacoes;
