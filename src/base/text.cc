@@ -91,9 +91,11 @@ std::string EscapeMarkup(std::string_view text) {
 }
 
 std::string Somente_Numeros(std::string_view text) {
-  std::string out;
+  std::string out(text.size(), '\0');  // one allocation at most
+  size_t n = 0;
   for (char c : text)
-    if (c >= '0' && c <= '9') out += c;
+    if (c >= '0' && c <= '9') out[n++] = c;
+  out.resize(n);
   return out;
 }
 
