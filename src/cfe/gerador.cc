@@ -549,11 +549,14 @@ void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_vi
   std::string line = Opcoes.FormatoAlerta;
   std::string proxima;
   auto substituir = [&](std::string_view marca, std::string_view valor) {
-    if (line.find(marca) == std::string::npos) return;
+    size_t hit = line.find(marca);
+    if (hit == std::string::npos) return;
     proxima.clear();
     size_t pos = 0;
-    for (size_t hit; (hit = line.find(marca, pos)) != std::string::npos; pos = hit + marca.size())
+    do {
       proxima.append(line, pos, hit - pos).append(valor);
+      pos = hit + marca.size();
+    } while ((hit = line.find(marca, pos)) != std::string::npos);
     proxima.append(line, pos);
     line.swap(proxima);
   };
