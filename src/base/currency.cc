@@ -69,12 +69,16 @@ constexpr char kPares[] =
 // Writes exactly `n` digits of `value` (below 10^n) ending at `end`; where they begin.
 char* casas(uint64_t value, char* end, int n) {
   char* p = end;
-  for (; n >= 2; n -= 2, value /= 100) {
-    const char* par = kPares + 2 * (value % 100);
-    *--p = par[1];
-    *--p = par[0];
+  auto par = [&p](uint64_t dois_digitos) {
+    *--p = kPares[2 * dois_digitos + 1];
+    *--p = kPares[2 * dois_digitos];
+  };
+  if (n % 2 == 1) {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
   }
-  if (n == 1) *--p = static_cast<char>('0' + value);
+  for (int pares = n / 2; pares > 1; --pares, value /= 100) par(value % 100);
+  if (n >= 2) par(value);  // the first pair: below 100 by now
   return p;
 }
 
