@@ -47,11 +47,9 @@ class TSaida {
   void Acrescentar(char c) { *Estender(1) = c; }
 
   std::string_view Texto() const { return {texto_.data(), usado_}; }
-  size_t size() const { return usado_; }
-  bool empty() const { return usado_ == 0; }
-  // Keeps the first `n` characters (n <= size()).
+  // Keeps the first `n` characters (n <= Texto().size()).
   void Truncar(size_t n) { usado_ = n; }
-  // Takes out `n` characters at `pos` (pos + n <= size()).
+  // Takes out `n` characters at `pos` (pos + n <= Texto().size()).
   void Apagar(size_t pos, size_t n) {
     std::memmove(texto_.data() + pos, texto_.data() + pos + n, usado_ - pos - n);
     usado_ -= n;
@@ -60,8 +58,10 @@ class TSaida {
   // The text, moved out; the output is left empty.
   std::string Extrair() {
     texto_.resize(usado_);
+    std::string texto = std::move(texto_);
+    texto_.clear();
     usado_ = 0;
-    return std::move(texto_);
+    return texto;
   }
 
  private:
