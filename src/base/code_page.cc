@@ -100,7 +100,12 @@ size_t Utf8SequenceLength(std::string_view text, unsigned& code) {
 bool IsAscii(std::string_view text) {
   const char* p = text.data();
   size_t n = text.size();
-  for (; n >= 8; p += 8, n -= 8) {  // eight bytes at a time
+  for (; n >= 32; p += 32, n -= 32) {  // four words at a time
+    uint64_t words[4];
+    std::memcpy(words, p, 32);
+    if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) return false;
+  }
+  for (; n >= 8; p += 8, n -= 8) {
     uint64_t word;
     std::memcpy(&word, p, 8);
     if (word & 0x8080808080808080ULL) return false;

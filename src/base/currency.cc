@@ -60,11 +60,53 @@ Currency Currency::RoundedHalfUp(int decimals) const {
 
 namespace {
 
-// raw / Step and raw % Step, with the divisor known to the compiler.
-template <int64_t Step>
-void dividir(int64_t raw, int64_t& quotient, int64_t& remainder) {
-  quotient = raw / Step;
-  remainder = raw % Step;
+// "00" to "99", for writing two digits at a time.
+constexpr char kPares[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes exactly `n` digits of `value` (below 10^n) ending at `end`; where they begin.
+char* casas(uint64_t value, char* end, int n) {
+  char* p = end;
+  auto par = [&p](uint64_t dois_digitos) {
+    *--p = kPares[2 * dois_digitos + 1];
+    *--p = kPares[2 * dois_digitos];
+  };
+  if (n % 2 == 1) {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  for (int pares = n / 2; pares > 1; --pares, value /= 100) par(value % 100);
+  if (n >= 2) par(value);  // the first pair: below 100 by now
+  return p;
+}
+
+// Writes the digits of `value` ending at `end`; where they begin.
+char* digitos(uint64_t value, char* end) {
+  char* p = end;
+  while (value >= 100) {
+    const char* par = kPares + 2 * (value % 100);
+    value /= 100;
+    *--p = par[1];
+    *--p = par[0];
+  }
+  if (value >= 10) {
+    *--p = kPares[2 * value + 1];
+    *--p = kPares[2 * value];
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
+  return p;
+}
+
+// The magnitude in steps of Passo ten-thousandths, halves away from zero, as whole
+// units and steps; the divisors known to the compiler.
+template <uint64_t Passo>
+void em_passos(uint64_t magnitude, uint64_t& inteiro, uint64_t& fracao) {
+  const uint64_t passos = (magnitude + Passo / 2) / Passo;
+  inteiro = passos / (10000 / Passo);
+  fracao = passos % (10000 / Passo);
 }
 
 }  // namespace
@@ -77,41 +119,34 @@ std::string Currency::ToFixed(int decimals) const {
 std::string_view FixedInto(Currency value, char (&buffer)[kTextoMoedaMaximo], int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > 4) decimals = 4;
-  // In steps of 10^-decimals, halves away from zero; 64 bits suffice after dividing.
   const int64_t raw = value.raw();
-  int64_t step = step_for(decimals);
-  int64_t quotient, remainder;
+  const uint64_t magnitude = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+  uint64_t inteiro, fracao;
   switch (decimals) {
     case 0:
-      dividir<10000>(raw, quotient, remainder);
+      em_passos<10000>(magnitude, inteiro, fracao);
       break;
     case 1:
-      dividir<1000>(raw, quotient, remainder);
+      em_passos<1000>(magnitude, inteiro, fracao);
       break;
     case 2:
-      dividir<100>(raw, quotient, remainder);
+      em_passos<100>(magnitude, inteiro, fracao);
       break;
     case 3:
-      dividir<10>(raw, quotient, remainder);
+      em_passos<10>(magnitude, inteiro, fracao);
       break;
     default:
-      dividir<1>(raw, quotient, remainder);
+      em_passos<1>(magnitude, inteiro, fracao);
       break;
   }
-  uint64_t magnitude =
-      quotient < 0 ? 0 - static_cast<uint64_t>(quotient) : static_cast<uint64_t>(quotient);
-  if (remainder != 0 && (remainder < 0 ? -remainder : remainder) * 2 >= step) ++magnitude;
-  bool negative = raw < 0 && magnitude != 0;
   char* end = buffer + sizeof buffer;
   char* p = end;
-  for (int i = 0; i < decimals; ++i, magnitude /= 10)
-    *--p = static_cast<char>('0' + static_cast<int>(magnitude % 10));
-  if (decimals > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + static_cast<int>(magnitude % 10));
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) *--p = '-';
+  if (decimals > 0) {
+    p = casas(fracao, end, decimals);
+    *--p = '.';
+  }
+  p = digitos(inteiro, p);
+  if (raw < 0 && (inteiro != 0 || fracao != 0)) *--p = '-';
   return std::string_view(p, static_cast<size_t>(end - p));
 }
 

@@ -67,5 +67,29 @@ TEST(Currency, RoundingAndFixedText) {
     EXPECT_EQ(Currency::FromDouble(c.value).ToFixed(c.decimals), c.text) << c.value;
 }
 
+TEST(Currency, FixedTextAtTheEdgesOfTheRange) {
+  struct Case {
+    int64_t raw;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {INT64_MAX, 4, "922337203685477.5807"},
+      {INT64_MAX, 2, "922337203685477.58"},
+      {INT64_MAX, 0, "922337203685478"},
+      {INT64_MIN, 4, "-922337203685477.5808"},
+      {INT64_MIN, 3, "-922337203685477.581"},
+      {-50, 2, "-0.01"},
+      {-49, 2, "0.00"},
+      {99995, 3, "10.000"},
+      {123456789, 1, "12345.7"},
+      {123456789, -1, "12346"},      // taken as 0
+      {123456789, 9, "12345.6789"},  // taken as 4
+      {1000000, 2, "100.00"},
+      {-10000, 0, "-1"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Currency::FromRaw(c.raw).ToFixed(c.decimals), c.text) << c.raw;
+}
+
 }  // namespace
 }  // namespace tarvik::base

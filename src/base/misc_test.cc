@@ -3,6 +3,7 @@
 
 #include "base/base64.h"
 #include "base/cnpj_cpf.h"
+#include "base/code_page.h"
 #include "base/exceptions.h"
 #include "base/file_util.h"
 #include "base/object_list.h"
@@ -37,6 +38,20 @@ TEST(ObjectList, OwnsItsItems) {
     list.New();
   }
   EXPECT_EQ(Counted::alive, 0);
+}
+
+TEST(CodePage, IsAsciiFindsAHighByteAnywhere) {
+  // Every place in texts that span the four-word, one-word and byte loops.
+  for (size_t size : {1u, 7u, 8u, 31u, 32u, 33u, 70u}) {
+    std::string text(size, 'a');
+    EXPECT_TRUE(IsAscii(text)) << size;
+    for (size_t at = 0; at < size; ++at) {
+      std::string high = text;
+      high[at] = '\xC3';
+      EXPECT_FALSE(IsAscii(high)) << size << " at " << at;
+    }
+  }
+  EXPECT_TRUE(IsAscii(""));
 }
 
 TEST(CnpjCpf, CheckDigits) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -90,10 +91,35 @@ std::string format_currency(Currency value, int decimals, char separator, bool t
   return assemble(negative, integer, fraction, separator, thousands);
 }
 
+// The magnitude of `value` in units of 10^-decimals, when `value` is the double nearest
+// to a number of at most 14 digits with that many places. That number is then the
+// shortest text's value too: both lie within the value's rounding interval, which is
+// narrower than the distance between two such numbers, so it needs no rounding.
+bool exact_decimal(double value, int decimals, uint64_t& scaled) {
+  constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double power = kPowers[decimals];
+  const double magnitude = std::fabs(value);
+  const double candidate = std::nearbyint(magnitude * power);
+  if (!(candidate < 1e14)) return false;  // NaN and infinities too
+  // Both operands are exact, and the quotient is rounded as reading the text would be.
+  if (candidate / power != magnitude) return false;
+  scaled = static_cast<uint64_t>(candidate);
+  return true;
+}
+
 std::string format_double(double value, int decimals, char separator, bool thousands) {
   if (decimals < 0) decimals = 0;
   if (decimals > 15) decimals = 15;
   std::string integer, fraction;
+  if (uint64_t scaled; exact_decimal(value, decimals, scaled)) {
+    std::string digits = std::to_string(scaled);
+    if (static_cast<int>(digits.size()) <= decimals)
+      digits.insert(0, static_cast<size_t>(decimals + 1) - digits.size(), '0');
+    integer = digits.substr(0, digits.size() - static_cast<size_t>(decimals));
+    fraction = digits.substr(digits.size() - static_cast<size_t>(decimals));
+    return assemble(std::signbit(value), integer, fraction, separator, thousands);
+  }
   if (!std::isfinite(value) || !split_double(value, decimals, integer, fraction)) {
     integer = "0";
     fraction.assign(decimals, '0');

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "base/number_parse.h"
 
 namespace tarvik::base {
@@ -19,6 +25,63 @@ TEST(NumberFormat, FixedDecimalsHalfAwayFromZero) {
   EXPECT_EQ(FormatDecimal(123456789.125, 2), "123456789.13");
   EXPECT_EQ(FormatDecimal(Currency(-1), 2), "-1.00");
   EXPECT_EQ(FormatDecimal(Currency::FromDouble(0.0165), 4), "0.0165");
+}
+
+// The rule from its definition: the shortest text that reads back as the value, in
+// fixed notation, rounded half away from zero at `decimals` places.
+std::string by_definition(double value, int decimals) {
+  char text[400];
+  auto end =
+      std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::fixed).ptr;
+  std::string digits(text, end);
+  size_t point = digits.find('.');
+  if (point == std::string::npos) point = digits.size(), digits += '.';
+  digits.append(static_cast<size_t>(decimals) + 1, '0');
+  digits.erase(point, 1);
+  std::string kept = digits.substr(0, point + static_cast<size_t>(decimals));
+  if (digits[point + static_cast<size_t>(decimals)] >= '5') {
+    size_t i = kept.size();
+    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+    if (i == 0)
+      kept.insert(0, 1, '1'), ++point;
+    else
+      ++kept[i - 1];
+  }
+  std::string out = kept.substr(0, point);
+  out.erase(0, std::min(out.find_first_not_of('0'), out.size() - 1));
+  if (decimals > 0) out += "." + kept.substr(point);
+  bool zero = out.find_first_not_of("0.") == std::string::npos;
+  return (value < 0 && !zero ? "-" : "") + out;
+}
+
+TEST(NumberFormat, DoublesAsTheirShortestTextRounded) {
+  // Prices and quantities as a sale holds them, halves in text and in binary, values
+  // just off a decimal, and values past the digits a double holds exactly.
+  std::vector<double> values = {12.1,
+                                0.1 + 0.2,
+                                1.005,
+                                2.5,
+                                -2.5,
+                                0.125,
+                                1e-7,
+                                -0.0,
+                                9.995,
+                                1234.565,
+                                1e13,
+                                1e14,
+                                1e15 + 2,
+                                5e-324,
+                                0.5e-2,
+                                99999999999999.0,
+                                123456789012.345,
+                                4.35,
+                                8.675};
+  for (int cents = -100000; cents <= 100000; cents += 7) values.push_back(cents / 100.0);
+  for (int i = 1; i < 2000; ++i) values.push_back(i * 0.001 + 17.0 / 3.0);
+  for (double value : values)
+    for (int decimals : {0, 1, 2, 3, 4, 10, 15})
+      ASSERT_EQ(FormatDecimal(value, decimals), by_definition(value, decimals))
+          << value << " with " << decimals;
 }
 
 TEST(NumberFormat, PtBr) {

@@ -1,5 +1,8 @@
 #include "base/text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tarvik::base {
 namespace {
 
@@ -88,9 +91,11 @@ std::string EscapeMarkup(std::string_view text) {
 }
 
 std::string Somente_Numeros(std::string_view text) {
-  std::string out;
+  std::string out(text.size(), '\0');  // one allocation at most
+  size_t n = 0;
   for (char c : text)
-    if (c >= '0' && c <= '9') out += c;
+    if (c >= '0' && c <= '9') out[n++] = c;
+  out.resize(n);
   return out;
 }
 
@@ -102,10 +107,27 @@ bool IsAllDigits(std::string_view text) {
 }
 
 size_t Utf8Length(std::string_view text) {
-  size_t count = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
+  // Every byte but the continuation bytes (10xxxxxx) begins a character. Those are
+  // counted a word at a time: the high bit of each moved to the byte's low bit, the
+  // bytes of four words added up and then summed by one multiplication.
+  constexpr uint64_t kAltos = 0x8080808080808080ULL;
+  constexpr uint64_t kUns = 0x0101010101010101ULL;
+  auto marcas = [](const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return (word & ~(word << 1) & kAltos) >> 7;
+  };
+  const char* p = text.data();
+  size_t n = text.size();
+  size_t continuacoes = 0;
+  for (; n >= 32; p += 32, n -= 32) {
+    uint64_t soma = marcas(p) + marcas(p + 8) + marcas(p + 16) + marcas(p + 24);  // <= 4 a byte
+    continuacoes += static_cast<size_t>((soma * kUns) >> 56);
+  }
+  for (; n >= 8; p += 8, n -= 8) continuacoes += static_cast<size_t>((marcas(p) * kUns) >> 56);
+  for (; n > 0; ++p, --n)
+    if ((static_cast<unsigned char>(*p) & 0xC0) == 0x80) ++continuacoes;
+  return text.size() - continuacoes;
 }
 
 std::string PadLeft(std::string_view text, size_t width, char fill) {

@@ -32,6 +32,27 @@ TEST(Text, DigitsAndPadding) {
   EXPECT_EQ(Utf8Length("ção"), 3u);
 }
 
+TEST(Text, Utf8LengthCountsCharactersAcrossWords) {
+  std::string cedilhas;
+  for (int i = 0; i < 21; ++i) cedilhas += "ç";  // 42 bytes, pairs across word ends
+  const struct {
+    std::string text;
+    size_t length;
+  } cases[] = {
+      {"", 0},
+      {"abcdefgh", 8},
+      {"abcdefgç", 8},  // a pair split at the word's end
+      {cedilhas, 21},
+      {"PARAFUSO SEXTAVADO M8 GM ção 日本 €", 33},  // 3- and 2-byte sequences
+      {"\xF0\x9F\x98\x80 1234567", 9},              // a 4-byte sequence
+      {"\x80\x80"
+       "abc\xBF",
+       3},  // stray continuation bytes add nothing
+      {std::string(1000, 'S'), 1000},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8Length(c.text), c.length) << c.text;
+}
+
 TEST(Accents, StripsLatinLetters) {
   EXPECT_EQ(StripAccents("Ação Ênfase ÀÉÎÕÜ ñÑ çÇ ý ÿ"), "Acao Enfase AEIOU nN cC y y");
   EXPECT_EQ(StripAccents("× Ø ø Þ þ ß ÷"), "x 0 0 b b B /");

@@ -81,7 +81,7 @@ std::string TCFe::GerarXML(bool ApenasTagsAplicacao) {
   writer.Opcoes.AjustarTagNro = AjustarTagNro;
   writer.Opcoes.Declaracao = kDeclaracao;
   writer.GerarXml(ApenasTagsAplicacao);  // alerts are not consulted
-  std::string& text = writer.Gerador.ArquivoFormatoXML;
+  std::string text = writer.Gerador.ArquivoFormatoXML.Extrair();
   if (base::IsAscii(text)) {
     xml_original_ = std::move(text);
   } else {

@@ -28,7 +28,7 @@ std::string quoted(std::string_view value) { return "\"" + base::EscapeMarkup(va
 
 // The access key with its "CFe" prefix, as the layout's Id attribute holds it.
 std::string id_com_prefixo(const std::string& id) {
-  if (id.empty() || base::UpperCase(id).starts_with("CFE")) return id;
+  if (id.empty() || base::SameText(std::string_view(id).substr(0, 3), "CFe")) return id;
   return "CFe" + id;
 }
 
@@ -175,10 +175,14 @@ TCFeW::TCFeW(TCFe& ACFe) : CFe(ACFe) {
 }
 
 bool TCFeW::GerarXml(bool ApenasTagsAplicacao) {
-  Gerador.ArquivoFormatoXML.clear();
-  // About 1.3 kB per item plus the document's head and signature, grown once.
-  Gerador.ArquivoFormatoXML.reserve(4096 + 1536 * static_cast<size_t>(CFe.Det.Count()));
-  Gerador.ArquivoFormatoXML += Opcoes.Declaracao;
+  Gerador.ArquivoFormatoXML.Limpar();
+  // About 1.3 kB per item plus the document's head, with its signatures, grown once.
+  const TSignature& assinatura = CFe.signature;
+  Gerador.ArquivoFormatoXML.Reservar(
+      4096 + 1536 * static_cast<size_t>(CFe.Det.Count()) + CFe.ide.signAC.size() +
+      CFe.ide.assinaturaQRCODE.size() + assinatura.DigestValue.size() +
+      assinatura.SignatureValue.size() + assinatura.X509Certificate.size());
+  Gerador.ArquivoFormatoXML.Acrescentar(Opcoes.Declaracao);
   apenas_tags_aplicacao_ = ApenasTagsAplicacao;
 
   Gerador.wGrupo("CFe", "");
@@ -456,11 +460,11 @@ void TCFeW::GerarSignature() {
                (Opcoes.GerarTagAssinatura == taSomenteSeAssinada && assinada) ||
                (Opcoes.GerarTagAssinatura == taSomenteParaNaoAssinada && !assinada);
   if (!gerar) return;
-  s.URI = "#CFe" + base::Somente_Numeros(CFe.infCFe.ID);
+  s.URI.assign("#CFe").append(base::Somente_Numeros(CFe.infCFe.ID));
   s.Gerador().Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
   s.Gerador().Opcoes.TamanhoIdentacao = Gerador.Opcoes.TamanhoIdentacao;
   s.GerarXML();
-  Gerador.ArquivoFormatoXML += s.Gerador().ArquivoFormatoXML;
+  Gerador.ArquivoFormatoXML.Acrescentar(s.Gerador().ArquivoFormatoXML.Texto());
 }
 
 }  // namespace tarvik::cfe

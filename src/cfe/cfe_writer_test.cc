@@ -121,7 +121,7 @@ Written write(TCFe& cfe, bool venda) {
   TCFeW writer(cfe);
   writer.Opcoes.AjustarTagNro = cfe.AjustarTagNro;
   writer.GerarXml(venda);
-  return {writer.Gerador.ArquivoFormatoXML, writer.Gerador.ListaDeAlertas};
+  return {std::string(writer.Gerador.ArquivoFormatoXML.Texto()), writer.Gerador.ListaDeAlertas};
 }
 
 TEST(TCFeW, IssuerRegistrationsAndRegime) {

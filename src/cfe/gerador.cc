@@ -22,10 +22,17 @@ namespace {
 
 using base::Trim;
 
-// `nome` begins with `inicio`, tried on the first byte before the rest.
+// The same text, compared in place: names are too short for a library call to pay.
+bool iguais(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// `nome` begins with `inicio`.
 bool comeca_com(std::string_view nome, std::string_view inicio) {
-  return nome.size() >= inicio.size() && (inicio.empty() || nome[0] == inicio[0]) &&
-         nome.substr(0, inicio.size()) == inicio;
+  return nome.size() >= inicio.size() && iguais(nome.substr(0, inicio.size()), inicio);
 }
 
 int decimals_of(TTipoCampo tipo) {
@@ -157,35 +164,35 @@ std::string plain_ascii(std::string_view text) {
 
 // Copies `text` to `p`; past its end.
 char* copiar(char* p, std::string_view text) {
-  std::memcpy(p, text.data(), text.size());
+  CopiarCurto(p, text.data(), text.size());
   return p + text.size();
 }
 
 constexpr std::string_view kNenhumValor = "Nenhum valor informado";
 
-// Printable ASCII but the markup characters.
-constexpr std::array<bool, 256> kMantido = [] {
-  std::array<bool, 256> table{};
-  for (int c = 32; c <= 126; ++c) table[c] = true;
-  for (unsigned char c : std::string_view("&<>\"'")) table[c] = false;
-  return table;
-}();
-
 // True when the filter would leave `text` as it is: printable ASCII without markup
-// characters, runs of blanks or blanks at either end.
+// characters, runs of blanks or blanks at either end. Each kind of character has its
+// own flag and the loops have no branch, so that the compiler vectorises them.
 bool filter_keeps(std::string_view text, bool retirar_espacos) {
   if (text.empty()) return true;
   if (text.front() == ' ' || text.back() == ' ') return false;
-  // One pass: the table, and a blank after a blank when runs are collapsed.
-  bool mantido = true;
-  bool dois_brancos = false;
-  char anterior = 0;
-  for (char c : text) {
-    mantido &= kMantido[static_cast<unsigned char>(c)];
-    dois_brancos |= c == ' ' && anterior == ' ';
-    anterior = c;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  unsigned char fora = 0, e = 0, menor = 0, maior = 0, aspas = 0, apostrofo = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = p[i];
+    fora |= static_cast<unsigned char>(c - 0x20) > 0x5E;  // not in 32..126
+    e |= c == '&';
+    menor |= c == '<';
+    maior |= c == '>';
+    aspas |= c == '"';
+    apostrofo |= c == '\'';
   }
-  return mantido && !(retirar_espacos && dois_brancos);
+  if (fora | e | menor | maior | aspas | apostrofo) return false;
+  if (!retirar_espacos) return true;
+  unsigned char dois_brancos = 0;
+  for (size_t i = 1; i < n; ++i) dois_brancos |= (p[i] == ' ') & (p[i - 1] == ' ');
+  return dois_brancos == 0;
 }
 
 }  // namespace
@@ -220,15 +227,14 @@ std::string TGerador::FiltrarTextoXML(std::string_view text) const {
 }
 
 TListaDeNomes& TListaDeNomes::operator=(std::string_view lista) {
+  lista_.assign(lista);
   itens_.clear();
-  itens_.reserve(static_cast<size_t>(std::count(lista.begin(), lista.end(), '|')) + 1);
   iniciais_.fill(false);
   size_t pos = 0;
   while (pos < lista.size()) {
-    size_t end = lista.find('|', pos);
-    if (end == std::string_view::npos) end = lista.size();
+    size_t end = std::min(lista.find('|', pos), lista.size());
     if (end > pos) {
-      itens_.emplace_back(lista.substr(pos, end - pos));
+      itens_.emplace_back(pos, end - pos);
       iniciais_[static_cast<unsigned char>(lista[pos])] = true;
     }
     pos = end + 1;
@@ -239,7 +245,8 @@ TListaDeNomes& TListaDeNomes::operator=(std::string_view lista) {
 bool TListaDeNomes::Contem(std::string_view nome, bool fim) const {
   char inicial = fim ? '/' : nome.empty() ? '\0' : nome[0];
   if (!iniciais_[static_cast<unsigned char>(inicial)]) return false;
-  for (std::string_view item : itens_) {
+  for (auto [pos, size] : itens_) {
+    std::string_view item(lista_.data() + pos, size);
     if (fim && !item.starts_with('/')) continue;
     if (fim) item.remove_prefix(1);
     if (comeca_com(nome, item)) return true;
@@ -248,18 +255,20 @@ bool TListaDeNomes::Contem(std::string_view nome, bool fim) const {
 }
 
 void TGerador::Reiniciar() {
-  ArquivoFormatoXML.clear();
+  ArquivoFormatoXML.Limpar();
   ListaDeAlertas.clear();
-  tag_nivel_.clear();
+  tag_nivel_.Limpar();
 }
 
 void TGerador::indent(int level) {
-  if (Opcoes.IdentarXML && level > 0)
-    ArquivoFormatoXML.append(static_cast<size_t>(level) * Opcoes.TamanhoIdentacao, ' ');
+  if (Opcoes.IdentarXML && level > 0 && Opcoes.TamanhoIdentacao > 0) {
+    size_t n = static_cast<size_t>(level) * static_cast<size_t>(Opcoes.TamanhoIdentacao);
+    std::memset(ArquivoFormatoXML.Estender(n), ' ', n);
+  }
 }
 
 void TGerador::line_end() {
-  if (Opcoes.IdentarXML) ArquivoFormatoXML += "\r\n";
+  if (Opcoes.IdentarXML) ArquivoFormatoXML.Acrescentar("\r\n");
 }
 
 void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
@@ -281,9 +290,10 @@ void TGerador::grupo(std::string_view bare, bool closing, bool Identar) {
     if (closing) {
       fechar_nivel(prefixed);
     } else {
-      tag_nivel_ += '<';
-      tag_nivel_ += prefixed;
-      tag_nivel_ += '>';
+      char* p = tag_nivel_.Estender(prefixed.size() + 2);
+      *p++ = '<';
+      p = copiar(p, prefixed);
+      *p = '>';
     }
   }
   if (closing && Identar) --Opcoes.NivelIdentacao;
@@ -291,29 +301,36 @@ void TGerador::grupo(std::string_view bare, bool closing, bool Identar) {
     // The text between "<" and ">": an end tag's slash and the prefixed name.
     indent(Opcoes.NivelIdentacao - (IgnorarTagIdentacao.Contem(prefixed, closing) ? 1 : 0));
   }
-  std::string& out = ArquivoFormatoXML;
-  out += closing ? std::string_view("</") : std::string_view("<");
-  out += prefixed;
-  out += '>';
+  char* p = ArquivoFormatoXML.Estender(prefixed.size() + (closing ? 3 : 2));
+  *p++ = '<';
+  if (closing) *p++ = '/';
+  p = copiar(p, prefixed);
+  *p = '>';
   line_end();
   if (!closing && Identar) ++Opcoes.NivelIdentacao;
 }
 
 void TGerador::fechar_nivel(std::string_view prefixed) {
-  // "<" prefixed ">": the usual case is the innermost group closing.
-  size_t size = prefixed.size() + 2;
-  size_t last = tag_nivel_.size() - std::min(size, tag_nivel_.size());
-  if (tag_nivel_.size() >= size && tag_nivel_[last] == '<' && tag_nivel_.back() == '>' &&
-      std::string_view(tag_nivel_).substr(last + 1, prefixed.size()) == prefixed) {
-    tag_nivel_.resize(last);
+  // "<" prefixed ">": the usual case is the innermost group closing; otherwise its
+  // first occurrence is taken out.
+  std::string_view nivel = tag_nivel_.Texto();
+  const size_t n = prefixed.size();
+  if (nivel.size() >= n + 2 && nivel.back() == '>' && nivel[nivel.size() - n - 2] == '<' &&
+      iguais(nivel.substr(nivel.size() - n - 1, n), prefixed)) {
+    tag_nivel_.Truncar(nivel.size() - n - 2);
   } else {
-    std::string open = "<" + std::string(prefixed) + ">";
-    if (size_t at = tag_nivel_.find(open); at != std::string::npos)
-      tag_nivel_.erase(at, open.size());
+    for (size_t at = nivel.find(prefixed, 1); at != std::string_view::npos;
+         at = nivel.find(prefixed, at + 1)) {
+      if (nivel[at - 1] == '<' && at + n < nivel.size() && nivel[at + n] == '>') {
+        tag_nivel_.Apagar(at - 1, n + 2);
+        break;
+      }
+    }
   }
-  if (prefixed.starts_with("det")) {
-    size_t det = tag_nivel_.find("<det");
-    if (det != std::string::npos) tag_nivel_.resize(det);
+  // An item's end tag ends whatever was left open inside it.
+  if (comeca_com(prefixed, "det")) {
+    size_t det = tag_nivel_.Texto().find("<det");
+    if (det != std::string_view::npos) tag_nivel_.Truncar(det);
   }
 }
 
@@ -337,7 +354,7 @@ class TextoNumerico {
 };
 
 // `text` padded on the left with zeros to `width`, in `owned` only when it is short.
-std::string_view zeros_left(std::string_view text, int width, std::string& owned) {
+inline std::string_view zeros_left(std::string_view text, int width, std::string& owned) {
   if (width <= 0 || text.size() >= static_cast<size_t>(width)) return text;
   owned = base::PadLeft(text, static_cast<size_t>(width), '0');
   return owned;
@@ -345,11 +362,30 @@ std::string_view zeros_left(std::string_view text, int width, std::string& owned
 
 }  // namespace
 
+inline void TGerador::escrever_campo(std::string_view tag, std::string_view Atributo,
+                                     std::string_view content) {
+  // "<tag attr>content</tag>" in one growth of the output.
+  size_t atributo = Atributo.empty() ? 0 : Atributo.size() + 1;
+  char* p = ArquivoFormatoXML.Estender(2 * tag.size() + atributo + content.size() + 5);
+  *p++ = '<';
+  p = copiar(p, tag);
+  if (atributo) {
+    *p++ = ' ';
+    p = copiar(p, Atributo);
+  }
+  *p++ = '>';
+  p = copiar(p, content);
+  *p++ = '<';
+  *p++ = '/';
+  p = copiar(p, tag);
+  *p = '>';
+  line_end();
+}
+
 void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
                       int ocorrencias, const TValor& valor, std::string_view Descricao,
                       bool ParseTextoXML, std::string_view Atributo) {
   if (ocorrencias < 0) return;
-  std::string_view id = Aparar(ID);
   std::string_view tag = com_prefixo(Aparar(TAG));
   bool required = ocorrencias == 1;
 
@@ -444,7 +480,7 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
     alerta = "Tamanho menor que o mínimo permitido";
   if (length > static_cast<size_t>(std::max(max, 0)))
     alerta = "Tamanho maior que o máximo permitido";
-  if (!alerta.empty()) alertar_campo(id, tag, Descricao, alerta, empty, valor);
+  if (!alerta.empty()) alertar_campo(Aparar(ID), tag, Descricao, alerta, empty, valor);
 
   if (required && empty) {
     campo_vazio(tag, Atributo);
@@ -470,48 +506,22 @@ void TGerador::alertar_campo(std::string_view id, std::string_view tag, std::str
 }
 
 void TGerador::campo_vazio(std::string_view tag, std::string_view Atributo) {
-  std::string& out = ArquivoFormatoXML;
+  TSaida& out = ArquivoFormatoXML;
   indent(Opcoes.NivelIdentacao);
-  out += '<';
-  out += tag;
+  out.Acrescentar('<');
+  out.Acrescentar(tag);
   if (!Opcoes.IdentarXML && !Atributo.empty()) {
-    out += ' ';
-    out += Atributo;
+    out.Acrescentar(' ');
+    out.Acrescentar(Atributo);
   }
   if (Opcoes.TagVaziaNoFormatoResumido) {
-    out += "/>";
+    out.Acrescentar("/>");
   } else {
-    out += "></";
-    out += tag;
-    out += '>';
+    out.Acrescentar("></");
+    out.Acrescentar(tag);
+    out.Acrescentar('>');
   }
   line_end();
-}
-
-void TGerador::escrever_campo(std::string_view tag, std::string_view Atributo,
-                              std::string_view content) {
-  // "<tag attr>content</tag>" in one growth of the output.
-  size_t atributo = Atributo.empty() ? 0 : Atributo.size() + 1;
-  char* p = acrescentar(2 * tag.size() + atributo + content.size() + 5);
-  *p++ = '<';
-  p = copiar(p, tag);
-  if (atributo) {
-    *p++ = ' ';
-    p = copiar(p, Atributo);
-  }
-  *p++ = '>';
-  p = copiar(p, content);
-  *p++ = '<';
-  *p++ = '/';
-  p = copiar(p, tag);
-  *p = '>';
-  line_end();
-}
-
-char* TGerador::acrescentar(size_t n) {
-  size_t at = ArquivoFormatoXML.size();
-  ArquivoFormatoXML.resize(at + n);
-  return ArquivoFormatoXML.data() + at;
 }
 
 void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
@@ -539,15 +549,18 @@ void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_vi
   std::string line = Opcoes.FormatoAlerta;
   std::string proxima;
   auto substituir = [&](std::string_view marca, std::string_view valor) {
-    if (line.find(marca) == std::string::npos) return;
+    size_t hit = line.find(marca);
+    if (hit == std::string::npos) return;
     proxima.clear();
     size_t pos = 0;
-    for (size_t hit; (hit = line.find(marca, pos)) != std::string::npos; pos = hit + marca.size())
+    do {
       proxima.append(line, pos, hit - pos).append(valor);
+      pos = hit + marca.size();
+    } while ((hit = line.find(marca, pos)) != std::string::npos);
     proxima.append(line, pos);
     line.swap(proxima);
   };
-  substituir("%TAGNIVEL%", tag_nivel_);
+  substituir("%TAGNIVEL%", tag_nivel_.Texto());
   substituir("%TAG%", TAG);
   substituir("%ID%", ID);
   substituir("%MSG%", Alerta);

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/currency.h"
 #include "cfe/conversao.h"
+#include "cfe/saida.h"
 
 namespace tarvik::cfe {
 
@@ -66,13 +68,14 @@ class TListaDeNomes {
   bool Contem(std::string_view nome, bool fim = false) const;
 
  private:
-  std::vector<std::string> itens_;
-  std::array<bool, 256> iniciais_{};  // the items' first characters
+  std::string lista_;                             // as assigned
+  std::vector<std::pair<size_t, size_t>> itens_;  // each item's place and size in it
+  std::array<bool, 256> iniciais_{};              // the items' first characters
 };
 
 class TGerador {
  public:
-  std::string ArquivoFormatoXML;            // the output; only appended to
+  TSaida ArquivoFormatoXML;                 // the output; only appended to
   std::vector<std::string> ListaDeAlertas;  // one line per alert
   TGeradorOpcoes Opcoes;
   std::string Prefixo;  // namespace prefix of every element name
@@ -102,7 +105,7 @@ class TGerador {
   // The content filter applied to field contents.
   std::string FiltrarTextoXML(std::string_view text) const;
 
-  const std::string& TagNivel() const { return tag_nivel_; }
+  std::string_view TagNivel() const { return tag_nivel_.Texto(); }
   // Empties the output, the alerts and the group path; the options and lists stay.
   void Reiniciar();
 
@@ -117,13 +120,11 @@ class TGerador {
   void alertar_campo(std::string_view id, std::string_view tag, std::string_view Descricao,
                      std::string_view alerta, bool empty, const TValor& valor);
   void campo_vazio(std::string_view tag, std::string_view Atributo);
-  // Grows the output by `n` characters; where to write them.
-  char* acrescentar(size_t n);
   void escrever_campo(std::string_view tag, std::string_view Atributo, std::string_view content);
   void indent(int level);
   void line_end();
 
-  std::string tag_nivel_;
+  TSaida tag_nivel_;
   std::string nome_com_prefixo_;
 };
 

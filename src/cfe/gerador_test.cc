@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/date_time.h"
 #include "cfe/cfe.h"
 
@@ -50,14 +53,14 @@ TEST(TGerador, FormatsEveryFieldKind) {
   for (const FieldCase& c : cases) {
     TGerador g;
     g.wCampo(c.tipo, "X01", "f", c.min, c.max, c.ocorrencias, c.valor, "desc");
-    EXPECT_EQ(g.ArquivoFormatoXML, c.xml) << "kind " << c.tipo << " expected " << c.xml;
+    EXPECT_EQ(g.ArquivoFormatoXML.Texto(), c.xml) << "kind " << c.tipo << " expected " << c.xml;
   }
 }
 
 TEST(TGerador, NegativeOccurrenceWritesNothing) {
   TGerador g;
   g.wCampo(tcStr, "X", "f", 1, 1, -1, "toolong");
-  EXPECT_EQ(g.ArquivoFormatoXML, "");
+  EXPECT_EQ(g.ArquivoFormatoXML.Texto(), "");
   EXPECT_TRUE(g.ListaDeAlertas.empty());
 }
 
@@ -94,6 +97,19 @@ TEST(TGerador, ContentFilter) {
   for (const Case& c : cases) EXPECT_EQ(g.FiltrarTextoXML(c.in), c.out) << c.in;
   EXPECT_EQ(g.FiltrarTextoXML("euro €"), "euro");  // and trimmed
 
+  // Each kind of character the filter changes, at every place of a text two words long
+  // (a run of blanks also across the words' border).
+  const std::string texto = "abcdefghijklmnopq";
+  const Case trocas[] = {{"&", "&amp;"},   {"<", "&lt;"},  {">", "&gt;"},
+                         {"\"", "&quot;"}, {"'", "&#39;"}, {"\x7F", " "},
+                         {"\x01", " "},    {"ç", "c"},     {"  ", " "}};
+  for (const Case& t : trocas) {
+    for (size_t at = 1; at < texto.size(); ++at) {
+      std::string in = texto.substr(0, at) + t.in + texto.substr(at);
+      EXPECT_EQ(g.FiltrarTextoXML(in), texto.substr(0, at) + t.out + texto.substr(at)) << in;
+    }
+  }
+
   g.Opcoes.RetirarAcentos = false;
   EXPECT_EQ(g.FiltrarTextoXML("Ação €"), "Ação €");
   EXPECT_EQ(g.FiltrarTextoXML("日本"), "??");  // lacking in the code page
@@ -109,7 +125,7 @@ TEST(TGerador, LengthChecksAlertAndWriteInFull) {
   g.wCampo(tcStr, "I03", "cEAN", 8, 14, 0, "123", "Código de Barra do Item");
   g.wCampo(tcStr, "I02", "cProd", 1, 60, 1, "", "Código do produto ou serviço");
   g.wCampo(tcEsp, "I06", "CFOP", 4, 4, 1, "51a2", "CFOP");
-  EXPECT_EQ(g.ArquivoFormatoXML,
+  EXPECT_EQ(g.ArquivoFormatoXML.Texto(),
             "<CFe><prod><uCom>UNIDADES</uCom><cEAN>123</cEAN><cProd/><CFOP>51a2</CFOP>");
   ASSERT_EQ(g.ListaDeAlertas.size(), 4u);
   EXPECT_EQ(g.ListaDeAlertas[0],
@@ -141,7 +157,7 @@ TEST(TGerador, CnpjAndCpfFields) {
   for (const Case& c : cases) {
     TGerador g;
     g.wCampoCNPJCPF("E02", "E03", c.value, c.obrigatorio, true);
-    EXPECT_EQ(g.ArquivoFormatoXML, c.xml) << c.value;
+    EXPECT_EQ(g.ArquivoFormatoXML.Texto(), c.xml) << c.value;
     EXPECT_EQ(g.ListaDeAlertas.size(), c.alerts) << c.value;
   }
   TGerador g;
@@ -167,12 +183,43 @@ TEST(TGerador, GroupsPathAndIndentation) {
   g.wGrupo("/obsFisco");
   g.wGrupo("/infCFe");
   g.wGrupo("/CFe");
-  EXPECT_EQ(g.ArquivoFormatoXML,
+  EXPECT_EQ(g.ArquivoFormatoXML.Texto(),
             "<CFe>\r\n   <infCFe versaoDadosEnt=\"0.07\">\r\n      <det nItem=\"1\">\r\n"
             "         <prod>\r\n            <cProd>1</cProd>\r\n         </prod>\r\n"
             "      </det>\r\n      <obsFisco xCampo=\"a\">\r\n      </obsFisco>\r\n"
             "   </infCFe>\r\n</CFe>\r\n");
   EXPECT_EQ(g.Opcoes.NivelIdentacao, 0);
+}
+
+TEST(TGerador, GroupPathWhenGroupsCloseOutOfOrder) {
+  // Each step opens a group or, with "/", closes one; the path after the last step.
+  const struct {
+    std::vector<const char*> passos;
+    const char* caminho;
+  } cases[] = {
+      {{"a", "b", "/a"}, "<b>"},             // not the innermost: taken out
+      {{"a", "b", "/z"}, "<a><b>"},          // never opened: nothing changes
+      {{"a", "b", "a", "/a", "/a"}, "<b>"},  // the innermost, then the first one
+      {{"ab", "c", "/b"}, "<ab><c>"},        // a name's tail is not the name
+      {{"a", "b>", "/a><b"}, ">"},           // "<a><b>" taken out of "<a><b>>", across two groups
+      {{"a", "det nItem=\"1\"", "prod", "/det"}, "<a>"},  // an item closes its inside
+      {{"det", "/det"}, ""},
+      {{"x", "det nItem=\"2\"", "y", "/detalhe"}, "<x>"},
+      {{"a", "vazio/", "/vazio/"}, "<a>"},  // self-closing: never in the path
+  };
+  for (const auto& c : cases) {
+    TGerador g;
+    std::string passos;
+    for (const char* passo : c.passos) {
+      g.wGrupo(passo);
+      passos.append(passo).append(" ");
+    }
+    EXPECT_EQ(g.TagNivel(), c.caminho) << passos;
+    g.wCampo(tcStr, "X01", "f", 2, 60, 1, "", "d");  // the path as the alert shows it
+    EXPECT_EQ(g.ListaDeAlertas.at(0),
+              "TAG:" + std::string(c.caminho) + " ID:X01/f(d) - Nenhum valor informado.")
+        << passos;
+  }
 }
 
 TEST(TGerador, AlertTemplateAndBlankAlerts) {
@@ -206,7 +253,8 @@ TEST(TGerador, PrefixOnEveryNameAndInAlerts) {
   g.wCampo(tcStr, "X1", "c", 2, 3, 1, "a");
   g.wGrupo("/b");
   g.wGrupo("/r");
-  EXPECT_EQ(g.ArquivoFormatoXML, "<ns:r>\r\n <ns:b>\r\n  <ns:c>a</ns:c>\r\n</ns:b>\r\n</ns:r>\r\n");
+  EXPECT_EQ(g.ArquivoFormatoXML.Texto(),
+            "<ns:r>\r\n <ns:b>\r\n  <ns:c>a</ns:c>\r\n</ns:b>\r\n</ns:r>\r\n");
   ASSERT_EQ(g.ListaDeAlertas.size(), 1u);
   EXPECT_EQ(g.ListaDeAlertas[0],
             "TAG:<ns:r><ns:b> ID:X1/ns:c() - Tamanho menor que o mínimo permitido [a].");
@@ -219,10 +267,10 @@ TEST(TGerador, SignatureWrittenAgainStartsAfresh) {
   s.SignatureValue = std::string(344, 'V');
   s.X509Certificate = std::string(1200, 'C');  // longer than the layout's 999
   EXPECT_FALSE(s.GerarXML());
-  const std::string first = s.Gerador().ArquivoFormatoXML;
+  const std::string first(s.Gerador().ArquivoFormatoXML.Texto());
   const std::vector<std::string> alerts = s.Gerador().ListaDeAlertas;
   EXPECT_FALSE(s.GerarXML());
-  EXPECT_EQ(s.Gerador().ArquivoFormatoXML, first);
+  EXPECT_EQ(s.Gerador().ArquivoFormatoXML.Texto(), first);
   EXPECT_EQ(s.Gerador().ListaDeAlertas, alerts);
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_TRUE(
@@ -235,7 +283,7 @@ TEST(TGerador, EmptyRequiredFieldWithoutShortForm) {
   TGerador g;
   g.Opcoes.TagVaziaNoFormatoResumido = false;
   g.wCampo(tcStr, "XS17", "DigestValue", 0, 999, 1, "");
-  EXPECT_EQ(g.ArquivoFormatoXML, "<DigestValue></DigestValue>");
+  EXPECT_EQ(g.ArquivoFormatoXML.Texto(), "<DigestValue></DigestValue>");
 }
 
 }  // namespace
