@@ -1,7 +1,6 @@
 // TSat::PreparaSat and TSat::EnviarSat: the issue of one recorded sale, from the
 // opened sale to the recorded, committed coupon, then what it owes the customer.
 #include <exception>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -199,22 +198,13 @@ void TSat::EnviarSat(const std::string& venda_xml) {
     sessao = Diario->NovaSessao();
     entrada = Diario->Abrir(pedido_.Codmov, pedido_.Empresa, sessao, venda_xml);
   }
-  // An answer that says issued goes to the journal as it arrives, beside the decoding
-  // and saving of its coupon: the two flushes share the disk's commit. Both end before
-  // anything is decided on the answer; should the process die in between, the entry
-  // opened above has recovery ask the device again.
-  std::future<void> resposta_guardada;
+  // An answer that says issued is kept before its coupon is decoded and saved.
   const TRespostaAutoridade resposta = autoridade.Emitir(
       venda_xml, sessao, [&](const TRespostaVenda& venda, const std::string& texto) {
-        if (!Diario) return;
-        resposta_guardada =
-            std::async(std::launch::async, [this, entrada, texto, chave = venda.Chave] {
-              NoDiario([&](journal::TDiario& d) {
-                d.GuardarResposta(entrada, texto, journal::EstadoEmissao::Emitida, chave);
-              });
-            });
+        NoDiario([&](journal::TDiario& d) {
+          d.GuardarResposta(entrada, texto, journal::EstadoEmissao::Emitida, venda.Chave);
+        });
       });
-  if (resposta_guardada.valid()) resposta_guardada.get();
   if (resposta.Venda.Veredito == TVeredito::Emitida) {
     // Decoded and saved: recorded at once. Otherwise (an unreadable coupon, a full
     // disk) the journal keeps the answer and recovery records it once it can: a row
