@@ -70,7 +70,6 @@ void EncadearPorBalde(const std::vector<uint32_t>& hashes, std::vector<uint32_t>
 bool TTabelaXml::Montar(std::string_view texto) {
   texto_ = texto;
   valida_ = false;
-  lembrados_.fill(Lembrado());
   elementos_.clear();
   hashes_.clear();
   fechas_.clear();
@@ -213,20 +212,12 @@ size_t TTabelaXml::ElementoDe(std::string_view vista) const {
   if (vista.data() == texto_.data() && vista.size() == texto_.size()) return kTodo;
   if (vista.data() < texto_.data() || vista.data() + vista.size() > texto_.data() + texto_.size())
     return kNenhum;
-  for (const Lembrado& l : lembrados_)
-    if (l.data == vista.data() && l.size == vista.size()) return l.elemento;
-  size_t elemento = kNenhum;
   auto inicio = static_cast<uint32_t>(vista.data() - texto_.data());
   auto it = std::lower_bound(elementos_.begin(), elementos_.end(), inicio,
                              [](const Elemento& el, uint32_t at) { return el.inicio < at; });
   if (it != elementos_.end() && it->inicio == inicio && it->fim - it->inicio == vista.size())
-    elemento = static_cast<size_t>(it - elementos_.begin());
-  Lembrar(vista, elemento);
-  return elemento;
-}
-
-void TTabelaXml::Lembrar(std::string_view vista, size_t i) const {
-  lembrados_[proximo_lembrado_++ % lembrados_.size()] = {vista.data(), vista.size(), i};
+    return static_cast<size_t>(it - elementos_.begin());
+  return kNenhum;
 }
 
 size_t TTabelaXml::Procurar(std::string_view vista, std::string_view tag) const {

@@ -6,7 +6,6 @@
 // name, a "<" inside markup) is refused and the caller searches the text instead.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -84,9 +83,6 @@ class TTabelaXml {
     return anteriores_[i] == UINT32_MAX || anteriores_[i] < de;
   }
 
-  // Remembers that `vista` is the text of element i.
-  void Lembrar(std::string_view vista, size_t i) const;
-
   // texto.find(tag) over `vista`, a view of the text, for a `tag` that begins with "<".
   size_t Procurar(std::string_view vista, std::string_view tag) const;
 
@@ -101,14 +97,6 @@ class TTabelaXml {
   std::vector<uint32_t> seguintes_;
   std::vector<uint32_t> anteriores_;     // the one before in the chain
   mutable std::vector<uint32_t> dicas_;  // per bucket: an element before the last search
-  // ElementoDe's last answers: the reader asks about the same few groups in turn.
-  struct Lembrado {
-    const char* data = nullptr;
-    size_t size = 0;
-    size_t elemento = kNenhum;
-  };
-  mutable std::array<Lembrado, 8> lembrados_{};
-  mutable size_t proximo_lembrado_ = 0;
 };
 
 }  // namespace tarvik::cfe
