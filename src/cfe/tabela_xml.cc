@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace tarvik::cfe {
@@ -35,24 +36,49 @@ bool equal_nocase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// HashNome of a name of n bytes whose first eight (zero past the name) are `head` and
+// last eight (zero when shorter than eight) are `tail`, read as little-endian.
+uint32_t hash_de(uint64_t head, uint64_t tail, size_t n) {
+  // Bit 5, which tells a letter's cases apart, is cleared from every byte.
+  constexpr uint64_t kSemCaixa = ~0x2020202020202020ULL;
+  uint64_t mixed = ((head & kSemCaixa) ^ ((tail & kSemCaixa) * 31) ^ n) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<uint32_t>(mixed >> 32);
+}
+
+uint64_t oito_bytes(const char* p) {
+  uint64_t bytes;
+  std::memcpy(&bytes, p, 8);
+  if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+  return bytes;
+}
+
 }  // namespace
 
 uint32_t HashNome(std::string_view nome) {
-  // From the first and last eight bytes and the length; bit 5, which tells a
-  // letter's cases apart, is cleared from every byte.
-  constexpr uint64_t kSemCaixa = ~0x2020202020202020ULL;
+  // From the first and last eight bytes and the length.
   uint64_t head = 0, tail = 0;
   size_t n = nome.size();
   if (n >= 8) {
-    std::memcpy(&head, nome.data(), 8);
-    std::memcpy(&tail, nome.data() + n - 8, 8);
+    head = oito_bytes(nome.data());
+    tail = oito_bytes(nome.data() + n - 8);
   } else {
     for (size_t i = 0; i < n; ++i)
       head |= static_cast<uint64_t>(static_cast<unsigned char>(nome[i])) << (8 * i);
   }
-  uint64_t mixed = ((head & kSemCaixa) ^ ((tail & kSemCaixa) * 31) ^ n) * 0x9E3779B97F4A7C15ULL;
-  return static_cast<uint32_t>(mixed >> 32);
+  return hash_de(head, tail, n);
 }
+
+namespace {
+
+// HashNome of the name of `tamanho` bytes at `inicio` of `texto`: a short name is read
+// with the bytes after it, which are then dropped, when the text goes on that far.
+uint32_t hash_no_texto(std::string_view texto, size_t inicio, size_t tamanho) {
+  if (tamanho >= 8 || inicio + 8 > texto.size()) return HashNome(texto.substr(inicio, tamanho));
+  uint64_t head = oito_bytes(texto.data() + inicio) & ((uint64_t{1} << (8 * tamanho)) - 1);
+  return hash_de(head, 0, tamanho);
+}
+
+}  // namespace
 
 void EncadearPorBalde(const std::vector<uint32_t>& hashes, std::vector<uint32_t>& primeiros,
                       std::vector<uint32_t>& seguintes) {
@@ -70,6 +96,7 @@ void EncadearPorBalde(const std::vector<uint32_t>& hashes, std::vector<uint32_t>
 bool TTabelaXml::Montar(std::string_view texto) {
   texto_ = texto;
   valida_ = false;
+  ultimo_desde_ = 0;
   elementos_.clear();
   hashes_.clear();
   fechas_.clear();
@@ -134,7 +161,7 @@ bool TTabelaXml::Montar(std::string_view texto) {
     while (e < n && !ends_name(p[e])) ++e;
     if (e == i || e >= n || e - i > UINT16_MAX) return recusa();
     std::string_view nome(p + i, e - i);
-    uint32_t hash = HashNome(nome);
+    uint32_t hash = hash_no_texto(texto, i, e - i);
     // Never inside an element of the same name, letter case aside.
     uint32_t& mesmo_slot = abertos_por_hash[hash % abertos_por_hash.size()];
     if (mesmo_slot != 0)
@@ -212,12 +239,24 @@ size_t TTabelaXml::ElementoDe(std::string_view vista) const {
   if (vista.data() == texto_.data() && vista.size() == texto_.size()) return kTodo;
   if (vista.data() < texto_.data() || vista.data() + vista.size() > texto_.data() + texto_.size())
     return kNenhum;
-  auto inicio = static_cast<uint32_t>(vista.data() - texto_.data());
-  auto it = std::lower_bound(elementos_.begin(), elementos_.end(), inicio,
-                             [](const Elemento& el, uint32_t at) { return el.inicio < at; });
-  if (it != elementos_.end() && it->inicio == inicio && it->fim - it->inicio == vista.size())
-    return static_cast<size_t>(it - elementos_.begin());
+  auto inicio = static_cast<size_t>(vista.data() - texto_.data());
+  size_t i = PrimeiroDesde(inicio);
+  if (i < elementos_.size() && elementos_[i].inicio == inicio &&
+      elementos_[i].fim - elementos_[i].inicio == vista.size())
+    return i;
   return kNenhum;
+}
+
+size_t TTabelaXml::PrimeiroDesde(size_t at) const {
+  size_t i = ultimo_desde_;
+  if (i > elementos_.size() || (i > 0 && elementos_[i - 1].inicio >= at)) i = 0;
+  // The elements before i begin before `at`: the answer is near when the reader has
+  // moved on a little.
+  for (size_t fim = std::min(elementos_.size(), i + 8); i < fim; ++i)
+    if (elementos_[i].inicio >= at) return ultimo_desde_ = i;
+  auto it = std::lower_bound(elementos_.begin() + static_cast<std::ptrdiff_t>(i), elementos_.end(),
+                             at, [](const Elemento& el, size_t at) { return el.inicio < at; });
+  return ultimo_desde_ = static_cast<size_t>(it - elementos_.begin());
 }
 
 size_t TTabelaXml::Procurar(std::string_view vista, std::string_view tag) const {
@@ -225,6 +264,13 @@ size_t TTabelaXml::Procurar(std::string_view vista, std::string_view tag) const 
   auto a = static_cast<size_t>(vista.data() - p);
   size_t b = a + vista.size();
   if (tag.size() > 1 && tag[1] == '/') {
+    // An element's own end tag, looked for from its start tag: no element inside it has
+    // its name, so the first such end tag is its own.
+    size_t de = PrimeiroDesde(a);
+    if (de < elementos_.size() && elementos_[de].inicio == a && !elementos_[de].vazio &&
+        tag.size() == elementos_[de].tamanho + 3u && tag.back() == '>' &&
+        MesmoNome(tag.substr(2, elementos_[de].tamanho), Nome(de)))
+      return elementos_[de].fecha + tag.size() <= b ? elementos_[de].fecha - a : npos;
     // Only an end tag's "<" is followed by "/".
     auto it = std::lower_bound(fechas_.begin(), fechas_.end(), a);
     for (; it != fechas_.end() && *it + tag.size() <= b; ++it)
@@ -237,9 +283,7 @@ size_t TTabelaXml::Procurar(std::string_view vista, std::string_view tag) const 
   size_t e = 1;
   while (e < tag.size() && !ends_name(tag[e])) ++e;
   bool nome_inteiro = e < tag.size();
-  auto it = std::lower_bound(elementos_.begin(), elementos_.end(), a,
-                             [](const Elemento& el, size_t at) { return el.inicio < at; });
-  auto de = static_cast<size_t>(it - elementos_.begin());
+  size_t de = PrimeiroDesde(a);
   auto confere = [&](size_t i) {
     return p[elementos_[i].inicio + 1] == tag[1] &&
            std::memcmp(p + elementos_[i].inicio, tag.data(), tag.size()) == 0;

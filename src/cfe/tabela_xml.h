@@ -87,6 +87,10 @@ class TTabelaXml {
   size_t Procurar(std::string_view vista, std::string_view tag) const;
 
  private:
+  // The first element that begins at or after `at` (the count when none), looked for
+  // from the last answer on.
+  size_t PrimeiroDesde(size_t at) const;
+
   std::string_view texto_;
   bool valida_ = false;
   std::vector<Elemento> elementos_;
@@ -97,6 +101,7 @@ class TTabelaXml {
   std::vector<uint32_t> seguintes_;
   std::vector<uint32_t> anteriores_;     // the one before in the chain
   mutable std::vector<uint32_t> dicas_;  // per bucket: an element before the last search
+  mutable size_t ultimo_desde_ = 0;      // PrimeiroDesde's last answer
 };
 
 }  // namespace tarvik::cfe

@@ -153,6 +153,8 @@ TEST(TTabelaXml, TableAndTextSearchReadAlike) {
       {"prefixed end tag", trocar(base, "</pgto>", "</pgto:x>"), false},
       {"namespace declaration", trocar(base, "<CFe>", "<CFe xmlns:ds=\"urn:x\">"), true},
       {"element inside one of its name", trocar(base, "<cProd>2</cProd>", "<prod>2</prod>"), false},
+      {"self-closing element inside one of its name", trocar(base, "<cProd>2</cProd>", "<prod/>"),
+       false},
       {"element inside one of its name in other case",
        trocar(base, "<cProd>2</cProd>", "<PROD>2</PROD>"), false},
       {"end tag out of order", trocar(base, "</cProd><xProd>Lapis", "<xProd>Lapis</cProd>"), false},
@@ -192,18 +194,26 @@ TEST(TTabelaXml, ReadsTheItemsAndFieldsItDescribes) {
 }
 
 TEST(TTabelaXml, FindsTagsAsTheTextSearchDoes) {
-  const std::string texto = "<a><b x=\"1\"/><bb>1</bb><b>2</b></a><c/>";
+  const std::string texto = "<a><b x=\"1\"/><bb>1</bb><b>2</b><B>3</B></a><c/><b></b>";
   TTabelaXml tabela;
   ASSERT_TRUE(tabela.Montar(texto));
   std::string_view todo(texto);
   for (const char* tag : {"<b", "<b>", "<b ", "<bb>", "</b>", "</a>", "<c/>", "</c>", "<a><b"})
     EXPECT_EQ(tabela.Procurar(todo, tag), todo.find(tag)) << tag;
-  std::string_view meio = todo.substr(5);
-  for (const char* tag : {"<b", "<b>", "</bb>", "<a"})
-    EXPECT_EQ(tabela.Procurar(meio, tag), meio.find(tag)) << tag;
+  // From every tag's start, to the end and cut short, in turn: the searches move back
+  // and forth as well as forward.
+  for (size_t inicio = todo.find('<'); inicio != std::string_view::npos;
+       inicio = todo.find('<', inicio + 1))
+    for (size_t tamanho : {std::string_view::npos, size_t{4}, size_t{9}}) {
+      std::string_view vista = todo.substr(inicio, tamanho);
+      for (const char* tag : {"<b", "<b>", "</b>", "</bb>", "<a", "</a>", "</c>", "</B>"})
+        EXPECT_EQ(tabela.Procurar(vista, tag), vista.find(tag)) << inicio << " " << tag;
+    }
   EXPECT_EQ(tabela.ElementoDe(todo), TTabelaXml::kTodo);
-  EXPECT_EQ(tabela.ElementoDe(todo.substr(0, 35)), 0u);
-  EXPECT_EQ(tabela.ElementoDe(todo.substr(0, 34)), TTabelaXml::kNenhum);
+  EXPECT_EQ(tabela.ElementoDe(todo.substr(texto.find("<b></b>"))), 6u);
+  EXPECT_EQ(tabela.ElementoDe(todo.substr(0, 43)), 0u);
+  EXPECT_EQ(tabela.ElementoDe(todo.substr(0, 42)), TTabelaXml::kNenhum);
+  EXPECT_EQ(tabela.ElementoDe(todo.substr(texto.find("<bb>"), 10)), 2u);
 }
 
 }  // namespace
