@@ -99,11 +99,10 @@ bool TTabelaXml::Montar(std::string_view texto) {
   ultimo_desde_ = 0;
   elementos_.clear();
   hashes_.clear();
-  fechas_.clear();
+  fechas_prontas_ = false;
   auto recusa = [this] {
     elementos_.clear();
     hashes_.clear();
-    fechas_.clear();
     return false;
   };
   const char* p = texto.data();
@@ -111,11 +110,8 @@ bool TTabelaXml::Montar(std::string_view texto) {
   if (n >= UINT32_MAX) return false;
   elementos_.reserve(n / 32 + 16);
   hashes_.reserve(n / 32 + 16);
-  fechas_.reserve(n / 32 + 16);
   std::vector<uint32_t> abertos;  // the open elements, innermost last
-  std::vector<uint32_t> hashes_abertos;
   abertos.reserve(32);
-  hashes_abertos.reserve(32);
   // How many open elements' hashes fall in each slot: most names meet an empty slot
   // and need no look at the open ones.
   std::array<uint32_t, 64> abertos_por_hash{};
@@ -150,10 +146,8 @@ bool TTabelaXml::Montar(std::string_view texto) {
       el.fecha = static_cast<uint32_t>(at);
       el.fim = static_cast<uint32_t>(e + 1);
       el.depois = static_cast<uint32_t>(elementos_.size());
-      fechas_.push_back(static_cast<uint32_t>(at));
-      --abertos_por_hash[hashes_abertos.back() % abertos_por_hash.size()];
+      --abertos_por_hash[hashes_[abertos.back()] % abertos_por_hash.size()];
       abertos.pop_back();
-      hashes_abertos.pop_back();
       at = e + 1;
       continue;
     }
@@ -165,8 +159,8 @@ bool TTabelaXml::Montar(std::string_view texto) {
     // Never inside an element of the same name, letter case aside.
     uint32_t& mesmo_slot = abertos_por_hash[hash % abertos_por_hash.size()];
     if (mesmo_slot != 0)
-      for (size_t k = 0; k < abertos.size(); ++k)
-        if (hashes_abertos[k] == hash && equal_nocase(Nome(abertos[k]), nome)) return recusa();
+      for (uint32_t aberto : abertos)
+        if (hashes_[aberto] == hash && equal_nocase(Nome(aberto), nome)) return recusa();
     // Filled in place: a copy built field by field would be read back before it is
     // stored whole.
     const auto indice = static_cast<uint32_t>(elementos_.size());
@@ -218,7 +212,6 @@ bool TTabelaXml::Montar(std::string_view texto) {
     }
     if (!el.vazio) {
       abertos.push_back(indice);
-      hashes_abertos.push_back(hash);
       ++mesmo_slot;
     }
     at = el.conteudo;
@@ -247,6 +240,23 @@ size_t TTabelaXml::ElementoDe(std::string_view vista) const {
   return kNenhum;
 }
 
+const std::vector<uint32_t>& TTabelaXml::Fechas() const {
+  if (fechas_prontas_) return fechas_;
+  // An element's end tag comes after those of the elements inside it and before the
+  // start of the next element outside it.
+  fechas_.clear();
+  std::vector<uint32_t> abertos;
+  for (size_t k = 0; k <= elementos_.size(); ++k) {
+    while (!abertos.empty() && (k == elementos_.size() || elementos_[abertos.back()].depois <= k)) {
+      fechas_.push_back(elementos_[abertos.back()].fecha);
+      abertos.pop_back();
+    }
+    if (k < elementos_.size() && !elementos_[k].vazio) abertos.push_back(static_cast<uint32_t>(k));
+  }
+  fechas_prontas_ = true;
+  return fechas_;
+}
+
 size_t TTabelaXml::PrimeiroDesde(size_t at) const {
   size_t i = ultimo_desde_;
   if (i > elementos_.size() || (i > 0 && elementos_[i - 1].inicio >= at)) i = 0;
@@ -272,8 +282,9 @@ size_t TTabelaXml::Procurar(std::string_view vista, std::string_view tag) const 
         MesmoNome(tag.substr(2, elementos_[de].tamanho), Nome(de)))
       return elementos_[de].fecha + tag.size() <= b ? elementos_[de].fecha - a : npos;
     // Only an end tag's "<" is followed by "/".
-    auto it = std::lower_bound(fechas_.begin(), fechas_.end(), a);
-    for (; it != fechas_.end() && *it + tag.size() <= b; ++it)
+    const std::vector<uint32_t>& fechas = Fechas();
+    auto it = std::lower_bound(fechas.begin(), fechas.end(), a);
+    for (; it != fechas.end() && *it + tag.size() <= b; ++it)
       if ((tag.size() < 3 || p[*it + 2] == tag[2]) &&
           std::memcmp(p + *it, tag.data(), tag.size()) == 0)
         return *it - a;

@@ -90,12 +90,15 @@ class TTabelaXml {
   // The first element that begins at or after `at` (the count when none), looked for
   // from the last answer on.
   size_t PrimeiroDesde(size_t at) const;
+  // The end tags' places, in text order; laid out when first asked for.
+  const std::vector<uint32_t>& Fechas() const;
 
   std::string_view texto_;
   bool valida_ = false;
   std::vector<Elemento> elementos_;
   std::vector<uint32_t> hashes_;
-  std::vector<uint32_t> fechas_;  // the end tags' places, in text order
+  mutable std::vector<uint32_t> fechas_;
+  mutable bool fechas_prontas_ = false;
   // Elements chained by bucket of their name's hash, in text order (UINT32_MAX ends).
   std::vector<uint32_t> primeiros_;
   std::vector<uint32_t> seguintes_;

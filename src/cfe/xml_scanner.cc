@@ -604,6 +604,11 @@ bool plain_name(std::string_view name) {
   return !name.empty() && std::none_of(name.begin(), name.end(), ends_name);
 }
 
+// text.starts_with(prefix) for the short tags of groups, without a call into the C library.
+bool comeca_com(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && MesmoNome(text.substr(0, prefix.size()), prefix);
+}
+
 }  // namespace
 
 // With the table, the names of the groups and fields looked for are whole names, and
@@ -613,7 +618,7 @@ bool plain_name(std::string_view name) {
 std::optional<std::string_view> TXmlScanner::ExtrairDaTabela(int nivel, std::string_view TagInicio,
                                                              std::string_view TagFim, int item) {
   std::string_view nome = TagFim.empty() ? TagInicio : TagFim;
-  if (!tabela_.Valida() || !plain_name(nome) || !TagInicio.starts_with(nome) ||
+  if (!tabela_.Valida() || !plain_name(nome) || !comeca_com(TagInicio, nome) ||
       (TagInicio.size() > nome.size() && TagInicio[nome.size()] != ' ') ||
       std::any_of(TagInicio.begin(), TagInicio.end(), [](char c) { return c == '<' || c == '>'; }))
     return std::nullopt;
@@ -645,7 +650,7 @@ std::optional<std::string_view> TXmlScanner::ExtrairDaTabela(int nivel, std::str
   std::string_view tag =
       el ? std::string_view(arquivo_).substr(el->inicio + 1, el->conteudo - el->inicio - 1)
          : std::string_view();
-  if (!el || tag.size() <= TagInicio.size() || !tag.starts_with(TagInicio) ||
+  if (!el || tag.size() <= TagInicio.size() || !comeca_com(tag, TagInicio) ||
       (tag[TagInicio.size()] != '>' && tag[TagInicio.size()] != ' ' &&
        tag[TagInicio.size()] != ':')) {
     grupo_ = {};
@@ -711,7 +716,7 @@ std::string TXmlScanner::DesfazerEscape(std::string_view text) {
   // pass, long ones (signatures, certificates) by memchr.
   bool escapado = false;
   if (text.size() <= 64) {
-    for (char c : text) escapado |= c == '&' || c == '<';
+    for (char c : text) escapado |= (c == '&') | (c == '<');
   } else {
     escapado = text.find('&') != npos || text.find('<') != npos;
   }
