@@ -61,6 +61,15 @@ uint32_t HashNome(std::string_view nome) {
   if (n >= 8) {
     head = oito_bytes(nome.data());
     tail = oito_bytes(nome.data() + n - 8);
+  } else if (n >= 4) {  // two reads that overlap in the middle, where their bytes agree
+    uint32_t inicio, fim;
+    std::memcpy(&inicio, nome.data(), 4);
+    std::memcpy(&fim, nome.data() + n - 4, 4);
+    if constexpr (std::endian::native == std::endian::big) {
+      inicio = __builtin_bswap32(inicio);
+      fim = __builtin_bswap32(fim);
+    }
+    head = inicio | (static_cast<uint64_t>(fim) << (8 * (n - 4)));
   } else {
     for (size_t i = 0; i < n; ++i)
       head |= static_cast<uint64_t>(static_cast<unsigned char>(nome[i])) << (8 * i);
@@ -108,8 +117,9 @@ bool TTabelaXml::Montar(std::string_view texto) {
   const char* p = texto.data();
   const size_t n = texto.size();
   if (n >= UINT32_MAX) return false;
-  elementos_.reserve(n / 32 + 16);
-  hashes_.reserve(n / 32 + 16);
+  // A coupon has an element in every 18 bytes or so.
+  elementos_.reserve(n / 16 + 16);
+  hashes_.reserve(n / 16 + 16);
   std::vector<uint32_t> abertos;  // the open elements, innermost last
   abertos.reserve(32);
   // How many open elements' hashes fall in each slot: most names meet an empty slot
@@ -260,12 +270,16 @@ const std::vector<uint32_t>& TTabelaXml::Fechas() const {
 size_t TTabelaXml::PrimeiroDesde(size_t at) const {
   size_t i = ultimo_desde_;
   if (i > elementos_.size() || (i > 0 && elementos_[i - 1].inicio >= at)) i = 0;
-  // The elements before i begin before `at`: the answer is near when the reader has
-  // moved on a little.
-  for (size_t fim = std::min(elementos_.size(), i + 8); i < fim; ++i)
-    if (elementos_[i].inicio >= at) return ultimo_desde_ = i;
-  auto it = std::lower_bound(elementos_.begin() + static_cast<std::ptrdiff_t>(i), elementos_.end(),
-                             at, [](const Elemento& el, size_t at) { return el.inicio < at; });
+  // The elements before i begin before `at`, and the answer is mostly near: steps
+  // doubling from i, then a binary search in the last one.
+  size_t fim = i;
+  for (size_t passo = 1; fim < elementos_.size() && elementos_[fim].inicio < at; passo *= 2) {
+    i = fim + 1;
+    fim = std::min(elementos_.size(), fim + passo);
+  }
+  auto it = std::lower_bound(elementos_.begin() + static_cast<std::ptrdiff_t>(i),
+                             elementos_.begin() + static_cast<std::ptrdiff_t>(fim), at,
+                             [](const Elemento& el, size_t at) { return el.inicio < at; });
   return ultimo_desde_ = static_cast<size_t>(it - elementos_.begin());
 }
 

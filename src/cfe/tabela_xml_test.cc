@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "base/exceptions.h"
@@ -191,6 +192,25 @@ TEST(TTabelaXml, ReadsTheItemsAndFieldsItDescribes) {
   EXPECT_NE(lida.documento.find("\"Caneta\""), std::string::npos);
   EXPECT_NE(lida.documento.find("\"Lapis\""), std::string::npos);
   EXPECT_NE(lida.documento.find("\"c2ln\""), std::string::npos);
+}
+
+TEST(TTabelaXml, HashesANameAloneAsInTheText) {
+  // Every length around the eight-byte reads, at the text's end and away from it, in
+  // either letter case.
+  const std::string letras = "abcdefghijklmnopqrstuVWXYZ";
+  for (size_t tamanho = 1; tamanho <= 20; ++tamanho) {
+    std::string nome = letras.substr(0, tamanho);
+    std::string maiusculo = nome;
+    for (char& c : maiusculo) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& texto : {"<" + nome + "/>", "<x><" + nome + ">1</" + nome + "></x>"}) {
+      TTabelaXml tabela;
+      ASSERT_TRUE(tabela.Montar(texto)) << texto;
+      size_t i = tabela.Elementos().size() == 1 ? 0 : 1;
+      EXPECT_EQ(tabela.Hash(i), HashNome(nome)) << texto;
+      EXPECT_EQ(tabela.Hash(i), HashNome(maiusculo)) << texto;
+      EXPECT_NE(tabela.Hash(i), HashNome(nome + "x")) << texto;
+    }
+  }
 }
 
 TEST(TTabelaXml, FindsTagsAsTheTextSearchDoes) {
