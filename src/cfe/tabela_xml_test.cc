@@ -194,6 +194,21 @@ TEST(TTabelaXml, ReadsTheItemsAndFieldsItDescribes) {
   EXPECT_NE(lida.documento.find("\"c2ln\""), std::string::npos);
 }
 
+TEST(TTabelaXml, ComparesNamesOfEveryLengthByteForByte) {
+  const std::string letras = "abcdefghijklmnopqrstu";
+  for (size_t tamanho = 0; tamanho <= 20; ++tamanho) {
+    const std::string nome = letras.substr(0, tamanho);
+    std::string copia = nome;  // another buffer
+    EXPECT_TRUE(MesmoNome(nome, copia)) << nome;
+    EXPECT_FALSE(MesmoNome(nome, nome + "v")) << nome;
+    for (size_t k = 0; k < tamanho; ++k) {
+      std::string outro = nome;
+      outro[k] = static_cast<char>(outro[k] - 32);  // the same letter in the other case
+      EXPECT_FALSE(MesmoNome(nome, outro)) << outro;
+    }
+  }
+}
+
 TEST(TTabelaXml, HashesANameAloneAsInTheText) {
   // Every length around the eight-byte reads, at the text's end and away from it, in
   // either letter case.

@@ -672,11 +672,13 @@ std::optional<std::string_view> TXmlScanner::ConteudoDaTabela(std::string_view n
   const auto& elementos = tabela_.Elementos();
   size_t de = grupo == TTabelaXml::kTodo ? 0 : grupo;
   size_t ate = grupo == TTabelaXml::kTodo ? elementos.size() : elementos[grupo].depois;
+  // Of an element of the name's length: the same name, mostly in the same case.
   auto mesmo_nome = [&](size_t i) {
     if (elementos[i].vazio) return false;
     std::string_view outro = tabela_.Nome(i);
+    if (MesmoNome(outro, nome)) return true;
     for (size_t k = 0; k < nome.size(); ++k)
-      if (outro[k] != nome[k] && upper(outro[k]) != upper(nome[k])) return false;
+      if (upper(outro[k]) != upper(nome[k])) return false;
     return true;
   };
   // Fields are mostly read in text order: the element after the last field found in
@@ -716,7 +718,9 @@ std::string TXmlScanner::DesfazerEscape(std::string_view text) {
   // pass, long ones (signatures, certificates) by memchr.
   bool escapado = false;
   if (text.size() <= 64) {
-    for (char c : text) escapado |= (c == '&') | (c == '<');
+    unsigned marcas = 0;  // counted rather than searched for, so the loop has no exit
+    for (char c : text) marcas += (c == '&') | (c == '<');
+    escapado = marcas != 0;
   } else {
     escapado = text.find('&') != npos || text.find('<') != npos;
   }
