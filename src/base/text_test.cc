@@ -62,15 +62,27 @@ TEST(Accents, StripsLatinLetters) {
 TEST(CodePage, Windows1252RoundTrip) {
   EXPECT_EQ(AnsiToUtf8("A\xe7\xe3o \x80"), "Ação €");
   EXPECT_EQ(Utf8ToAnsi("Ação €"), "A\xe7\xe3o \x80");
-  EXPECT_EQ(Utf8ToAnsi("日"), "?");                // lacking in the code page
-  EXPECT_EQ(AnsiToUtf8("\x81"), "\xc2\x81");        // undefined byte keeps its value
+  EXPECT_EQ(Utf8ToAnsi("日"), "?");           // lacking in the code page
+  EXPECT_EQ(AnsiToUtf8("\x81"), "\xc2\x81");  // undefined byte keeps its value
   EXPECT_EQ(Utf8ToAnsi("\xc2\x81"), "\x81");
-  EXPECT_EQ(Utf8ToAnsi("a\xe7z"), "a\xe7z");        // not UTF-8: taken as a code-page byte
+  EXPECT_EQ(Utf8ToAnsi("a\xe7z"), "a\xe7z");  // not UTF-8: taken as a code-page byte
   EXPECT_EQ(ThroughAnsi("Ação 日"), "Ação ?");
   EXPECT_EQ(DecodeUtf8OrAnsi("\xe7"), "ç");
   EXPECT_EQ(DecodeUtf8OrAnsi("ç"), "ç");
-  EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));        // a surrogate
+  EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));  // a surrogate
   EXPECT_FALSE(IsValidUtf8("\xc3"));
+}
+
+TEST(CodePage, FindsOneByteOutsideAsciiAnywhereInALongText) {
+  // Texts are looked at by blocks and words: the byte at every place of a few blocks.
+  const std::string ascii(150, 'a');
+  EXPECT_TRUE(IsAscii(ascii));
+  for (size_t at = 0; at < ascii.size(); ++at) {
+    std::string texto = ascii;
+    texto[at] = '\xe7';
+    EXPECT_FALSE(IsAscii(texto)) << at;
+    EXPECT_EQ(DecodeUtf8OrAnsi(texto), ascii.substr(0, at) + "ç" + ascii.substr(at + 1)) << at;
+  }
 }
 
 }  // namespace

@@ -100,13 +100,23 @@ void TCFe::SetXMLString(const std::string& AValue) {
   // Valid UTF-8 is read as such (devices return UTF-8 without a declaration), any
   // other text in the ANSI code page. A UTF-8 declaration among the first 50
   // characters is taken out.
-  std::string text = base::DecodeUtf8OrAnsi(AValue);
   std::string head = base::LowerCase(std::string_view(AValue).substr(0, 50));
   size_t encoding = head.find("encoding");
-  if (encoding != std::string::npos && head.find("utf-8", encoding) != std::string::npos) {
-    size_t start = text.find("<?");
-    size_t end = start == std::string::npos ? start : text.find("?>", start);
-    if (end != std::string::npos) text.erase(start, end + 2 - start);
+  bool declarada =
+      encoding != std::string::npos && head.find("utf-8", encoding) != std::string::npos;
+  const bool ansi = !base::IsValidUtf8(AValue);
+  std::string text = ansi ? base::AnsiToUtf8(AValue) : std::string();
+  std::string_view bytes = ansi ? std::string_view(text) : std::string_view(AValue);
+  size_t start = declarada ? bytes.find("<?") : std::string::npos;
+  size_t end = start == std::string::npos ? start : bytes.find("?>", start);
+  if (end != std::string::npos) {
+    // Copied once without the declaration.
+    std::string sem_declaracao;
+    sem_declaracao.reserve(bytes.size() - (end + 2 - start));
+    sem_declaracao.append(bytes.substr(0, start)).append(bytes.substr(end + 2));
+    text = std::move(sem_declaracao);
+  } else if (!ansi) {
+    text = AValue;
   }
   // A device's coupon clears the document before it is read; a failed read still
   // leaves XMLOriginal and NomeArquivo as they were.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace tarvik::cfe {
@@ -35,24 +36,58 @@ bool equal_nocase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// HashNome of a name of n bytes whose first eight (zero past the name) are `head` and
+// last eight (zero when shorter than eight) are `tail`, read as little-endian.
+uint32_t hash_de(uint64_t head, uint64_t tail, size_t n) {
+  // Bit 5, which tells a letter's cases apart, is cleared from every byte.
+  constexpr uint64_t kSemCaixa = ~0x2020202020202020ULL;
+  uint64_t mixed = ((head & kSemCaixa) ^ ((tail & kSemCaixa) * 31) ^ n) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<uint32_t>(mixed >> 32);
+}
+
+uint64_t oito_bytes(const char* p) {
+  uint64_t bytes;
+  std::memcpy(&bytes, p, 8);
+  if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+  return bytes;
+}
+
 }  // namespace
 
 uint32_t HashNome(std::string_view nome) {
-  // From the first and last eight bytes and the length; bit 5, which tells a
-  // letter's cases apart, is cleared from every byte.
-  constexpr uint64_t kSemCaixa = ~0x2020202020202020ULL;
+  // From the first and last eight bytes and the length.
   uint64_t head = 0, tail = 0;
   size_t n = nome.size();
   if (n >= 8) {
-    std::memcpy(&head, nome.data(), 8);
-    std::memcpy(&tail, nome.data() + n - 8, 8);
+    head = oito_bytes(nome.data());
+    tail = oito_bytes(nome.data() + n - 8);
+  } else if (n >= 4) {  // two reads that overlap in the middle, where their bytes agree
+    uint32_t inicio, fim;
+    std::memcpy(&inicio, nome.data(), 4);
+    std::memcpy(&fim, nome.data() + n - 4, 4);
+    if constexpr (std::endian::native == std::endian::big) {
+      inicio = __builtin_bswap32(inicio);
+      fim = __builtin_bswap32(fim);
+    }
+    head = inicio | (static_cast<uint64_t>(fim) << (8 * (n - 4)));
   } else {
     for (size_t i = 0; i < n; ++i)
       head |= static_cast<uint64_t>(static_cast<unsigned char>(nome[i])) << (8 * i);
   }
-  uint64_t mixed = ((head & kSemCaixa) ^ ((tail & kSemCaixa) * 31) ^ n) * 0x9E3779B97F4A7C15ULL;
-  return static_cast<uint32_t>(mixed >> 32);
+  return hash_de(head, tail, n);
 }
+
+namespace {
+
+// HashNome of the name of `tamanho` bytes at `inicio` of `texto`: a short name is read
+// with the bytes after it, which are then dropped, when the text goes on that far.
+uint32_t hash_no_texto(std::string_view texto, size_t inicio, size_t tamanho) {
+  if (tamanho >= 8 || inicio + 8 > texto.size()) return HashNome(texto.substr(inicio, tamanho));
+  uint64_t head = oito_bytes(texto.data() + inicio) & ((uint64_t{1} << (8 * tamanho)) - 1);
+  return hash_de(head, 0, tamanho);
+}
+
+}  // namespace
 
 void EncadearPorBalde(const std::vector<uint32_t>& hashes, std::vector<uint32_t>& primeiros,
                       std::vector<uint32_t>& seguintes) {
@@ -70,26 +105,23 @@ void EncadearPorBalde(const std::vector<uint32_t>& hashes, std::vector<uint32_t>
 bool TTabelaXml::Montar(std::string_view texto) {
   texto_ = texto;
   valida_ = false;
-  lembrados_.fill(Lembrado());
+  ultimo_desde_ = 0;
   elementos_.clear();
   hashes_.clear();
-  fechas_.clear();
+  fechas_prontas_ = false;
   auto recusa = [this] {
     elementos_.clear();
     hashes_.clear();
-    fechas_.clear();
     return false;
   };
   const char* p = texto.data();
   const size_t n = texto.size();
   if (n >= UINT32_MAX) return false;
-  elementos_.reserve(n / 32 + 16);
-  hashes_.reserve(n / 32 + 16);
-  fechas_.reserve(n / 32 + 16);
+  // A coupon has an element in every 18 bytes or so.
+  elementos_.reserve(n / 16 + 16);
+  hashes_.reserve(n / 16 + 16);
   std::vector<uint32_t> abertos;  // the open elements, innermost last
-  std::vector<uint32_t> hashes_abertos;
   abertos.reserve(32);
-  hashes_abertos.reserve(32);
   // How many open elements' hashes fall in each slot: most names meet an empty slot
   // and need no look at the open ones.
   std::array<uint32_t, 64> abertos_por_hash{};
@@ -124,10 +156,8 @@ bool TTabelaXml::Montar(std::string_view texto) {
       el.fecha = static_cast<uint32_t>(at);
       el.fim = static_cast<uint32_t>(e + 1);
       el.depois = static_cast<uint32_t>(elementos_.size());
-      fechas_.push_back(static_cast<uint32_t>(at));
-      --abertos_por_hash[hashes_abertos.back() % abertos_por_hash.size()];
+      --abertos_por_hash[hashes_[abertos.back()] % abertos_por_hash.size()];
       abertos.pop_back();
-      hashes_abertos.pop_back();
       at = e + 1;
       continue;
     }
@@ -135,12 +165,12 @@ bool TTabelaXml::Montar(std::string_view texto) {
     while (e < n && !ends_name(p[e])) ++e;
     if (e == i || e >= n || e - i > UINT16_MAX) return recusa();
     std::string_view nome(p + i, e - i);
-    uint32_t hash = HashNome(nome);
+    uint32_t hash = hash_no_texto(texto, i, e - i);
     // Never inside an element of the same name, letter case aside.
     uint32_t& mesmo_slot = abertos_por_hash[hash % abertos_por_hash.size()];
     if (mesmo_slot != 0)
-      for (size_t k = 0; k < abertos.size(); ++k)
-        if (hashes_abertos[k] == hash && equal_nocase(Nome(abertos[k]), nome)) return recusa();
+      for (uint32_t aberto : abertos)
+        if (hashes_[aberto] == hash && equal_nocase(Nome(aberto), nome)) return recusa();
     // Filled in place: a copy built field by field would be read back before it is
     // stored whole.
     const auto indice = static_cast<uint32_t>(elementos_.size());
@@ -192,7 +222,6 @@ bool TTabelaXml::Montar(std::string_view texto) {
     }
     if (!el.vazio) {
       abertos.push_back(indice);
-      hashes_abertos.push_back(hash);
       ++mesmo_slot;
     }
     at = el.conteudo;
@@ -213,20 +242,45 @@ size_t TTabelaXml::ElementoDe(std::string_view vista) const {
   if (vista.data() == texto_.data() && vista.size() == texto_.size()) return kTodo;
   if (vista.data() < texto_.data() || vista.data() + vista.size() > texto_.data() + texto_.size())
     return kNenhum;
-  for (const Lembrado& l : lembrados_)
-    if (l.data == vista.data() && l.size == vista.size()) return l.elemento;
-  size_t elemento = kNenhum;
-  auto inicio = static_cast<uint32_t>(vista.data() - texto_.data());
-  auto it = std::lower_bound(elementos_.begin(), elementos_.end(), inicio,
-                             [](const Elemento& el, uint32_t at) { return el.inicio < at; });
-  if (it != elementos_.end() && it->inicio == inicio && it->fim - it->inicio == vista.size())
-    elemento = static_cast<size_t>(it - elementos_.begin());
-  Lembrar(vista, elemento);
-  return elemento;
+  auto inicio = static_cast<size_t>(vista.data() - texto_.data());
+  size_t i = PrimeiroDesde(inicio);
+  if (i < elementos_.size() && elementos_[i].inicio == inicio &&
+      elementos_[i].fim - elementos_[i].inicio == vista.size())
+    return i;
+  return kNenhum;
 }
 
-void TTabelaXml::Lembrar(std::string_view vista, size_t i) const {
-  lembrados_[proximo_lembrado_++ % lembrados_.size()] = {vista.data(), vista.size(), i};
+const std::vector<uint32_t>& TTabelaXml::Fechas() const {
+  if (fechas_prontas_) return fechas_;
+  // An element's end tag comes after those of the elements inside it and before the
+  // start of the next element outside it.
+  fechas_.clear();
+  std::vector<uint32_t> abertos;
+  for (size_t k = 0; k <= elementos_.size(); ++k) {
+    while (!abertos.empty() && (k == elementos_.size() || elementos_[abertos.back()].depois <= k)) {
+      fechas_.push_back(elementos_[abertos.back()].fecha);
+      abertos.pop_back();
+    }
+    if (k < elementos_.size() && !elementos_[k].vazio) abertos.push_back(static_cast<uint32_t>(k));
+  }
+  fechas_prontas_ = true;
+  return fechas_;
+}
+
+size_t TTabelaXml::PrimeiroDesde(size_t at) const {
+  size_t i = ultimo_desde_;
+  if (i > elementos_.size() || (i > 0 && elementos_[i - 1].inicio >= at)) i = 0;
+  // The elements before i begin before `at`, and the answer is mostly near: steps
+  // doubling from i, then a binary search in the last one.
+  size_t fim = i;
+  for (size_t passo = 1; fim < elementos_.size() && elementos_[fim].inicio < at; passo *= 2) {
+    i = fim + 1;
+    fim = std::min(elementos_.size(), fim + passo);
+  }
+  auto it = std::lower_bound(elementos_.begin() + static_cast<std::ptrdiff_t>(i),
+                             elementos_.begin() + static_cast<std::ptrdiff_t>(fim), at,
+                             [](const Elemento& el, size_t at) { return el.inicio < at; });
+  return ultimo_desde_ = static_cast<size_t>(it - elementos_.begin());
 }
 
 size_t TTabelaXml::Procurar(std::string_view vista, std::string_view tag) const {
@@ -234,9 +288,17 @@ size_t TTabelaXml::Procurar(std::string_view vista, std::string_view tag) const 
   auto a = static_cast<size_t>(vista.data() - p);
   size_t b = a + vista.size();
   if (tag.size() > 1 && tag[1] == '/') {
+    // An element's own end tag, looked for from its start tag: no element inside it has
+    // its name, so the first such end tag is its own.
+    size_t de = PrimeiroDesde(a);
+    if (de < elementos_.size() && elementos_[de].inicio == a && !elementos_[de].vazio &&
+        tag.size() == elementos_[de].tamanho + 3u && tag.back() == '>' &&
+        MesmoNome(tag.substr(2, elementos_[de].tamanho), Nome(de)))
+      return elementos_[de].fecha + tag.size() <= b ? elementos_[de].fecha - a : npos;
     // Only an end tag's "<" is followed by "/".
-    auto it = std::lower_bound(fechas_.begin(), fechas_.end(), a);
-    for (; it != fechas_.end() && *it + tag.size() <= b; ++it)
+    const std::vector<uint32_t>& fechas = Fechas();
+    auto it = std::lower_bound(fechas.begin(), fechas.end(), a);
+    for (; it != fechas.end() && *it + tag.size() <= b; ++it)
       if ((tag.size() < 3 || p[*it + 2] == tag[2]) &&
           std::memcmp(p + *it, tag.data(), tag.size()) == 0)
         return *it - a;
@@ -246,9 +308,7 @@ size_t TTabelaXml::Procurar(std::string_view vista, std::string_view tag) const 
   size_t e = 1;
   while (e < tag.size() && !ends_name(tag[e])) ++e;
   bool nome_inteiro = e < tag.size();
-  auto it = std::lower_bound(elementos_.begin(), elementos_.end(), a,
-                             [](const Elemento& el, size_t at) { return el.inicio < at; });
-  auto de = static_cast<size_t>(it - elementos_.begin());
+  size_t de = PrimeiroDesde(a);
   auto confere = [&](size_t i) {
     return p[elementos_[i].inicio + 1] == tag[1] &&
            std::memcmp(p + elementos_[i].inicio, tag.data(), tag.size()) == 0;

@@ -6,8 +6,8 @@
 // name, a "<" inside markup) is refused and the caller searches the text instead.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -16,10 +16,24 @@ namespace tarvik::cfe {
 // A hash of a tag name that ignores ASCII letter case.
 uint32_t HashNome(std::string_view nome);
 
-// a == b for the short names of tags, without a call into the C library.
+// a == b for the short names of tags, without a call into the C library: by words
+// that overlap in the middle, where the bytes are the same.
 inline bool MesmoNome(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  auto iguais = [&](size_t at, auto palavra) {
+    decltype(palavra) x, y;
+    std::memcpy(&x, a.data() + at, sizeof x);
+    std::memcpy(&y, b.data() + at, sizeof y);
+    return x == y;
+  };
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (!iguais(i, uint64_t{})) return false;
+    return iguais(n - 8, uint64_t{});
+  }
+  if (n >= 4) return iguais(0, uint32_t{}) && iguais(n - 4, uint32_t{});
+  for (size_t i = 0; i < n; ++i)
     if (a[i] != b[i]) return false;
   return true;
 }
@@ -84,31 +98,28 @@ class TTabelaXml {
     return anteriores_[i] == UINT32_MAX || anteriores_[i] < de;
   }
 
-  // Remembers that `vista` is the text of element i.
-  void Lembrar(std::string_view vista, size_t i) const;
-
   // texto.find(tag) over `vista`, a view of the text, for a `tag` that begins with "<".
   size_t Procurar(std::string_view vista, std::string_view tag) const;
 
  private:
+  // The first element that begins at or after `at` (the count when none), looked for
+  // from the last answer on.
+  size_t PrimeiroDesde(size_t at) const;
+  // The end tags' places, in text order; laid out when first asked for.
+  const std::vector<uint32_t>& Fechas() const;
+
   std::string_view texto_;
   bool valida_ = false;
   std::vector<Elemento> elementos_;
   std::vector<uint32_t> hashes_;
-  std::vector<uint32_t> fechas_;  // the end tags' places, in text order
+  mutable std::vector<uint32_t> fechas_;
+  mutable bool fechas_prontas_ = false;
   // Elements chained by bucket of their name's hash, in text order (UINT32_MAX ends).
   std::vector<uint32_t> primeiros_;
   std::vector<uint32_t> seguintes_;
   std::vector<uint32_t> anteriores_;     // the one before in the chain
   mutable std::vector<uint32_t> dicas_;  // per bucket: an element before the last search
-  // ElementoDe's last answers: the reader asks about the same few groups in turn.
-  struct Lembrado {
-    const char* data = nullptr;
-    size_t size = 0;
-    size_t elemento = kNenhum;
-  };
-  mutable std::array<Lembrado, 8> lembrados_{};
-  mutable size_t proximo_lembrado_ = 0;
+  mutable size_t ultimo_desde_ = 0;      // PrimeiroDesde's last answer
 };
 
 }  // namespace tarvik::cfe

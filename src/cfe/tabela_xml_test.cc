@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "base/exceptions.h"
@@ -153,6 +154,8 @@ TEST(TTabelaXml, TableAndTextSearchReadAlike) {
       {"prefixed end tag", trocar(base, "</pgto>", "</pgto:x>"), false},
       {"namespace declaration", trocar(base, "<CFe>", "<CFe xmlns:ds=\"urn:x\">"), true},
       {"element inside one of its name", trocar(base, "<cProd>2</cProd>", "<prod>2</prod>"), false},
+      {"self-closing element inside one of its name", trocar(base, "<cProd>2</cProd>", "<prod/>"),
+       false},
       {"element inside one of its name in other case",
        trocar(base, "<cProd>2</cProd>", "<PROD>2</PROD>"), false},
       {"end tag out of order", trocar(base, "</cProd><xProd>Lapis", "<xProd>Lapis</cProd>"), false},
@@ -191,19 +194,61 @@ TEST(TTabelaXml, ReadsTheItemsAndFieldsItDescribes) {
   EXPECT_NE(lida.documento.find("\"c2ln\""), std::string::npos);
 }
 
+TEST(TTabelaXml, ComparesNamesOfEveryLengthByteForByte) {
+  const std::string letras = "abcdefghijklmnopqrstu";
+  for (size_t tamanho = 0; tamanho <= 20; ++tamanho) {
+    const std::string nome = letras.substr(0, tamanho);
+    std::string copia = nome;  // another buffer
+    EXPECT_TRUE(MesmoNome(nome, copia)) << nome;
+    EXPECT_FALSE(MesmoNome(nome, nome + "v")) << nome;
+    for (size_t k = 0; k < tamanho; ++k) {
+      std::string outro = nome;
+      outro[k] = static_cast<char>(outro[k] - 32);  // the same letter in the other case
+      EXPECT_FALSE(MesmoNome(nome, outro)) << outro;
+    }
+  }
+}
+
+TEST(TTabelaXml, HashesANameAloneAsInTheText) {
+  // Every length around the eight-byte reads, at the text's end and away from it, in
+  // either letter case.
+  const std::string letras = "abcdefghijklmnopqrstuVWXYZ";
+  for (size_t tamanho = 1; tamanho <= 20; ++tamanho) {
+    std::string nome = letras.substr(0, tamanho);
+    std::string maiusculo = nome;
+    for (char& c : maiusculo) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& texto : {"<" + nome + "/>", "<x><" + nome + ">1</" + nome + "></x>"}) {
+      TTabelaXml tabela;
+      ASSERT_TRUE(tabela.Montar(texto)) << texto;
+      size_t i = tabela.Elementos().size() == 1 ? 0 : 1;
+      EXPECT_EQ(tabela.Hash(i), HashNome(nome)) << texto;
+      EXPECT_EQ(tabela.Hash(i), HashNome(maiusculo)) << texto;
+      EXPECT_NE(tabela.Hash(i), HashNome(nome + "x")) << texto;
+    }
+  }
+}
+
 TEST(TTabelaXml, FindsTagsAsTheTextSearchDoes) {
-  const std::string texto = "<a><b x=\"1\"/><bb>1</bb><b>2</b></a><c/>";
+  const std::string texto = "<a><b x=\"1\"/><bb>1</bb><b>2</b><B>3</B></a><c/><b></b>";
   TTabelaXml tabela;
   ASSERT_TRUE(tabela.Montar(texto));
   std::string_view todo(texto);
   for (const char* tag : {"<b", "<b>", "<b ", "<bb>", "</b>", "</a>", "<c/>", "</c>", "<a><b"})
     EXPECT_EQ(tabela.Procurar(todo, tag), todo.find(tag)) << tag;
-  std::string_view meio = todo.substr(5);
-  for (const char* tag : {"<b", "<b>", "</bb>", "<a"})
-    EXPECT_EQ(tabela.Procurar(meio, tag), meio.find(tag)) << tag;
+  // From every tag's start, to the end and cut short, in turn: the searches move back
+  // and forth as well as forward.
+  for (size_t inicio = todo.find('<'); inicio != std::string_view::npos;
+       inicio = todo.find('<', inicio + 1))
+    for (size_t tamanho : {std::string_view::npos, size_t{4}, size_t{9}}) {
+      std::string_view vista = todo.substr(inicio, tamanho);
+      for (const char* tag : {"<b", "<b>", "</b>", "</bb>", "<a", "</a>", "</c>", "</B>"})
+        EXPECT_EQ(tabela.Procurar(vista, tag), vista.find(tag)) << inicio << " " << tag;
+    }
   EXPECT_EQ(tabela.ElementoDe(todo), TTabelaXml::kTodo);
-  EXPECT_EQ(tabela.ElementoDe(todo.substr(0, 35)), 0u);
-  EXPECT_EQ(tabela.ElementoDe(todo.substr(0, 34)), TTabelaXml::kNenhum);
+  EXPECT_EQ(tabela.ElementoDe(todo.substr(texto.find("<b></b>"))), 6u);
+  EXPECT_EQ(tabela.ElementoDe(todo.substr(0, 43)), 0u);
+  EXPECT_EQ(tabela.ElementoDe(todo.substr(0, 42)), TTabelaXml::kNenhum);
+  EXPECT_EQ(tabela.ElementoDe(todo.substr(texto.find("<bb>"), 10)), 2u);
 }
 
 }  // namespace

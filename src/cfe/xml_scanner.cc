@@ -218,8 +218,11 @@ void TXmlScanner::SetArquivo(std::string text) {
   anterior_.clear();
   grupo_marcas_ = GrupoMarcas();
   grupo_ = arquivo_;
+  grupo_elemento_ = TTabelaXml::kTodo;
   nivel_.fill(std::string_view());
+  nivel_elemento_.fill(kDesconhecido);
   nivel_[0] = janela_;
+  nivel_elemento_[0] = TTabelaXml::kTodo;
   cursor_ = Cursor();
   proximo_campo_ = Proximo();
   proximo_grupo_ = Proximo();
@@ -260,6 +263,8 @@ void TXmlScanner::DefinirJanela(std::string_view janela) {
   const char* base = arquivo_.data();
   if (janela.data() < base || janela.data() + janela.size() > base + arquivo_.size()) return;
   janela_ = janela;
+  nivel_[0] = janela_;
+  nivel_elemento_[0] = kDesconhecido;
   if (tabela_.Valida()) {  // searches outside the table run over the whole index
     janela_marca_inicio_ = 0;
     janela_marca_fim_ = SIZE_MAX;
@@ -289,6 +294,8 @@ void TXmlScanner::DefinirJanela(std::string_view janela) {
 
 void TXmlScanner::RestaurarJanela() {
   janela_ = arquivo_;
+  nivel_[0] = janela_;
+  nivel_elemento_[0] = TTabelaXml::kTodo;
   janela_marca_inicio_ = 0;
   janela_marca_fim_ = SIZE_MAX;
 }
@@ -440,7 +447,6 @@ std::string_view TXmlScanner::rExtrai(int nivel, std::string_view TagInicio,
     grupo_ = {};
     return {};
   }
-  nivel_[0] = janela_;
   if (auto grupo = ExtrairDaTabela(nivel, TagInicio, TagFim, item)) return *grupo;
   if (TagFim.empty()) TagFim = TagInicio;
   // The tags looked for, built in buffers kept across calls.
@@ -500,12 +506,18 @@ std::string_view TXmlScanner::rExtrai(int nivel, std::string_view TagInicio,
   while (!grupo.empty() && static_cast<unsigned char>(grupo.back()) <= ' ') grupo.remove_suffix(1);
   grupo_ = grupo;
   nivel_[nivel] = grupo;
+  grupo_elemento_ = nivel_elemento_[nivel] = kDesconhecido;
   return grupo;
 }
 
 std::string_view TXmlScanner::rConteudo(std::string_view TAG) {
   std::string_view name = Aparar(TAG);
-  if (auto conteudo = ConteudoDaTabela(name)) return *conteudo;
+  if (tabela_.Valida())
+    if (auto conteudo = ConteudoDaTabela(name)) return *conteudo;
+  return ConteudoDoTexto(name);
+}
+
+std::string_view TXmlScanner::ConteudoDoTexto(std::string_view name) {
   size_t end, start;
   size_t abre_size = name.size() + 2;  // "<NAME>"
   bool plain_name = !name.empty() && std::none_of(name.begin(), name.end(), ends_name);
@@ -592,6 +604,11 @@ bool plain_name(std::string_view name) {
   return !name.empty() && std::none_of(name.begin(), name.end(), ends_name);
 }
 
+// text.starts_with(prefix) for the short tags of groups, without a call into the C library.
+bool comeca_com(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && MesmoNome(text.substr(0, prefix.size()), prefix);
+}
+
 }  // namespace
 
 // With the table, the names of the groups and fields looked for are whole names, and
@@ -601,16 +618,16 @@ bool plain_name(std::string_view name) {
 std::optional<std::string_view> TXmlScanner::ExtrairDaTabela(int nivel, std::string_view TagInicio,
                                                              std::string_view TagFim, int item) {
   std::string_view nome = TagFim.empty() ? TagInicio : TagFim;
-  if (!tabela_.Valida() || !plain_name(nome) || !TagInicio.starts_with(nome) ||
+  if (!tabela_.Valida() || !plain_name(nome) || !comeca_com(TagInicio, nome) ||
       (TagInicio.size() > nome.size() && TagInicio[nome.size()] != ' ') ||
       std::any_of(TagInicio.begin(), TagInicio.end(), [](char c) { return c == '<' || c == '>'; }))
     return std::nullopt;
-  size_t pai = tabela_.ElementoDe(nivel_[nivel - 1]);
+  size_t pai = ElementoDe(nivel_[nivel - 1], nivel_elemento_[nivel - 1]);
   if (pai == TTabelaXml::kNenhum) return std::nullopt;
   const auto& elementos = tabela_.Elementos();
   size_t de = pai == TTabelaXml::kTodo ? 0 : pai;
   size_t ate = pai == TTabelaXml::kTodo ? elementos.size() : elementos[pai].depois;
-  cursor_ = Cursor();
+  cursor_.nivel = -1;  // the text search's cursor no longer follows the groups read
   // Groups too are mostly read in text order: the first one of its name is tried at the
   // element after the last group found in the same parent (its first child at first).
   size_t achado =
@@ -633,7 +650,7 @@ std::optional<std::string_view> TXmlScanner::ExtrairDaTabela(int nivel, std::str
   std::string_view tag =
       el ? std::string_view(arquivo_).substr(el->inicio + 1, el->conteudo - el->inicio - 1)
          : std::string_view();
-  if (!el || tag.size() <= TagInicio.size() || !tag.starts_with(TagInicio) ||
+  if (!el || tag.size() <= TagInicio.size() || !comeca_com(tag, TagInicio) ||
       (tag[TagInicio.size()] != '>' && tag[TagInicio.size()] != ' ' &&
        tag[TagInicio.size()] != ':')) {
     grupo_ = {};
@@ -642,33 +659,37 @@ std::optional<std::string_view> TXmlScanner::ExtrairDaTabela(int nivel, std::str
   std::string_view grupo = std::string_view(arquivo_).substr(el->inicio, el->fim - el->inicio);
   grupo_ = grupo;
   nivel_[nivel] = grupo;
-  tabela_.Lembrar(grupo, achado);
+  grupo_elemento_ = nivel_elemento_[nivel] = achado;
   proximo_grupo_ = {pai, el->depois};
   return grupo;
 }
 
 std::optional<std::string_view> TXmlScanner::ConteudoDaTabela(std::string_view nome) {
-  if (!tabela_.Valida() || !plain_name(nome)) return std::nullopt;
+  // Whatever the name, an empty group holds nothing.
   if (grupo_.empty()) return std::string_view();
-  size_t grupo = tabela_.ElementoDe(grupo_);
+  size_t grupo = ElementoDe(grupo_, grupo_elemento_);
   if (grupo == TTabelaXml::kNenhum) return std::nullopt;
   const auto& elementos = tabela_.Elementos();
   size_t de = grupo == TTabelaXml::kTodo ? 0 : grupo;
   size_t ate = grupo == TTabelaXml::kTodo ? elementos.size() : elementos[grupo].depois;
+  // Of an element of the name's length: the same name, mostly in the same case.
   auto mesmo_nome = [&](size_t i) {
     if (elementos[i].vazio) return false;
     std::string_view outro = tabela_.Nome(i);
+    if (MesmoNome(outro, nome)) return true;
     for (size_t k = 0; k < nome.size(); ++k)
       if (upper(outro[k]) != upper(nome[k])) return false;
     return true;
   };
   // Fields are mostly read in text order: the element after the last field found in
   // the group (its first child at first) is tried first, and taken when no element
-  // before it in the group has a name of the same hash.
+  // before it in the group has a name of the same hash. A name equal to one of the
+  // table's is a whole name.
   size_t i =
       proximo_campo_.pai == grupo ? proximo_campo_.elemento : de + (grupo != TTabelaXml::kTodo);
   const bool seguinte = i < ate && elementos[i].tamanho == nome.size() && mesmo_nome(i) &&
                         tabela_.PrimeiroDoHash(de, i);
+  if (!seguinte && !plain_name(nome)) return std::nullopt;
   const uint32_t hash = seguinte ? tabela_.Hash(i) : HashNome(nome);
   if (!seguinte) i = tabela_.Percorrer(de, ate, hash, nome.size(), mesmo_nome);
   if (i == TTabelaXml::kNenhum) return std::string_view();
@@ -687,9 +708,23 @@ std::optional<std::string_view> TXmlScanner::ConteudoDaTabela(std::string_view n
   return Aparar(texto.substr(gt + 1, el.fecha - gt - 1));
 }
 
+size_t TXmlScanner::ElementoDe(std::string_view vista, size_t& elemento) const {
+  if (elemento == kDesconhecido) elemento = tabela_.ElementoDe(vista);
+  return elemento;
+}
+
 std::string TXmlScanner::DesfazerEscape(std::string_view text) {
-  // Nothing escaped: the text trimmed, copied once.
-  if (text.find('&') == npos && text.find('<') == npos) return std::string(Aparar(text));
+  // Nothing escaped: the text trimmed, copied once. Short fields are looked at in one
+  // pass, long ones (signatures, certificates) by memchr.
+  bool escapado = false;
+  if (text.size() <= 64) {
+    unsigned marcas = 0;  // counted rather than searched for, so the loop has no exit
+    for (char c : text) marcas += (c == '&') | (c == '<');
+    escapado = marcas != 0;
+  } else {
+    escapado = text.find('&') != npos || text.find('<') != npos;
+  }
+  if (!escapado) return std::string(Aparar(text));
   return base::Trim(undo_escapes(text));
 }
 

@@ -39,7 +39,10 @@ class TXmlScanner {
   // The current group: the text last cut out by rExtrai (or set by GrupoArquivo).
   std::string_view Grupo() const { return grupo_; }
   // Makes the whole text the current group.
-  void GrupoArquivo() { grupo_ = arquivo_; }
+  void GrupoArquivo() {
+    grupo_ = arquivo_;
+    grupo_elemento_ = TTabelaXml::kTodo;
+  }
 
   // The item-th group TagInicio inside the group of level nivel-1 (level 0 is the
   // whole text), made the current group and the group of level nivel. TagFim names
@@ -100,6 +103,12 @@ class TXmlScanner {
   std::optional<std::string_view> ExtrairDaTabela(int nivel, std::string_view TagInicio,
                                                   std::string_view TagFim, int item);
   std::optional<std::string_view> ConteudoDaTabela(std::string_view nome);
+  // rConteudo answered by searching the text.
+  std::string_view ConteudoDoTexto(std::string_view name);
+  // The table's element for `vista`, a group or level, through `elemento`, where it
+  // is kept once known (kDesconhecido: not yet asked).
+  static constexpr size_t kDesconhecido = SIZE_MAX - 2;
+  size_t ElementoDe(std::string_view vista, size_t& elemento) const;
 
   // Every "<" of the text with the (upper-cased) name after it, in text order, so that
   // a tag is found without scanning the text again.
@@ -143,6 +152,9 @@ class TXmlScanner {
   std::vector<uint32_t> janela_proxima_;
   std::string_view grupo_;
   std::array<std::string_view, kNiveis> nivel_{};
+  // The table's elements of the current group and of each level (level 0: the window).
+  size_t grupo_elemento_ = kDesconhecido;
+  std::array<size_t, kNiveis> nivel_elemento_{};
   std::string fim_, fim_prefixo_, inicio_;  // rExtrai's tags
   // PrimeiraMarca's last start: the first mark at or after `inicio` among the marks
   // [de, ate).
