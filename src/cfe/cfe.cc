@@ -80,7 +80,8 @@ std::string TCFe::GerarXML(bool ApenasTagsAplicacao) {
   writer.Gerador.Opcoes.TamanhoIdentacao = TamanhoIdentacao;
   writer.Opcoes.AjustarTagNro = AjustarTagNro;
   writer.Opcoes.Declaracao = kDeclaracao;
-  writer.GerarXml(ApenasTagsAplicacao);  // alerts are not consulted
+  writer.Gerador.Opcoes.Alertas = false;  // not consulted here
+  writer.GerarXml(ApenasTagsAplicacao);
   std::string text = writer.Gerador.ArquivoFormatoXML.Extrair();
   if (base::IsAscii(text)) {
     xml_original_ = std::move(text);

@@ -463,6 +463,7 @@ void TCFeW::GerarSignature() {
   s.URI.assign("#CFe").append(base::Somente_Numeros(CFe.infCFe.ID));
   s.Gerador().Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
   s.Gerador().Opcoes.TamanhoIdentacao = Gerador.Opcoes.TamanhoIdentacao;
+  s.Gerador().Opcoes.Alertas = Gerador.Opcoes.Alertas;
   s.GerarXML();
   Gerador.ArquivoFormatoXML.Acrescentar(s.Gerador().ArquivoFormatoXML.Texto());
 }

@@ -117,10 +117,14 @@ struct Written {
                        [&](const std::string& a) { return a.find(s) != std::string::npos; });
   }
 };
-Written write(TCFe& cfe, bool venda) {
+Written write(TCFe& cfe, bool venda, bool alertas = true) {
   TCFeW writer(cfe);
   writer.Opcoes.AjustarTagNro = cfe.AjustarTagNro;
+  writer.Gerador.Opcoes.Alertas = alertas;
   writer.GerarXml(venda);
+  if (!alertas) {
+    EXPECT_TRUE(writer.Gerador.TagNivel().empty());
+  }
   return {std::string(writer.Gerador.ArquivoFormatoXML.Texto()), writer.Gerador.ListaDeAlertas};
 }
 
@@ -419,6 +423,25 @@ TEST(TCFeW, ManyItemsAndPaymentsAreWrittenWithAlerts) {
   size_t mps = 0;
   for (size_t at = 0; (at = w.xml.find("<MP>", at)) != std::string::npos; ++at) ++mps;
   EXPECT_EQ(mps, 11u);
+}
+
+TEST(TCFeW, AlertsOffWriteTheSameText) {
+  TCFe cfe;
+  fill_sale(cfe);
+  for (int i = 2; i <= 501; ++i) cfe.Det.New().nItem = i;
+  for (int i = 0; i < 11; ++i) cfe.Pagto.New().vMP = Currency(1);
+  cfe.ide.cUF = 99;
+  cfe.signature.DigestValue = std::string(44, 'D');
+  cfe.signature.SignatureValue = std::string(344, 'V');
+  cfe.signature.X509Certificate = std::string(2252, 'C');  // over its limit: an alert
+  for (bool venda : {true, false}) {
+    Written com = write(cfe, venda);
+    Written sem = write(cfe, venda, false);
+    EXPECT_FALSE(com.alerts.empty());
+    EXPECT_TRUE(sem.alerts.empty());
+    EXPECT_EQ(sem.xml, com.xml);
+  }
+  EXPECT_TRUE(cfe.signature.Gerador().ListaDeAlertas.empty());
 }
 
 TEST(TCFeW, StateCodeAlertInFullCouponOnly) {

@@ -286,7 +286,7 @@ std::string_view TGerador::prefixar(std::string_view nome) {
 
 void TGerador::grupo(std::string_view bare, bool closing, bool Identar) {
   std::string_view prefixed = com_prefixo(bare);
-  if (!bare.ends_with('/') && !IgnorarTagNivel.Contem(bare)) {
+  if (Opcoes.Alertas && !bare.ends_with('/') && !IgnorarTagNivel.Contem(bare)) {
     if (closing) {
       fechar_nivel(prefixed);
     } else {
@@ -480,7 +480,8 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
     alerta = "Tamanho menor que o mínimo permitido";
   if (length > static_cast<size_t>(std::max(max, 0)))
     alerta = "Tamanho maior que o máximo permitido";
-  if (!alerta.empty()) alertar_campo(Aparar(ID), tag, Descricao, alerta, empty, valor);
+  if (!alerta.empty() && Opcoes.Alertas)
+    alertar_campo(Aparar(ID), tag, Descricao, alerta, empty, valor);
 
   if (required && empty) {
     campo_vazio(tag, Atributo);
@@ -544,7 +545,7 @@ void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::st
 
 void TGerador::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
                        std::string_view Alerta) {
-  if (base::TrimView(Alerta).empty()) return;
+  if (!Opcoes.Alertas || base::TrimView(Alerta).empty()) return;
   // Each mark replaced in the text the previous ones left, in this order.
   std::string line = Opcoes.FormatoAlerta;
   std::string proxima;

@@ -58,6 +58,9 @@ struct TGeradorOpcoes {
   bool TagVaziaNoFormatoResumido = true;
   std::string FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
   std::string QuebraLinha;
+  // False when nobody reads the alerts: none is raised, and the group path, which
+  // only alerts show, is not kept.
+  bool Alertas = true;
 };
 
 // A "|item|item|" list of group-name beginnings, split when it is assigned.
