@@ -173,11 +173,29 @@ constexpr std::string_view kNenhumValor = "Nenhum valor informado";
 // True when the filter would leave `text` as it is: printable ASCII without markup
 // characters, runs of blanks or blanks at either end. Each kind of character has its
 // own flag and the loops have no branch, so that the compiler vectorises them.
+// Printable ASCII but the markup characters.
+constexpr std::array<unsigned char, 256> kRecusado = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = c < 32 || c > 126;
+  for (unsigned char c : std::string_view("&<>\"'")) table[c] = 1;
+  return table;
+}();
+
 bool filter_keeps(std::string_view text, bool retirar_espacos) {
   if (text.empty()) return true;
   if (text.front() == ' ' || text.back() == ' ') return false;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
+  if (n < 32) {  // most contents: a look in the table per byte beats the vector loops
+    unsigned char recusado = 0, dois_brancos = 0, branco_antes = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned char branco = p[i] == ' ';
+      recusado |= kRecusado[p[i]];
+      dois_brancos |= branco & branco_antes;
+      branco_antes = branco;
+    }
+    return !recusado && !(retirar_espacos && dois_brancos);
+  }
   unsigned char fora = 0, e = 0, menor = 0, maior = 0, aspas = 0, apostrofo = 0;
   for (size_t i = 0; i < n; ++i) {
     const unsigned char c = p[i];
@@ -473,15 +491,16 @@ void TGerador::wCampo(TTipoCampo Tipo, std::string_view ID, std::string_view TAG
 
   // Printable ASCII the filter keeps counts a character per byte.
   bool keeps = !texto || (ParseTextoXML && filter_keeps(content, Opcoes.RetirarEspacos));
-  // Numbers and dates are ASCII too.
-  size_t length = keeps ? content.size() : base::Utf8Length(content);
-  if (required && empty && min > 0) alerta = kNenhumValor;
-  if (!empty && length < static_cast<size_t>(std::max(min, 0)))
-    alerta = "Tamanho menor que o mínimo permitido";
-  if (length > static_cast<size_t>(std::max(max, 0)))
-    alerta = "Tamanho maior que o máximo permitido";
-  if (!alerta.empty() && Opcoes.Alertas)
-    alertar_campo(Aparar(ID), tag, Descricao, alerta, empty, valor);
+  if (Opcoes.Alertas) {
+    // Numbers and dates are ASCII too.
+    size_t length = keeps ? content.size() : base::Utf8Length(content);
+    if (required && empty && min > 0) alerta = kNenhumValor;
+    if (!empty && length < static_cast<size_t>(std::max(min, 0)))
+      alerta = "Tamanho menor que o mínimo permitido";
+    if (length > static_cast<size_t>(std::max(max, 0)))
+      alerta = "Tamanho maior que o máximo permitido";
+    if (!alerta.empty()) alertar_campo(Aparar(ID), tag, Descricao, alerta, empty, valor);
+  }
 
   if (required && empty) {
     campo_vazio(tag, Atributo);
