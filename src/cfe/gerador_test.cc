@@ -97,16 +97,18 @@ TEST(TGerador, ContentFilter) {
   for (const Case& c : cases) EXPECT_EQ(g.FiltrarTextoXML(c.in), c.out) << c.in;
   EXPECT_EQ(g.FiltrarTextoXML("euro €"), "euro");  // and trimmed
 
-  // Each kind of character the filter changes, at every place of a text two words long
-  // (a run of blanks also across the words' border).
-  const std::string texto = "abcdefghijklmnopq";
+  // Each kind of character the filter changes, at every place of a short and of a long
+  // text, which are checked in different ways (a run of blanks also across words).
   const Case trocas[] = {{"&", "&amp;"},   {"<", "&lt;"},  {">", "&gt;"},
                          {"\"", "&quot;"}, {"'", "&#39;"}, {"\x7F", " "},
                          {"\x01", " "},    {"ç", "c"},     {"  ", " "}};
-  for (const Case& t : trocas) {
-    for (size_t at = 1; at < texto.size(); ++at) {
-      std::string in = texto.substr(0, at) + t.in + texto.substr(at);
-      EXPECT_EQ(g.FiltrarTextoXML(in), texto.substr(0, at) + t.out + texto.substr(at)) << in;
+  for (const std::string texto :
+       {"abcdefghijklmnopq", "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHI"}) {
+    for (const Case& t : trocas) {
+      for (size_t at = 1; at < texto.size(); ++at) {
+        std::string in = texto.substr(0, at) + t.in + texto.substr(at);
+        EXPECT_EQ(g.FiltrarTextoXML(in), texto.substr(0, at) + t.out + texto.substr(at)) << in;
+      }
     }
   }
 
