@@ -16,24 +16,12 @@
 #include "base/number_parse.h"
 #include "base/text.h"
 #include "cfe/aparar.h"
+#include "cfe/mesmo_nome.h"
 
 namespace tarvik::cfe {
 namespace {
 
 using base::Trim;
-
-// The same text, compared in place: names are too short for a library call to pay.
-bool iguais(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-// `nome` begins with `inicio`.
-bool comeca_com(std::string_view nome, std::string_view inicio) {
-  return nome.size() >= inicio.size() && iguais(nome.substr(0, inicio.size()), inicio);
-}
 
 int decimals_of(TTipoCampo tipo) {
   switch (tipo) {
@@ -170,10 +158,7 @@ char* copiar(char* p, std::string_view text) {
 
 constexpr std::string_view kNenhumValor = "Nenhum valor informado";
 
-// True when the filter would leave `text` as it is: printable ASCII without markup
-// characters, runs of blanks or blanks at either end. Each kind of character has its
-// own flag and the loops have no branch, so that the compiler vectorises them.
-// Printable ASCII but the markup characters.
+// Not printable ASCII, or a markup character.
 constexpr std::array<unsigned char, 256> kRecusado = [] {
   std::array<unsigned char, 256> table{};
   for (int c = 0; c < 256; ++c) table[c] = c < 32 || c > 126;
@@ -181,6 +166,8 @@ constexpr std::array<unsigned char, 256> kRecusado = [] {
   return table;
 }();
 
+// True when the filter would leave `text` as it is: printable ASCII without markup
+// characters, runs of blanks or blanks at either end.
 bool filter_keeps(std::string_view text, bool retirar_espacos) {
   if (text.empty()) return true;
   if (text.front() == ' ' || text.back() == ' ') return false;
@@ -196,6 +183,8 @@ bool filter_keeps(std::string_view text, bool retirar_espacos) {
     }
     return !recusado && !(retirar_espacos && dois_brancos);
   }
+  // Long ones: a flag per kind of character and loops without a branch, which the
+  // compiler vectorises.
   unsigned char fora = 0, e = 0, menor = 0, maior = 0, aspas = 0, apostrofo = 0;
   for (size_t i = 0; i < n; ++i) {
     const unsigned char c = p[i];
@@ -267,7 +256,7 @@ bool TListaDeNomes::Contem(std::string_view nome, bool fim) const {
     std::string_view item(lista_.data() + pos, size);
     if (fim && !item.starts_with('/')) continue;
     if (fim) item.remove_prefix(1);
-    if (comeca_com(nome, item)) return true;
+    if (ComecaCom(nome, item)) return true;
   }
   return false;
 }
@@ -334,7 +323,7 @@ void TGerador::fechar_nivel(std::string_view prefixed) {
   std::string_view nivel = tag_nivel_.Texto();
   const size_t n = prefixed.size();
   if (nivel.size() >= n + 2 && nivel.back() == '>' && nivel[nivel.size() - n - 2] == '<' &&
-      iguais(nivel.substr(nivel.size() - n - 1, n), prefixed)) {
+      MesmoNome(nivel.substr(nivel.size() - n - 1, n), prefixed)) {
     tag_nivel_.Truncar(nivel.size() - n - 2);
   } else {
     for (size_t at = nivel.find(prefixed, 1); at != std::string_view::npos;
@@ -346,7 +335,7 @@ void TGerador::fechar_nivel(std::string_view prefixed) {
     }
   }
   // An item's end tag ends whatever was left open inside it.
-  if (comeca_com(prefixed, "det")) {
+  if (ComecaCom(prefixed, "det")) {
     size_t det = tag_nivel_.Texto().find("<det");
     if (det != std::string_view::npos) tag_nivel_.Truncar(det);
   }

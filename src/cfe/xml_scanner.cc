@@ -604,11 +604,6 @@ bool plain_name(std::string_view name) {
   return !name.empty() && std::none_of(name.begin(), name.end(), ends_name);
 }
 
-// text.starts_with(prefix) for the short tags of groups, without a call into the C library.
-bool comeca_com(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && MesmoNome(text.substr(0, prefix.size()), prefix);
-}
-
 }  // namespace
 
 // With the table, the names of the groups and fields looked for are whole names, and
@@ -618,7 +613,7 @@ bool comeca_com(std::string_view text, std::string_view prefix) {
 std::optional<std::string_view> TXmlScanner::ExtrairDaTabela(int nivel, std::string_view TagInicio,
                                                              std::string_view TagFim, int item) {
   std::string_view nome = TagFim.empty() ? TagInicio : TagFim;
-  if (!tabela_.Valida() || !plain_name(nome) || !comeca_com(TagInicio, nome) ||
+  if (!tabela_.Valida() || !plain_name(nome) || !ComecaCom(TagInicio, nome) ||
       (TagInicio.size() > nome.size() && TagInicio[nome.size()] != ' ') ||
       std::any_of(TagInicio.begin(), TagInicio.end(), [](char c) { return c == '<' || c == '>'; }))
     return std::nullopt;
@@ -650,7 +645,7 @@ std::optional<std::string_view> TXmlScanner::ExtrairDaTabela(int nivel, std::str
   std::string_view tag =
       el ? std::string_view(arquivo_).substr(el->inicio + 1, el->conteudo - el->inicio - 1)
          : std::string_view();
-  if (!el || tag.size() <= TagInicio.size() || !comeca_com(tag, TagInicio) ||
+  if (!el || tag.size() <= TagInicio.size() || !ComecaCom(tag, TagInicio) ||
       (tag[TagInicio.size()] != '>' && tag[TagInicio.size()] != ' ' &&
        tag[TagInicio.size()] != ':')) {
     grupo_ = {};
